@@ -1443,6 +1443,44 @@ template <bool k16> struct RowShader4 {
         return _mm256_or_si256(_mm256_and_si256(alpha, cs), _mm256_andnot_si256(alpha, v));
     }
 
+    // Eight pixels' alpha and destination alpha tests (alphas a, stored
+    // pixels d): the lanes drawn, and those of which only RGB is written.
+    ZO_AVX2 void Tests8(__m256i a, __m256i d, __m256i &live, __m256i &rgbOnly) const {
+        const __m256i ones = _mm256_set1_epi32(-1);
+        live = ones;
+        rgbOnly = _mm256_setzero_si256();
+        if (c.ate) {
+            const __m256i pass = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(AlphaPass4(_mm256_castsi256_si128(a))),
+                AlphaPass4(_mm256_extracti128_si256(a, 1)), 1);
+            if (c.afail == AlphaFail::kKeep || c.afail == AlphaFail::kZbOnly)
+                live = pass;
+            else if (c.afail == AlphaFail::kRgbOnly)
+                rgbOnly = _mm256_xor_si256(pass, ones);
+        }
+        if (c.date)
+            live = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_and_si256(d, Wide(abit)), Wide(datm)),
+                                    live);
+    }
+    // Blend8 of eight pixels (their halfwords' halves lo and hi, alphas a,
+    // the destination as RGBA words dw), alphas below 0x80 left unblended
+    // under PABE.
+    ZO_AVX2 void BlendBoth8(__m256i a, __m256i dw, __m256i &lo, __m256i &hi) const {
+        const __m256i zero = _mm256_setzero_si256();
+        __m256i blo = Blend8(lo, _mm256_unpacklo_epi8(dw, zero)),
+                bhi = Blend8(hi, _mm256_unpackhi_epi8(dw, zero));
+        if (c.pabe) {
+            const __m256i below = _mm256_cmpgt_epi32(_mm256_set1_epi32(0x80), a);
+            const __m256i h = _mm256_packs_epi32(below, below);
+            const __m256i dd = _mm256_unpacklo_epi16(h, h);
+            const __m256i plo = _mm256_unpacklo_epi32(dd, dd), phi = _mm256_unpackhi_epi32(dd, dd);
+            blo = _mm256_or_si256(_mm256_and_si256(plo, lo), _mm256_andnot_si256(plo, blo));
+            bhi = _mm256_or_si256(_mm256_and_si256(phi, hi), _mm256_andnot_si256(phi, bhi));
+        }
+        lo = blo;
+        hi = bhi;
+    }
+
     // Row's first groups of eight 32-bit pixels on AVX2, while each group's
     // pixels lie in pairs side by side (depths, where tested, 32-bit words
     // at zrow + zcol[i], read before the group's colours are written as
@@ -1454,8 +1492,7 @@ template <bool k16> struct RowShader4 {
         uint32_t *w = c.words;
         const __m256i rowv = _mm256_set1_epi32(static_cast<int>(frow)),
                       maskv = _mm256_set1_epi32(0xFFFFF), one = _mm256_set1_epi32(1);
-        const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi32(-1);
-        const __m256i abit8 = Wide(abit), datm8 = Wide(datm);
+        const __m256i zero = _mm256_setzero_si256();
         const __m256i keep8 = Wide(keep), keepRgb8 = Wide(keepRgb), fba8 = Wide(fba);
         // Unsigned order as signed: both sides' top bits flipped.
         const __m256i flip = _mm256_set1_epi32(static_cast<int>(0x80000000u));
@@ -1482,19 +1519,8 @@ template <bool k16> struct RowShader4 {
             const __m256i d = _mm256_inserti128_si256(_mm256_castsi128_si256(two(0)), two(4), 1);
             const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(px + i));
             const __m256i a = _mm256_srli_epi32(src, 24);
-            __m256i live = ones, rgbOnly = zero;
-            if (c.ate) {
-                const __m256i pass = _mm256_inserti128_si256(
-                    _mm256_castsi128_si256(AlphaPass4(_mm256_castsi256_si128(a))),
-                    AlphaPass4(_mm256_extracti128_si256(a, 1)), 1);
-                if (c.afail == AlphaFail::kKeep || c.afail == AlphaFail::kZbOnly)
-                    live = pass;
-                else if (c.afail == AlphaFail::kRgbOnly)
-                    rgbOnly = _mm256_xor_si256(pass, ones);
-            }
-            if (c.date)
-                live =
-                    _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_and_si256(d, abit8), datm8), live);
+            __m256i live, rgbOnly;
+            Tests8(a, d, live, rgbOnly);
             if (depth) {
                 const __m256i za = _mm256_and_si256(
                     _mm256_add_epi32(
@@ -1513,21 +1539,8 @@ template <bool k16> struct RowShader4 {
                            : _mm256_and_si256(_mm256_cmpgt_epi32(zvs, zd), live);
             }
             __m256i lo = _mm256_unpacklo_epi8(src, zero), hi = _mm256_unpackhi_epi8(src, zero);
-            if (c.abe) {
-                __m256i blo = Blend8(lo, _mm256_unpacklo_epi8(d, zero)),
-                        bhi = Blend8(hi, _mm256_unpackhi_epi8(d, zero));
-                if (c.pabe) { // alpha below 0x80 left unblended
-                    const __m256i below = _mm256_cmpgt_epi32(_mm256_set1_epi32(0x80), a);
-                    const __m256i h = _mm256_packs_epi32(below, below);
-                    const __m256i dd = _mm256_unpacklo_epi16(h, h);
-                    const __m256i plo = _mm256_unpacklo_epi32(dd, dd),
-                                  phi = _mm256_unpackhi_epi32(dd, dd);
-                    blo = _mm256_or_si256(_mm256_and_si256(plo, lo), _mm256_andnot_si256(plo, blo));
-                    bhi = _mm256_or_si256(_mm256_and_si256(phi, hi), _mm256_andnot_si256(phi, bhi));
-                }
-                lo = blo;
-                hi = bhi;
-            }
+            if (c.abe)
+                BlendBoth8(a, d, lo, hi);
             if (!c.clamp) {
                 const __m256i low8 = _mm256_set1_epi16(255);
                 lo = _mm256_and_si256(lo, low8);
@@ -1574,8 +1587,7 @@ template <bool k16> struct RowShader4 {
         uint16_t *h = c.halves;
         const __m256i rowv = _mm256_set1_epi32(static_cast<int>(frow)),
                       maskv = _mm256_set1_epi32(0x1FFFFF);
-        const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi32(-1);
-        const __m256i abit8 = Wide(abit), datm8 = Wide(datm);
+        const __m256i zero = _mm256_setzero_si256();
         const __m256i keep8 = Wide(keep), keepRgb8 = Wide(keepRgb), fba8 = Wide(fba);
         const __m128i *dl = dlo[y & 3], *dh = dhi[y & 3];
         int i = 0;
@@ -1590,36 +1602,12 @@ template <bool k16> struct RowShader4 {
                                                 h[fa[5]], h[fa[6]], h[fa[7]]);
             const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(px + i));
             const __m256i a = _mm256_srli_epi32(src, 24);
-            __m256i live = ones, rgbOnly = zero;
-            if (c.ate) {
-                const __m256i pass = _mm256_inserti128_si256(
-                    _mm256_castsi128_si256(AlphaPass4(_mm256_castsi256_si128(a))),
-                    AlphaPass4(_mm256_extracti128_si256(a, 1)), 1);
-                if (c.afail == AlphaFail::kKeep || c.afail == AlphaFail::kZbOnly)
-                    live = pass;
-                else if (c.afail == AlphaFail::kRgbOnly)
-                    rgbOnly = _mm256_xor_si256(pass, ones);
-            }
-            if (c.date)
-                live =
-                    _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_and_si256(d, abit8), datm8), live);
+            __m256i live, rgbOnly;
+            Tests8(a, d, live, rgbOnly);
             const __m256i dw = Widen16x8(d);
             __m256i lo = _mm256_unpacklo_epi8(src, zero), hi = _mm256_unpackhi_epi8(src, zero);
-            if (c.abe) {
-                __m256i blo = Blend8(lo, _mm256_unpacklo_epi8(dw, zero)),
-                        bhi = Blend8(hi, _mm256_unpackhi_epi8(dw, zero));
-                if (c.pabe) { // alpha below 0x80 left unblended
-                    const __m256i below = _mm256_cmpgt_epi32(_mm256_set1_epi32(0x80), a);
-                    const __m256i hb = _mm256_packs_epi32(below, below);
-                    const __m256i dd = _mm256_unpacklo_epi16(hb, hb);
-                    const __m256i plo = _mm256_unpacklo_epi32(dd, dd),
-                                  phi = _mm256_unpackhi_epi32(dd, dd);
-                    blo = _mm256_or_si256(_mm256_and_si256(plo, lo), _mm256_andnot_si256(plo, blo));
-                    bhi = _mm256_or_si256(_mm256_and_si256(phi, hi), _mm256_andnot_si256(phi, bhi));
-                }
-                lo = blo;
-                hi = bhi;
-            }
+            if (c.abe)
+                BlendBoth8(a, dw, lo, hi);
             // Pixels 4 to 7 take the dither of 0 to 3: the phase repeats every four.
             const int ph = (x0 + i) & 3;
             lo = _mm256_add_epi16(lo, Wide(dl[ph]));

@@ -18,6 +18,13 @@ namespace {
 
 using namespace gstest;
 
+// TEX1 with the level of detail fixed (LCM, K in sixteenths of a level) or
+// from Q, magnification and minification filters, and the last level.
+uint64_t Tex1(bool lcm, uint32_t mxl, uint32_t mmag, uint32_t mmin, uint32_t l, int k) {
+    return lcm | (mxl << 2) | (mmag << 5) | (mmin << 6) | (l << 19) |
+           (static_cast<uint64_t>(k & 0xFFF) << 32);
+}
+
 class RasterCompare : public GsCompared {
   protected:
     uint32_t Rnd() override {
@@ -232,6 +239,32 @@ class RasterCompare : public GsCompared {
         RandomTriangle(x0 > 8 ? x0 - 8 : 0, y0 > 8 ? y0 - 8 : 0, textured);
     }
 
+    // A texture filtered or not, and every blend, with or without PABE.
+    void BlendedTexturing() {
+        W(gsreg::kTex0_1,
+          Tex0((380 + Rnd() % 20) * 32, 1 + Rnd() % 4, Pick({psm::kCt32, psm::kCt24, psm::kCt16}),
+               3 + Rnd() % 6, 3 + Rnd() % 6, Rnd() % 2, Rnd() % 4));
+        W(gsreg::kTex1_1, Tex1(0, 0, Rnd() % 2, Rnd() % 2, 0, 0));
+        W(gsreg::kClamp_1, Rnd() % 4);
+        W(gsreg::kAlpha_1, Alpha(Rnd() % 3, Rnd() % 3, Rnd() % 3, Rnd() % 3, Rnd() % 256));
+        W(gsreg::kPabe, Rnd() % 2);
+        W(gsreg::kFba_1, Rnd() % 4 == 0);
+        W(gsreg::kColclamp, Rnd() % 2);
+    }
+    // A sprite by ST and UV somewhere in a 300 x 200 scissor, up to 98 by
+    // 41 pixels, of a random colour and depth z (its PRIM written before).
+    void BlendedSprite(uint32_t z) {
+        W(gsreg::kRgbaq, static_cast<uint64_t>(Rnd()) | 0x3F80000000000000ull);
+        const int x = static_cast<int>(Rnd() % 200), y = static_cast<int>(Rnd() % 150);
+        const int w = 8 + static_cast<int>(Rnd() % 90), h = 1 + static_cast<int>(Rnd() % 40);
+        for (int v = 0; v < 2; v++) {
+            W(gsreg::kSt, St(static_cast<float>(Rnd() % 1000) / 1000.0f,
+                             static_cast<float>(Rnd() % 1000) / 1000.0f));
+            W(gsreg::kUv, Uv(Rnd() % 0x1000, Rnd() % 0x1000));
+            W(gsreg::kXyz2, Xyz((x + v * w) * 16, (y + v * h) * 16, z));
+        }
+    }
+
     uint32_t seed = 19;
     bool oneColour = false; // most vertices of a triangle share a colour
 };
@@ -256,13 +289,6 @@ TEST_F(RasterCompare, SpecialisedRoutinesMatchTheGeneralPipeline) {
             ASSERT_EQ(FirstDifference(), -1) << "by primitive " << i;
         }
     }
-}
-
-// TEX1 with the level of detail fixed (LCM, K in sixteenths of a level) or
-// from Q, magnification and minification filters, and the last level.
-uint64_t Tex1(bool lcm, uint32_t mxl, uint32_t mmag, uint32_t mmin, uint32_t l, int k) {
-    return lcm | (mxl << 2) | (mmag << 5) | (mmin << 6) | (l << 19) |
-           (static_cast<uint64_t>(k & 0xFFF) << 32);
 }
 
 // Sprites by ST (the same Q at both corners, or not) and by UV, and
@@ -359,17 +385,7 @@ TEST_F(RasterCompare, BlendedFilteredSpritesMatchTheGeneralPipeline) {
             W(gsreg::kScissor_1, Scissor(0, 300, 0, 200));
         }
         W(gsreg::kPrim, 6 | (1 << 4) | (1 << 6) | (Rnd() % 2 ? 1 << 8 : 0));
-        W(gsreg::kRgbaq, static_cast<uint64_t>(Rnd()) | 0x3F80000000000000ull);
-        const int x = static_cast<int>(Rnd() % 200), y = static_cast<int>(Rnd() % 150);
-        const int w = 8 + static_cast<int>(Rnd() % 90), h = 1 + static_cast<int>(Rnd() % 40);
-        W(gsreg::kSt, St(static_cast<float>(Rnd() % 1000) / 1000.0f,
-                         static_cast<float>(Rnd() % 1000) / 1000.0f));
-        W(gsreg::kUv, Uv(Rnd() % 0x1000, Rnd() % 0x1000));
-        W(gsreg::kXyz2, Xyz(x * 16, y * 16, 0));
-        W(gsreg::kSt, St(static_cast<float>(Rnd() % 1000) / 1000.0f,
-                         static_cast<float>(Rnd() % 1000) / 1000.0f));
-        W(gsreg::kUv, Uv(Rnd() % 0x1000, Rnd() % 0x1000));
-        W(gsreg::kXyz2, Xyz((x + w) * 16, (y + h) * 16, 0));
+        BlendedSprite(0);
         if (i % 50 == 0) {
             ASSERT_EQ(FirstDifference(), -1) << "by primitive " << i;
         }
@@ -390,33 +406,14 @@ TEST_F(RasterCompare, DepthTestedBlendedSpritesMatchTheGeneralPipeline) {
               Zbuf(aliased ? fbp : 200 + Rnd() % 100, Pick({psm::kZ32, psm::kZ24}), true));
             W(gsreg::kTest_1, TestReg(Rnd() % 2, Rnd() % 8, Rnd() % 256, Rnd() % 4, true,
                                       Pick({2, 3}), Rnd() % 8 == 0, Rnd() % 2));
-            W(gsreg::kTex0_1, Tex0((380 + Rnd() % 20) * 32, 1 + Rnd() % 4,
-                                   Pick({psm::kCt32, psm::kCt24, psm::kCt16}), 3 + Rnd() % 6,
-                                   3 + Rnd() % 6, Rnd() % 2, Rnd() % 4));
-            W(gsreg::kTex1_1, Tex1(0, 0, Rnd() % 2, Rnd() % 2, 0, 0));
-            W(gsreg::kClamp_1, Rnd() % 4);
-            W(gsreg::kAlpha_1, Alpha(Rnd() % 3, Rnd() % 3, Rnd() % 3, Rnd() % 3, Rnd() % 256));
-            W(gsreg::kPabe, Rnd() % 2);
-            W(gsreg::kFba_1, Rnd() % 4 == 0);
-            W(gsreg::kColclamp, Rnd() % 2);
+            BlendedTexturing();
             W(gsreg::kDthe, 0);
             W(gsreg::kScanmsk, 0);
             W(gsreg::kScissor_1, Scissor(0, 300, 0, 200));
         }
         W(gsreg::kPrim, 6 | (Rnd() % 8 ? 1 << 4 : 0) | (Rnd() % 2) << 6 | (Rnd() % 2 ? 1 << 8 : 0));
-        W(gsreg::kRgbaq, static_cast<uint64_t>(Rnd()) | 0x3F80000000000000ull);
-        const int x = static_cast<int>(Rnd() % 200), y = static_cast<int>(Rnd() % 150);
-        const int w = 8 + static_cast<int>(Rnd() % 90), h = 1 + static_cast<int>(Rnd() % 40);
         // Depths near the buffer's, which are random: both sides of the test.
-        const uint32_t z = Pick({Rnd(), Rnd() >> 8, 0x80000000u + (Rnd() >> 2)});
-        W(gsreg::kSt, St(static_cast<float>(Rnd() % 1000) / 1000.0f,
-                         static_cast<float>(Rnd() % 1000) / 1000.0f));
-        W(gsreg::kUv, Uv(Rnd() % 0x1000, Rnd() % 0x1000));
-        W(gsreg::kXyz2, Xyz(x * 16, y * 16, z));
-        W(gsreg::kSt, St(static_cast<float>(Rnd() % 1000) / 1000.0f,
-                         static_cast<float>(Rnd() % 1000) / 1000.0f));
-        W(gsreg::kUv, Uv(Rnd() % 0x1000, Rnd() % 0x1000));
-        W(gsreg::kXyz2, Xyz((x + w) * 16, (y + h) * 16, z));
+        BlendedSprite(Pick({Rnd(), Rnd() >> 8, 0x80000000u + (Rnd() >> 2)}));
         if (i % 50 == 0) {
             ASSERT_EQ(FirstDifference(), -1) << "by primitive " << i;
         }
@@ -433,15 +430,7 @@ TEST_F(RasterCompare, BlendedSpritesOverSixteenBitFramesMatchTheGeneralPipeline)
             W(gsreg::kZbuf_1, Zbuf(200 + Rnd() % 100, psm::kZ32, true));
             W(gsreg::kTest_1, TestReg(Rnd() % 2, Rnd() % 8, Rnd() % 256, Rnd() % 4, Rnd() % 2, 1,
                                       Rnd() % 4 == 0, Rnd() % 2));
-            W(gsreg::kTex0_1, Tex0((380 + Rnd() % 20) * 32, 1 + Rnd() % 4,
-                                   Pick({psm::kCt32, psm::kCt24, psm::kCt16}), 3 + Rnd() % 6,
-                                   3 + Rnd() % 6, Rnd() % 2, Rnd() % 4));
-            W(gsreg::kTex1_1, Tex1(0, 0, Rnd() % 2, Rnd() % 2, 0, 0));
-            W(gsreg::kClamp_1, Rnd() % 4);
-            W(gsreg::kAlpha_1, Alpha(Rnd() % 3, Rnd() % 3, Rnd() % 3, Rnd() % 3, Rnd() % 256));
-            W(gsreg::kPabe, Rnd() % 2);
-            W(gsreg::kFba_1, Rnd() % 4 == 0);
-            W(gsreg::kColclamp, Rnd() % 2);
+            BlendedTexturing();
             W(gsreg::kDthe, Rnd() % 2);
             W(gsreg::kDimx, static_cast<uint64_t>(Rnd()) << 32 | Rnd());
             W(gsreg::kScanmsk, 0);
@@ -449,17 +438,7 @@ TEST_F(RasterCompare, BlendedSpritesOverSixteenBitFramesMatchTheGeneralPipeline)
         }
         W(gsreg::kPrim,
           6 | (Rnd() % 8 ? 1 << 4 : 0) | (Rnd() % 4 ? 1 << 6 : 0) | (Rnd() % 2 ? 1 << 8 : 0));
-        W(gsreg::kRgbaq, static_cast<uint64_t>(Rnd()) | 0x3F80000000000000ull);
-        const int x = static_cast<int>(Rnd() % 200), y = static_cast<int>(Rnd() % 150);
-        const int w = 8 + static_cast<int>(Rnd() % 90), h = 1 + static_cast<int>(Rnd() % 40);
-        W(gsreg::kSt, St(static_cast<float>(Rnd() % 1000) / 1000.0f,
-                         static_cast<float>(Rnd() % 1000) / 1000.0f));
-        W(gsreg::kUv, Uv(Rnd() % 0x1000, Rnd() % 0x1000));
-        W(gsreg::kXyz2, Xyz(x * 16, y * 16, 0));
-        W(gsreg::kSt, St(static_cast<float>(Rnd() % 1000) / 1000.0f,
-                         static_cast<float>(Rnd() % 1000) / 1000.0f));
-        W(gsreg::kUv, Uv(Rnd() % 0x1000, Rnd() % 0x1000));
-        W(gsreg::kXyz2, Xyz((x + w) * 16, (y + h) * 16, 0));
+        BlendedSprite(0);
         if (i % 50 == 0) {
             ASSERT_EQ(FirstDifference(), -1) << "by primitive " << i;
         }
