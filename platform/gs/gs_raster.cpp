@@ -1443,6 +1443,29 @@ template <bool k16> struct RowShader4 {
         return _mm256_or_si256(_mm256_and_si256(alpha, cs), _mm256_andnot_si256(alpha, v));
     }
 
+    // Eight addresses: row + cols[0 .. 8), wrapped by mask.
+    ZO_AVX2 static __m256i Addrs8(__m256i row, const uint32_t *cols, __m256i mask) {
+        return _mm256_and_si256(
+            _mm256_add_epi32(row, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(cols))),
+            mask);
+    }
+    // Eight pixels' blended halfwords (halves lo and hi) clamped or wrapped
+    // and packed, FBA's alpha bit set.
+    ZO_AVX2 __m256i Pack8(__m256i lo, __m256i hi) const {
+        if (!c.clamp) {
+            const __m256i low8 = _mm256_set1_epi16(255);
+            lo = _mm256_and_si256(lo, low8);
+            hi = _mm256_and_si256(hi, low8);
+        }
+        return _mm256_or_si256(_mm256_packus_epi16(lo, hi), Wide(fba));
+    }
+    // Eight new pixels out with the bits the write masks keep taken from
+    // the stored ones d (RGB only where rgbOnly is set).
+    ZO_AVX2 __m256i Kept8(__m256i d, __m256i out, __m256i rgbOnly) const {
+        const __m256i k = _mm256_or_si256(_mm256_and_si256(rgbOnly, Wide(keepRgb)),
+                                          _mm256_andnot_si256(rgbOnly, Wide(keep)));
+        return _mm256_or_si256(_mm256_and_si256(d, k), _mm256_andnot_si256(k, out));
+    }
     // Eight pixels' alpha and destination alpha tests (alphas a, stored
     // pixels d): the lanes drawn, and those of which only RGB is written.
     ZO_AVX2 void Tests8(__m256i a, __m256i d, __m256i &live, __m256i &rgbOnly) const {
@@ -1493,7 +1516,6 @@ template <bool k16> struct RowShader4 {
         const __m256i rowv = _mm256_set1_epi32(static_cast<int>(frow)),
                       maskv = _mm256_set1_epi32(0xFFFFF), one = _mm256_set1_epi32(1);
         const __m256i zero = _mm256_setzero_si256();
-        const __m256i keep8 = Wide(keep), keepRgb8 = Wide(keepRgb), fba8 = Wide(fba);
         // Unsigned order as signed: both sides' top bits flipped.
         const __m256i flip = _mm256_set1_epi32(static_cast<int>(0x80000000u));
         const __m256i zmax8 = Wide(zmax), zvs = _mm256_xor_si256(Wide(zv), flip),
@@ -1501,10 +1523,7 @@ template <bool k16> struct RowShader4 {
         const bool depth = c.ztst != DepthTest::kAlways;
         int i = 0;
         for (; i + 8 <= n; i += 8) {
-            const __m256i f = _mm256_and_si256(
-                _mm256_add_epi32(rowv,
-                                 _mm256_loadu_si256(reinterpret_cast<const __m256i *>(fcol + i))),
-                maskv);
+            const __m256i f = Addrs8(rowv, fcol + i, maskv);
             const __m256i step = _mm256_sub_epi32(_mm256_srli_si256(f, 4), f);
             if ((_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(step, one))) & 0x55) !=
                 0x55)
@@ -1522,10 +1541,7 @@ template <bool k16> struct RowShader4 {
             __m256i live, rgbOnly;
             Tests8(a, d, live, rgbOnly);
             if (depth) {
-                const __m256i za = _mm256_and_si256(
-                    _mm256_add_epi32(
-                        zrowv, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(zcol + i))),
-                    maskv);
+                const __m256i za = Addrs8(zrowv, zcol + i, maskv);
                 alignas(32) uint32_t zi[8];
                 _mm256_store_si256(reinterpret_cast<__m256i *>(zi), za);
                 auto depth8 = [&](int k) { return static_cast<int>(w[zi[k]]); };
@@ -1541,15 +1557,7 @@ template <bool k16> struct RowShader4 {
             __m256i lo = _mm256_unpacklo_epi8(src, zero), hi = _mm256_unpackhi_epi8(src, zero);
             if (c.abe)
                 BlendBoth8(a, d, lo, hi);
-            if (!c.clamp) {
-                const __m256i low8 = _mm256_set1_epi16(255);
-                lo = _mm256_and_si256(lo, low8);
-                hi = _mm256_and_si256(hi, low8);
-            }
-            __m256i out = _mm256_or_si256(_mm256_packus_epi16(lo, hi), fba8);
-            const __m256i k = _mm256_or_si256(_mm256_and_si256(rgbOnly, keepRgb8),
-                                              _mm256_andnot_si256(rgbOnly, keep8));
-            out = _mm256_or_si256(_mm256_and_si256(d, k), _mm256_andnot_si256(k, out));
+            __m256i out = Kept8(d, Pack8(lo, hi), rgbOnly);
             // Lanes not drawn write back what they read.
             out = _mm256_or_si256(_mm256_and_si256(live, out), _mm256_andnot_si256(live, d));
             const __m128i o0 = _mm256_castsi256_si128(out), o1 = _mm256_extracti128_si256(out, 1);
@@ -1588,14 +1596,10 @@ template <bool k16> struct RowShader4 {
         const __m256i rowv = _mm256_set1_epi32(static_cast<int>(frow)),
                       maskv = _mm256_set1_epi32(0x1FFFFF);
         const __m256i zero = _mm256_setzero_si256();
-        const __m256i keep8 = Wide(keep), keepRgb8 = Wide(keepRgb), fba8 = Wide(fba);
         const __m128i *dl = dlo[y & 3], *dh = dhi[y & 3];
         int i = 0;
         for (; i + 8 <= n; i += 8) {
-            const __m256i f = _mm256_and_si256(
-                _mm256_add_epi32(rowv,
-                                 _mm256_loadu_si256(reinterpret_cast<const __m256i *>(fcol + i))),
-                maskv);
+            const __m256i f = Addrs8(rowv, fcol + i, maskv);
             alignas(32) uint32_t fa[8];
             _mm256_store_si256(reinterpret_cast<__m256i *>(fa), f);
             const __m256i d = _mm256_setr_epi32(h[fa[0]], h[fa[1]], h[fa[2]], h[fa[3]], h[fa[4]],
@@ -1612,16 +1616,7 @@ template <bool k16> struct RowShader4 {
             const int ph = (x0 + i) & 3;
             lo = _mm256_add_epi16(lo, Wide(dl[ph]));
             hi = _mm256_add_epi16(hi, Wide(dh[ph]));
-            if (!c.clamp) {
-                const __m256i low8 = _mm256_set1_epi16(255);
-                lo = _mm256_and_si256(lo, low8);
-                hi = _mm256_and_si256(hi, low8);
-            }
-            __m256i out = _mm256_or_si256(_mm256_packus_epi16(lo, hi), fba8);
-            out = Narrow16x8(out);
-            const __m256i k = _mm256_or_si256(_mm256_and_si256(rgbOnly, keepRgb8),
-                                              _mm256_andnot_si256(rgbOnly, keep8));
-            out = _mm256_or_si256(_mm256_and_si256(d, k), _mm256_andnot_si256(k, out));
+            const __m256i out = Kept8(d, Narrow16x8(Pack8(lo, hi)), rgbOnly);
             alignas(32) uint32_t o[8];
             _mm256_store_si256(reinterpret_cast<__m256i *>(o), out);
             const unsigned mask =
