@@ -51,18 +51,8 @@ constexpr LogCategory kLog{"gs"};
 // Texel (u, v), already wrapped, as RGBA8888 in memory order (R low).
 uint32_t Texel(const GsMemory &m, const Tex &t, int u, int v) {
     uint32_t out = 0;
-    if (WithTexFmt(t.psm, [&](auto fmt) { out = TexelOf<decltype(fmt)::value>(m, t, u, v); }))
-        return out;
-    switch (t.psm) {
-    case psm::kT8h:
-        return Lookup(t, m.Word(GsMemory::Addr32(t.tbl, t.tbp, t.tbw, u, v)) >> 24);
-    case psm::kT4hl:
-        return Lookup(t, (m.Word(GsMemory::Addr32(t.tbl, t.tbp, t.tbw, u, v)) >> 24) & 15);
-    case psm::kT4hh:
-        return Lookup(t, m.Word(GsMemory::Addr32(t.tbl, t.tbp, t.tbw, u, v)) >> 28);
-    default:
-        return 0;
-    }
+    auto texel = [&](auto fmt) { out = TexelOf<decltype(fmt)::value>(m, t, u, v); };
+    return WithTexFmt(t.psm, texel) || WithHighTexFmt(t.psm, texel) ? out : 0;
 }
 
 // Texel at (u16, v16), in 1/16 texel of the level, nearest or bilinear.
@@ -2210,7 +2200,8 @@ __attribute__((noinline)) bool TextureApart(const Ctx &c) {
 // buffer over the scissor (32-bit frame and depth; the 32 and 24-bit
 // texture tables as Texels32x4 reads them).
 __attribute__((noinline)) bool LevelsApart(const Ctx &c) {
-    if (!c.tme || c.f16 || c.z16 || TexFmtOf(c.tex.psm) == TexFmt::kNone ||
+    if (!c.tme || c.f16 || c.z16 ||
+        (TexFmtOf(c.tex.psm) == TexFmt::kNone && !WithHighTexFmt(c.tex.psm, [](auto) {})) ||
         (GsPsmBits(c.tex.psm) >= 24 && !Bits32(c.tex.tbl)))
         return false;
     int64_t fr[2], zr[2];
@@ -2584,8 +2575,8 @@ void PickShadeSpans(const Ctx &c, SpanFn out[4]) {
     };
     if (!c.tme)
         pick(std::integral_constant<TexFmt, TexFmt::kNone>());
-    else
-        WithTexFmt(c.tex.psm, pick);
+    else if (!WithTexFmt(c.tex.psm, pick))
+        WithHighTexFmt(c.tex.psm, pick);
 }
 
 // The specialised triangle rows (flat, Gouraud; then the same with S / Q

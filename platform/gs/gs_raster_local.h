@@ -103,8 +103,9 @@ struct Ctx {
 };
 
 // The texel formats read without a switch by the specialised spans (kNone:
-// untextured).
-enum class TexFmt { kNone, k32, k24, k16, k8, k4 };
+// untextured); the last three, indexes kept in the high bits of 32-bit words,
+// by the triangle rows of states without specialised spans only.
+enum class TexFmt { kNone, k32, k24, k16, k8, k4, k8h, k4hl, k4hh };
 
 // Per-pixel interpolants of a primitive.
 struct Attr {
@@ -247,8 +248,30 @@ template <TexFmt kFmt> inline uint32_t TexelOf(const GsMemory &m, const Tex &t, 
         return Expand16(t, m.Half(GsMemory::Addr16(t.tbl, t.tbp, t.tbw, u, v)));
     } else if constexpr (kFmt == TexFmt::k8) {
         return Lookup(t, m.Byte(GsMemory::Addr8(t.tbp, t.tbw, u, v)));
-    } else {
+    } else if constexpr (kFmt == TexFmt::k4) {
         return Lookup(t, m.Nibble(GsMemory::Addr4(t.tbp, t.tbw, u, v)));
+    } else {
+        const uint32_t w = m.Word(GsMemory::Addr32(t.tbl, t.tbp, t.tbw, u, v));
+        return Lookup(t, kFmt == TexFmt::k8h    ? w >> 24
+                         : kFmt == TexFmt::k4hl ? (w >> 24) & 15
+                                                : w >> 28);
+    }
+}
+
+// WithTexFmt for the indexed formats kept in the high bits of 32-bit words.
+template <typename F> bool WithHighTexFmt(uint32_t p, F &&f) {
+    switch (p) {
+    case psm::kT8h:
+        f(std::integral_constant<TexFmt, TexFmt::k8h>());
+        return true;
+    case psm::kT4hl:
+        f(std::integral_constant<TexFmt, TexFmt::k4hl>());
+        return true;
+    case psm::kT4hh:
+        f(std::integral_constant<TexFmt, TexFmt::k4hh>());
+        return true;
+    default:
+        return false;
     }
 }
 
