@@ -849,6 +849,9 @@ struct GsThreadedRaster::Impl {
         Batch &b = batches[filling % kBatches];
         if (b.count == 0)
             return;
+        batchEnds[filling % kBatchEnds].store((filling & kEndBatchMask) << kEndBits |
+                                                  (queuedWhole & kEndMask),
+                                              std::memory_order_release);
         published.store(filling + 1);
         events++;
         Wake(mu, work, workSleepers);
@@ -869,6 +872,7 @@ struct GsThreadedRaster::Impl {
         if (!busy)
             return;
         Learn();
+        queuedWhole = written;
         Publish();
         Await(mu, idle, idleSleepers, [&] { return MinDone() >= published.load(); });
         Forget();
@@ -1459,6 +1463,32 @@ struct GsThreadedRaster::Impl {
         c.order.key = key;
         works[written % kCalls] = std::move(fn);
         Commit(1);
+        for (uint32_t pg = first; pg <= last && pg < kPages; pg++)
+            sentPaint[pg] = written;
+    }
+    // The end of the last call sent that may write pages first to last (a
+    // draw painting them or a work on them), 0 for none, UINT64_MAX when
+    // they reach past memory.
+    uint64_t LastPaint(uint32_t first, uint32_t last) const {
+        if (last >= kPages)
+            return UINT64_MAX;
+        uint64_t end = 0;
+        for (uint32_t pg = first; pg <= last; pg++)
+            end = std::max(end, sentPaint[pg]);
+        for (uint32_t n = 0; n < paintSpans; n++)
+            if (Overlap(paintSpan[n], PageSpan{first, last}))
+                end = std::max(end, paintLast);
+        return end;
+    }
+    // The calls [0, end) whose entries every lane has walked (0 where that
+    // is not known), without asking the feeding thread: each batch keeps
+    // with its number the calls queued whole before it was handed over.
+    uint64_t CallsDone() const {
+        const uint64_t k = MinDone();
+        if (k == 0)
+            return 0;
+        const uint64_t v = batchEnds[(k - 1) % kBatchEnds].load(std::memory_order_acquire);
+        return v >> kEndBits == ((k - 1) & kEndBatchMask) ? v & kEndMask : 0;
     }
     // Every call sent is queued.
     bool CaughtUp() const { return consumed.load(std::memory_order_acquire) == written; }
@@ -1512,6 +1542,7 @@ struct GsThreadedRaster::Impl {
     }
     // Queues the call at slot at; the slot after it.
     uint64_t Make(uint64_t at) {
+        queuedWhole = at;
         Call &c = calls[at % kCalls];
         const uint64_t next = at + 1 + c.more;
         switch (c.kind) {
@@ -1637,6 +1668,15 @@ struct GsThreadedRaster::Impl {
     // side writes only when it hands a batch over or sleeps: a line it
     // wrote at every primitive would go back and forth between the cores.
     alignas(64) std::atomic<uint64_t> published{0}; // batches handed over
+    // Each batch handed over lately: its number (low bits) and the calls
+    // queued whole before it, for the register side (see CallsDone). Twice
+    // as many as the batches under way, so none is written again while the
+    // register side may still ask for it.
+    static constexpr uint32_t kBatchEnds = 2 * kBatches;
+    static constexpr int kEndBits = 44;
+    static constexpr uint64_t kEndMask = (uint64_t{1} << kEndBits) - 1,
+                              kEndBatchMask = (uint64_t{1} << (64 - kEndBits)) - 1;
+    std::atomic<uint64_t> batchEnds[kBatchEnds] = {};
     std::atomic<bool> stop{false};
     std::atomic<int> workSleepers{0}, idleSleepers{0};
     // Lanes' arrivals at barriers, the count of the last barrier every lane
@@ -1648,6 +1688,7 @@ struct GsThreadedRaster::Impl {
     // The register side's own, from a cache line of its own.
     alignas(64) GsMemory *mem = nullptr;
     uint64_t filling = 0;        // the batch being filled, in order
+    uint64_t queuedWhole = 0;    // the calls before it are queued whole
     bool busy = false;           // primitives handed over since the workers were last idle
     bool fenced = true;          // nothing queued since the last barrier or wait
     uint64_t barriers = 0;       // barriers queued
@@ -1737,6 +1778,13 @@ void GsThreadedRaster::Sync() {
 bool GsThreadedRaster::PagesFree(uint32_t first, uint32_t last, bool write) {
     if (write && !impl_->CaughtUp())
         return false;
+    // Nothing sent writes them, or the workers are past all that does: no
+    // need to wait for the feeding thread's account of them.
+    if (!write) {
+        const uint64_t end = impl_->LastPaint(first, last);
+        if (end == 0 || (end != UINT64_MAX && end <= impl_->CallsDone()))
+            return true;
+    }
     impl_->Drain();
     return impl_->PagesFree(first, last, write);
 }

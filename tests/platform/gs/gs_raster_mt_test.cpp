@@ -815,6 +815,45 @@ TEST(ThreadedRaster, ValuesChangingAtEveryPrimitiveGoWithIt) {
     EXPECT_TRUE(both.Same());
 }
 
+// Read checks amid drawing: whenever pages are found free to read, what
+// was sent to write them (drawing, a queued work) is in them already, and
+// pages that nothing sent writes are free.
+TEST(ThreadedRaster, PagesFoundFreeToReadHoldWhatWasSentToThem) {
+    DirectPair both(3, 2166136261u);
+    uint16_t clut[512];
+    for (int i = 0; i < 512; i++)
+        clut[i] = static_cast<uint16_t>(i * 97);
+    GsPrimitive p = TableSprite(clut);
+    constexpr uint32_t kFramePages = 140, kWorkPage = 470;
+    constexpr uint32_t kWord = kWorkPage * kGsPageBytes / 4;
+    for (int round = 0; round < 200; round++) {
+        for (int k = 0; k < 8; k++) {
+            p.v[0].x = ((round * 8 + k) * 40 % 600) * 16;
+            p.v[0].y = 0;
+            p.v[1].x = p.v[0].x + 40 * 16;
+            p.v[1].y = 448 * 16;
+            p.v[1].u = p.v[1].v = 128 * 16;
+            p.v[1].r = static_cast<uint8_t>(round * 8 + k);
+            both.Draw(p);
+        }
+        const uint32_t value = static_cast<uint32_t>(round) * 2654435761u;
+        uint32_t *word = &both.mem[1].Words()[kWord];
+        both.mem[0].Words()[kWord] = value;
+        both.many.Order(kWorkPage, kWorkPage, [word, value] { *word = value; });
+        EXPECT_TRUE(both.many.PagesFree(450, 460, false));
+        if (both.many.PagesFree(0, kFramePages - 1, false)) {
+            EXPECT_EQ(
+                std::memcmp(both.mem[0].Bytes(), both.mem[1].Bytes(), kFramePages * kGsPageBytes),
+                0)
+                << "round " << round;
+        }
+        if (both.many.PagesFree(kWorkPage, kWorkPage, false)) {
+            EXPECT_EQ(*word, value) << "round " << round;
+        }
+    }
+    EXPECT_TRUE(both.Same());
+}
+
 // Pages asked about while the calls that draw into them may still be on
 // their way: drawing into them counts from when it was sent, and once
 // drawn they are free.
