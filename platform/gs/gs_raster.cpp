@@ -1761,8 +1761,8 @@ template <bool k16> struct RowShader4 {
 // weights and address parts are found once. s.u16 and s.v16 hold U and V
 // of level 0 in 1/16 texel; s.js holds the rows drawn (from y0). kHigh:
 // the 8 or 4-bit format kept in the high bits of 32-bit words (kFmt then
-// k32, for the words' addresses), or 0.
-template <TexFmt kFmt, bool kBilinear, uint32_t kHigh = 0>
+// k32, for the words' addresses), or kNone.
+template <TexFmt kFmt, bool kBilinear, TexFmt kHigh = TexFmt::kNone>
 void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, const GsVertex &b,
                      int level) {
     constexpr bool kTex = kFmt != TexFmt::kNone;
@@ -1893,24 +1893,18 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
         for (int i = 0; i < n; i++)
             s.zcol[i] = zb.Col(static_cast<uint32_t>(x0 + i));
     const GsMemory &m = *c.mem;
+    constexpr TexFmt kRead = kHigh != TexFmt::kNone ? kHigh : kFmt; // the texels' own format
     auto texel = [&](uint32_t row, uint32_t col, int u, int v) __attribute__((always_inline)) {
         if (kHalves && tsplit)
             return Expand16(t, c.halves[(row + col) & 0x1FFFFF]);
         if (kWords && tsplit) {
             const uint32_t w = c.words[(row + col) & 0xFFFFF];
-            if constexpr (kHigh == psm::kT8h)
-                return Lookup(t, w >> 24);
-            else if constexpr (kHigh == psm::kT4hl)
-                return Lookup(t, (w >> 24) & 15);
-            else if constexpr (kHigh == psm::kT4hh)
-                return Lookup(t, w >> 28);
+            if constexpr (kHigh != TexFmt::kNone)
+                return HighTexel<kHigh>(t, w);
             else
                 return kFmt == TexFmt::k24 ? Texel24(t, w) : w;
         }
-        if constexpr (kHigh != 0)
-            return Texel(m, t, u, v);
-        else
-            return TexelOf<kFmt>(m, t, u, v);
+        return TexelOf<kRead>(m, t, u, v);
     };
     for (int q = 0; q < rowCount; q++) {
         const int j = js[q], y = y0 + j;
@@ -2037,7 +2031,7 @@ template <typename Run> inline void ForBandRows(const Ctx &c, int y0, int y1, Ru
 bool TableSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y1,
                  const GsVertex &a, const GsVertex &b) {
     const uint32_t tpsm = c.tex.psm;
-    const bool high = tpsm == psm::kT8h || tpsm == psm::kT4hl || tpsm == psm::kT4hh;
+    const bool high = HighIndexed(tpsm);
     if (c.tme && TexFmtOf(tpsm) == TexFmt::kNone && !high)
         return false;
     const int n = x1 - x0;
@@ -2112,20 +2106,12 @@ bool TableSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y
                 return false;
         }
     }
-    if (high) {
-        auto rows = [&](auto kind) {
-            constexpr uint32_t kHigh = decltype(kind)::value;
+    if (high)
+        return WithHighTexFmt(tpsm, [&](auto fmt) {
+            constexpr TexFmt kHigh = decltype(fmt)::value;
             linear ? TableSpriteRows<TexFmt::k32, true, kHigh>(c, s, x0, y0, x1, b, level)
                    : TableSpriteRows<TexFmt::k32, false, kHigh>(c, s, x0, y0, x1, b, level);
-        };
-        if (tpsm == psm::kT8h)
-            rows(std::integral_constant<uint32_t, psm::kT8h>());
-        else if (tpsm == psm::kT4hl)
-            rows(std::integral_constant<uint32_t, psm::kT4hl>());
-        else
-            rows(std::integral_constant<uint32_t, psm::kT4hh>());
-        return true;
-    }
+        });
     return WithTexFmt(tpsm, [&](auto fmt) {
         constexpr TexFmt kFmt = decltype(fmt)::value;
         linear ? TableSpriteRows<kFmt, true>(c, s, x0, y0, x1, b, level)
@@ -2201,7 +2187,7 @@ __attribute__((noinline)) bool TextureApart(const Ctx &c) {
 // texture tables as Texels32x4 reads them).
 __attribute__((noinline)) bool LevelsApart(const Ctx &c) {
     if (!c.tme || c.f16 || c.z16 ||
-        (TexFmtOf(c.tex.psm) == TexFmt::kNone && !WithHighTexFmt(c.tex.psm, [](auto) {})) ||
+        (TexFmtOf(c.tex.psm) == TexFmt::kNone && !HighIndexed(c.tex.psm)) ||
         (GsPsmBits(c.tex.psm) >= 24 && !Bits32(c.tex.tbl)))
         return false;
     int64_t fr[2], zr[2];

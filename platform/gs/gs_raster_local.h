@@ -238,6 +238,14 @@ template <typename F> bool WithTexFmt(uint32_t p, F &&f) {
     }
 }
 
+// The texel of a format kept in the high bits of 32-bit words (k8h, k4hl,
+// k4hh) from its word w.
+template <TexFmt kFmt> inline uint32_t HighTexel(const Tex &t, uint32_t w) {
+    return Lookup(t, kFmt == TexFmt::k8h    ? w >> 24
+                     : kFmt == TexFmt::k4hl ? (w >> 24) & 15
+                                            : w >> 28);
+}
+
 // Texel (u, v) of a format kept apart above, already wrapped.
 template <TexFmt kFmt> inline uint32_t TexelOf(const GsMemory &m, const Tex &t, int u, int v) {
     if constexpr (kFmt == TexFmt::k32) { // depth read as colour too
@@ -251,11 +259,14 @@ template <TexFmt kFmt> inline uint32_t TexelOf(const GsMemory &m, const Tex &t, 
     } else if constexpr (kFmt == TexFmt::k4) {
         return Lookup(t, m.Nibble(GsMemory::Addr4(t.tbp, t.tbw, u, v)));
     } else {
-        const uint32_t w = m.Word(GsMemory::Addr32(t.tbl, t.tbp, t.tbw, u, v));
-        return Lookup(t, kFmt == TexFmt::k8h    ? w >> 24
-                         : kFmt == TexFmt::k4hl ? (w >> 24) & 15
-                                                : w >> 28);
+        return HighTexel<kFmt>(t, m.Word(GsMemory::Addr32(t.tbl, t.tbp, t.tbw, u, v)));
     }
+}
+
+// Whether p is one of the indexed formats kept in the high bits of 32-bit
+// words.
+constexpr bool HighIndexed(uint32_t p) {
+    return p == psm::kT8h || p == psm::kT4hl || p == psm::kT4hh;
 }
 
 // WithTexFmt for the indexed formats kept in the high bits of 32-bit words.
