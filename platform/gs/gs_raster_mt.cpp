@@ -1130,32 +1130,30 @@ struct GsThreadedRaster::Impl {
     // a unit a pixel; setting a triangle up for a band as much as four rows,
     // anything else (a sprite, a line) a row.
     static constexpr int64_t kRowUnit = 256;
-    // Rows [y0, y1] of a banded entry some pixels wide, counted in bands of
-    // both sizes.
+    // Rows [y0, y1] of a banded entry some pixels wide, counted by the rows
+    // it starts and ends on: two counts an entry, whatever the band sizes.
     void Count(int32_t y0, int32_t y1, int32_t wide, bool triangle) {
         if (y0 > y1)
             return;
         const int32_t setUp = triangle ? 4 : 1;
-        coarse[y0 / kBandRows] += setUp;
-        coarse[y1 / kBandRows + 1] -= setUp;
-        fine[y0 / kFineRows] += setUp;
-        fine[y1 / kFineRows + 1] -= setUp;
-        finest[y0 / kFinestRows] += setUp;
-        finest[y1 / kFinestRows + 1] -= setUp;
+        firstRows[y0] += setUp;
+        lastRows[y1] += setUp;
         covered[y0] += kRowUnit + wide;
         covered[y1 + 1] -= kRowUnit + wide;
         countLo = std::min(countLo, y0);
         countHi = std::max(countHi, y1);
     }
     // In bands of rows: the most work one worker gets, each entry costing a
-    // setting up for every band it reaches (counts: where the entries' rows
-    // of setting up start and end, cleared here) and its rows in them (each
-    // row's work is in covered by then).
-    int64_t MostWork(int32_t *counts, int rows) {
-        int64_t load[kMaxLanes] = {}, run = 0;
-        for (int b = countLo / rows; b <= countHi / rows + 1; b++) {
-            run += counts[b];
-            counts[b] = 0;
+    // setting up for every band it reaches and its rows in them (the set-ups
+    // by first and by last row, and each row's work, summed up to each row
+    // by then).
+    int64_t MostWork(int rows) {
+        int64_t load[kMaxLanes] = {};
+        for (int b = countLo / rows; b <= countHi / rows; b++) {
+            // Entries starting by the band's last row, less those ending
+            // before its first.
+            const int first = b * rows, last = std::min(first + rows - 1, countHi);
+            const int64_t run = firstRows[last] - (first > countLo ? lastRows[first - 1] : 0);
             load[laneOf[b]] += kRowUnit * run;
         }
         for (int y = countLo; y <= countHi; y++)
@@ -1173,11 +1171,15 @@ struct GsThreadedRaster::Impl {
         if (countLo > countHi)
             return;
         covered[countHi + 1] = 0; // where the last entries end
-        for (int y = countLo + 1; y <= countHi; y++)
+        for (int y = countLo + 1; y <= countHi; y++) {
             covered[y] += covered[y - 1];
-        const int64_t c = MostWork(coarse, kBandRows), f = MostWork(fine, kFineRows),
-                      f4 = MostWork(finest, kFinestRows);
+            firstRows[y] += firstRows[y - 1];
+            lastRows[y] += lastRows[y - 1];
+        }
+        const int64_t c = MostWork(kBandRows), f = MostWork(kFineRows), f4 = MostWork(kFinestRows);
         std::fill(covered + countLo, covered + countHi + 1, 0);
+        std::fill(firstRows + countLo, firstRows + countHi + 1, 0);
+        std::fill(lastRows + countLo, lastRows + countHi + 1, 0);
         if (key) {
             Layout *l = LayoutOf(key, true);
             l->rows = l->pageRows                   ? kBandRows
@@ -1711,8 +1713,8 @@ struct GsThreadedRaster::Impl {
     uint32_t layoutsMade = 0;
     uint64_t stretchKey = 0; // the key of the stretch queued now, 0 before it starts
     uint64_t lastStart = 0;  // the values that started the one before
-    int32_t coarse[kGsMaxRow / kBandRows + 2] = {}, fine[kGsMaxRow / kFineRows + 2] = {},
-                                           finest[kGsMaxRow / kFinestRows + 2] = {};
+    // Set-ups of the entries by their first and by their last rows.
+    int32_t firstRows[kGsMaxRow + 1] = {}, lastRows[kGsMaxRow + 1] = {};
     int64_t covered[kGsMaxRow + 2] = {};              // where entries' work starts and ends by rows
     uint8_t laneOf[kGsMaxRow / kFinestRows + 2] = {}; // each band's lane
     int32_t countLo = INT32_MAX, countHi = -1;        // the rows they reach
