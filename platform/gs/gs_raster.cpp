@@ -2065,9 +2065,14 @@ bool TableSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y
             dya.t = static_cast<float>((ab.t - aa.t) * 16.0 / h);
         if (dxa.q != 0.0f)
             return false;
+        // S from the scissor's first column, stepped to x0 where the columns
+        // drawn start later.
+        const int first = std::max(CeilDiv16(std::min(a.x, b.x)), c.sx0);
         Attr at = ab;
-        at.s = aa.s + dxa.s * static_cast<float>(x0 * 16 - a.x) / 16.0f;
-        at.q = aa.q + dxa.q * static_cast<float>(x0 * 16 - a.x) / 16.0f;
+        at.s = aa.s + dxa.s * static_cast<float>(first * 16 - a.x) / 16.0f;
+        at.q = aa.q + dxa.q * static_cast<float>(first * 16 - a.x) / 16.0f;
+        for (int x = first; x < x0; x++)
+            at.s += dxa.s;
         lod = Lod(c, at.q);
         if (c.tme) {
             Attr px = at;
@@ -2601,8 +2606,8 @@ bool DrawSpriteInBands(const Ctx &c, const GsPrimitive &p, GsSpriteScratch &s) {
     const GsVertex &a = p.v[0], &b = p.v[1];
     int x0 = CeilDiv16(std::min(a.x, b.x)), x1 = CeilDiv16(std::max(a.x, b.x));
     int y0 = CeilDiv16(std::min(a.y, b.y)), y1 = CeilDiv16(std::max(a.y, b.y));
-    x0 = std::max(x0, c.sx0);
-    x1 = std::min(x1, c.sx1 + 1);
+    x0 = std::max({x0, c.sx0, c.cx0});
+    x1 = std::min({x1, c.sx1 + 1, c.cx1 + 1});
     y0 = std::max(y0, c.sy0);
     y1 = std::min(y1, c.sy1 + 1);
     if (x0 >= x1 || y0 >= y1)
@@ -2620,12 +2625,16 @@ void DrawSprite(const Ctx &c, const GsPrimitive &p, GsSpriteScratch *fast) {
     x1 = std::min(x1, c.sx1 + 1);
     y0 = std::max(y0, c.sy0);
     y1 = std::min(y1, c.sy1 + 1);
-    if (x0 >= x1 || y0 >= y1)
+    // The columns drawn: the specialised routines give a column the same
+    // values whichever column they start from (fixed-point steps, S stepped
+    // from the scissor's first column), the loops below step from that one.
+    const int cx0 = std::max(x0, c.cx0), cx1 = std::min(x1, c.cx1 + 1);
+    if (cx0 >= cx1 || y0 >= y1)
         return;
-    if (fast &&
-        (FastSprite(c, x0, y0, x1, y1, b) || SplitTexturedSprite(c, *fast, x0, y0, x1, y1, a, b) ||
-         FastTexturedSprite(c, *fast, x0, y0, x1, y1, a, b) ||
-         TableSprite(c, *fast, x0, y0, x1, y1, a, b)))
+    if (fast && (FastSprite(c, cx0, y0, cx1, y1, b) ||
+                 SplitTexturedSprite(c, *fast, cx0, y0, cx1, y1, a, b) ||
+                 FastTexturedSprite(c, *fast, cx0, y0, cx1, y1, a, b) ||
+                 TableSprite(c, *fast, cx0, y0, cx1, y1, a, b)))
         return;
     if (c.fst) { // U and V step in the fixed point the specialised routines use
         const SpriteSteps st = SpriteStepsOf(a, b, x0);
@@ -2636,8 +2645,9 @@ void DrawSprite(const Ctx &c, const GsPrimitive &p, GsSpriteScratch *fast) {
             const int v16 = SpriteV(st, a, y);
             uint32_t u = static_cast<uint32_t>(st.u0);
             for (int x = x0; x < x1; x++, u += static_cast<uint32_t>(st.dus))
-                Plot(c, x, y, b.z, b.r, b.g, b.b, b.a, b.f, static_cast<int32_t>(u) >> 16, v16,
-                     lod);
+                if (x >= cx0 && x < cx1)
+                    Plot(c, x, y, b.z, b.r, b.g, b.b, b.a, b.f, static_cast<int32_t>(u) >> 16, v16,
+                         lod);
         }
         return;
     }
@@ -2661,7 +2671,10 @@ void DrawSprite(const Ctx &c, const GsPrimitive &p, GsSpriteScratch *fast) {
         if (RowMasked(c, y))
             continue;
         at.t = aa.t + dya.t * static_cast<float>(y * 16 - a.y) / 16.0f;
-        Span(c, y, x0, x1 - 1, at, dxa, flat);
+        Attr from = at;
+        int lo = x0, hi = x1 - 1;
+        if (InColumns(c, lo, hi, from, dxa))
+            Span(c, y, lo, hi, from, dxa, flat);
     }
 }
 
@@ -2839,7 +2852,7 @@ __attribute__((always_inline)) inline bool SpanTriangleOf(const Ctx &c, const Gs
     const int32_t xmin = Min3(vx[0], vx[1], vx[2]), xmax = Max3(vx[0], vx[1], vx[2]);
     const int32_t ymin = Min3(vy[0], vy[1], vy[2]), ymax = Max3(vy[0], vy[1], vy[2]);
     TriBox box = BoxOf(c, xmin, xmax, ymin, ymax);
-    if (box.y0 > box.y1 || box.x0 > box.x1)
+    if (box.y0 > box.y1 || box.x0 > box.x1 || box.x1 < c.cx0 || box.x0 > c.cx1)
         return true;
     if ((xmin <= -65536) | (ymin <= -65536) | (xmax >= 65536) | (ymax >= 65536))
         return false;
@@ -3018,12 +3031,15 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
         Attr at = a0;
         Add(at, Scaled(dx, px));
         Add(at, Scaled(dy, py));
-        Span(c, y, static_cast<int>(lo), static_cast<int>(hi), at, dx, flat);
+        int from = static_cast<int>(lo), to = static_cast<int>(hi);
+        if (InColumns(c, from, to, at, dx))
+            Span(c, y, from, to, at, dx, flat);
     }
 }
 
 bool InScissor(const Ctx &c, int x, int y) {
-    return x >= c.sx0 && x <= c.sx1 && y >= c.sy0 && y <= c.sy1 && !RowMasked(c, y);
+    return x >= std::max(c.sx0, c.cx0) && x <= std::min(c.sx1, c.cx1) && y >= c.sy0 && y <= c.sy1 &&
+           !RowMasked(c, y);
 }
 
 int Round16(int32_t v) {
@@ -3158,6 +3174,10 @@ void GsRasterizer::Draw(const GsPrimitive &p) {
     // the scissor at decoding stays the whole screen's.
     const int lo = std::max(s.sy0, rowLo_), hi = std::min(s.sy1, rowHi_);
     const bool fast = !reference_;
+    c.cx0 = colLo_;
+    c.cx1 = colHi_;
+    if (std::max(c.sx0, c.cx0) > std::min(c.sx1, c.cx1))
+        return;
     c.primQ = p.v[p.count ? p.count - 1 : 0].q;
     c.sy0 = lo;
     c.sy1 = hi;

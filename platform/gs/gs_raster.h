@@ -133,6 +133,12 @@ class GsRasterizer final : public GsRasterBackend {
             bandIndex_ = index;
         }
     }
+    // Draws only the columns x0 to x1 of every primitive, each pixel as
+    // the whole primitive would draw it.
+    void SetCols(int x0, int x1) {
+        colLo_ = x0;
+        colHi_ = x1;
+    }
     // No reports of unmodelled values (another thread reports them).
     void SetQuiet(bool on) { quiet_ = on; }
 
@@ -144,6 +150,7 @@ class GsRasterizer final : public GsRasterBackend {
     GsUnmodelled reported_;
     int rowLo_ = 0, rowHi_ = 2047;
     int bandRows_ = 32, bandN_ = 1, bandIndex_ = 0;
+    int colLo_ = 0, colHi_ = 2047;
 };
 
 } // namespace hw

@@ -100,6 +100,9 @@ struct Ctx {
     bool levelsApart;
     // The bands of rows a triangle's specialised rows draw (SetBands).
     int bandRows, bandN, bandIndex;
+    // The columns drawn (SetCols): a pixel's values are those the scissor
+    // alone gives, the columns only leave pixels out.
+    int cx0, cx1;
 };
 
 // The texel formats read without a switch by the specialised spans (kNone:
@@ -675,6 +678,30 @@ __attribute__((always_inline)) inline void StepEdges(__m128i &p, __m128i &r, __m
 // bound stepped exactly, the interpolants the routine uses set up per row as
 // the general path's Add(Scaled(...)) does (kRest: F, S, T and Q too), and
 // row(y, lo, hi, start) called for every row with pixels.
+// The part of the run [lo, hi] in c's columns, at stepped to its first
+// pixel one add a pixel, as the spans step every interpolant from lo, so
+// that a pixel's values do not depend on where the columns cut the run;
+// false when none of it is.
+inline bool InColumns(const Ctx &c, int &lo, int &hi, Attr &at, const Attr &dx) {
+    if (c.cx0 <= lo && hi <= c.cx1)
+        return true;
+    const int from = std::max(lo, c.cx0);
+    hi = std::min(hi, c.cx1);
+    if (from > hi)
+        return false;
+    __m128 col = _mm_loadu_ps(&at.r), rest = _mm_loadu_ps(&at.f);
+    const __m128 dcol = _mm_loadu_ps(&dx.r), drest = _mm_loadu_ps(&dx.f);
+    for (int x = lo; x < from; x++) {
+        at.z += dx.z;
+        col = _mm_add_ps(col, dcol);
+        rest = _mm_add_ps(rest, drest);
+    }
+    _mm_storeu_ps(&at.r, col);
+    _mm_storeu_ps(&at.f, rest);
+    lo = from;
+    return true;
+}
+
 template <bool kRest, typename Row>
 __attribute__((always_inline)) inline void WalkRows(const Ctx &c, const TriRows &t, const Attr &a0,
                                                     const Attr &dx, const Attr &dy, Row &&row) {
@@ -689,8 +716,8 @@ __attribute__((always_inline)) inline void WalkRows(const Ctx &c, const TriRows 
         const __m128i other = _mm_shuffle_epi32(p, _MM_SHUFFLE(2, 3, 0, 1));
         const __m128i more = _mm_cmpgt_epi32(p, other);
         const __m128i top = _mm_or_si128(_mm_and_si128(more, p), _mm_andnot_si128(more, other));
-        const int lo = std::max(t.bx0, _mm_cvtsi128_si32(top));
-        const int hi = std::min(t.bx1, -_mm_cvtsi128_si32(_mm_unpackhi_epi64(top, top)));
+        int lo = std::max(t.bx0, _mm_cvtsi128_si32(top));
+        int hi = std::min(t.bx1, -_mm_cvtsi128_si32(_mm_unpackhi_epi64(top, top)));
         StepEdges(p, r, nsq, sr, d, dm1);
         if (RowMasked(c, y) || lo > hi)
             continue;
@@ -709,6 +736,8 @@ __attribute__((always_inline)) inline void WalkRows(const Ctx &c, const TriRows 
                                             _mm_mul_ps(_mm_loadu_ps(&dy.f), fy)));
         else
             at.f = at.s = at.t = at.q = 0.0f;
+        if (!InColumns(c, lo, hi, at, dx))
+            continue;
         row(y, lo, hi, at);
     }
 }

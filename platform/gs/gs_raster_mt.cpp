@@ -3,7 +3,8 @@
 // colour table with it only when they changed, since the table it points
 // to is valid only during Draw); that thread copies each primitive into a
 // batch and hands full batches to the workers. The bands of rows go round
-// lanes, a few for each worker; a lane walks every batch in order and
+// lanes, a few for each worker (each band split in columns, a lane each,
+// where the lanes come in fours); a lane walks every batch in order and
 // draws each primitive into its bands, and a worker walks any lane that
 // has entries to walk and no other worker holds (its own first), so a slow
 // processor or a heavy band holds up only its lane. A pixel's memory is
@@ -81,6 +82,15 @@ constexpr uint32_t kCallChunk = 32; // slots handed over at once: the counter's 
 constexpr int kLanesPerWorker = 3;
 constexpr int kMaxLanes = kGsMaxThreads * kLanesPerWorker;
 static_assert(kMaxLanes < 64); // an entry's lanes are bits of a word
+// Columns of a band: where the lanes come in fours, a band's rows go to
+// four lanes, split at columns 128, 256 and 384 (the last lane taking the
+// rest), so that crowded rows spread over more workers without a band
+// height's setting up again, and each lane keeps a compact block of
+// pixels. Pages are 64 pixels across: no page is split between columns.
+constexpr int kColumns = 4;
+constexpr int kColumnPixels = 128;
+constexpr int kGsMaxCol = 2047;
+static_assert(kColumnPixels % 64 == 0);
 
 inline void Pause() {
 #if defined(__i386__) || defined(__x86_64__)
@@ -606,7 +616,8 @@ struct GsThreadedRaster::Impl {
     };
 
     explicit Impl(int threads)
-        : n(std::clamp(threads, 2, kGsMaxThreads)), lanes(n * kLanesPerWorker) {
+        : n(std::clamp(threads, 2, kGsMaxThreads)), lanes(n * kLanesPerWorker),
+          columns(lanes % kColumns == 0 ? kColumns : 1), rowLanes(lanes / columns) {
         batches = std::make_unique<Batch[]>(kBatches);
         workers = std::make_unique<Worker[]>(static_cast<size_t>(n));
         lane = std::make_unique<Lane[]>(static_cast<size_t>(lanes));
@@ -820,6 +831,7 @@ struct GsThreadedRaster::Impl {
                     GsPrimitive &p = Values(w, l);
                     Vertices(p, e);
                     w.raster.SetBands(kBandRows, 1, 0);
+                    w.raster.SetCols(0, kGsMaxCol);
                     w.raster.SetRows(0, kGsMaxRow);
                     w.raster.Draw(p);
                 }
@@ -827,10 +839,12 @@ struct GsThreadedRaster::Impl {
             }
             if (!(e.reach >> index & 1))
                 continue;
-            const int rows = l.rows;
+            const int rows = l.rows, col = index % columns;
             GsPrimitive &p = Values(w, l);
             Vertices(p, e);
-            w.raster.SetBands(rows, lanes, index);
+            w.raster.SetBands(rows, rowLanes, index / columns);
+            w.raster.SetCols(col * kColumnPixels,
+                             col == columns - 1 ? kGsMaxCol : (col + 1) * kColumnPixels - 1);
             w.raster.Draw(p);
         }
         l.at = b.count;
@@ -1305,7 +1319,24 @@ struct GsThreadedRaster::Impl {
             // and a table, not two divisions, for every primitive queued.
             const int shift = __builtin_ctz(static_cast<unsigned>(rows));
             const int b0 = e.y0 >> shift, b1 = e.y1 >> shift;
-            if (b1 - b0 + 1 >= lanes) {
+            if (columns > 1) {
+                // The columns its pixels may reach (a row to spare, as
+                // above), in the lanes of each band of rows.
+                const int64_t x0 = std::max<int64_t>(plan.sx0, FloorDiv16(xmin) - 1),
+                              x1 = std::min<int64_t>(plan.sx1, FloorDiv16(xmax) + 1);
+                if (x0 <= x1) {
+                    const int last = columns - 1;
+                    const int c0 = static_cast<int>(std::min<int64_t>(x0 / kColumnPixels, last)),
+                              c1 = static_cast<int>(std::min<int64_t>(x1 / kColumnPixels, last));
+                    const uint64_t cols = ((uint64_t{1} << (c1 - c0 + 1)) - 1) << c0;
+                    int r = b0 % rowLanes;
+                    for (int b = b0; b <= std::min(b1, b0 + rowLanes - 1); b++) {
+                        e.reach |= cols << (r * columns);
+                        if (++r == rowLanes)
+                            r = 0;
+                    }
+                }
+            } else if (b1 - b0 + 1 >= lanes) {
                 e.reach = ~uint64_t{0};
             } else { // a run of lanes from b0's, round the last
                 const uint64_t run = (uint64_t{1} << (b1 - b0 + 1)) - 1,
@@ -1628,6 +1659,7 @@ struct GsThreadedRaster::Impl {
     }
 
     const int n, lanes;
+    const int columns, rowLanes; // a band's lanes, by column, and the lanes of bands of rows
     // The calls' ring: slots written up to pushed, queued up to consumed.
     std::unique_ptr<Call[]> calls;
     std::unique_ptr<std::function<void(uint32_t, uint32_t)>[]> works; // a kOrder's, at its slot

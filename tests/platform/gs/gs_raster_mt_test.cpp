@@ -675,6 +675,47 @@ TEST_P(ThreadedCompare, CrowdedRowsInFinerBandsMatchOneThread) {
         }
 }
 
+// Sprites and triangles wider than a worker's columns, under scissors that
+// start inside a column: each pixel as one thread draws it, whichever
+// column it falls in. ST sprites whose Q differs at their ends (stepped
+// along the row), UV sprites either way round, and large triangles.
+TEST_P(ThreadedCompare, PrimitivesAcrossColumnsMatchOneThread) {
+    for (int round = 0; round < 24; round++) {
+        W(gsreg::kFrame_1, Frame(0, 10, Pick({psm::kCt32, psm::kCt16})));
+        W(gsreg::kZbuf_1, Zbuf(210, psm::kZ32, Rnd() % 2 == 0));
+        W(gsreg::kTest_1, TestReg(false, 0, 0, 0, true, Pick({1, 2, 3})));
+        W(gsreg::kAlpha_1, Alpha(0, 1, 0, 1, 0));
+        W(gsreg::kTex0_1, Tex0(350 * 32, 4, psm::kCt32, 8, 8, true, Rnd() % 2));
+        W(gsreg::kTex1_1, Rnd() % 2 ? 0x60u : 0);
+        W(gsreg::kDthe, Rnd() % 2);
+        W(gsreg::kScissor_1, Scissor(Rnd() % 200, 300 + Rnd() % 340, 0, 447));
+        for (int k = 0; k < 6; k++) {
+            const bool st = Rnd() % 2 == 0;
+            W(gsreg::kPrim, 6 | (1 << 4) | (st ? 0 : 1 << 8) | (Rnd() % 2 ? 1 << 6 : 0));
+            const int xl = Coord(200), xr = 300 * 16 + Coord(340);
+            const bool flip = Rnd() % 2 == 0; // the first vertex on the right
+            for (int v = 0; v < 2; v++) {
+                const float q = 0.5f + static_cast<float>(Rnd() % 100) / 40.0f;
+                W(gsreg::kRgbaq, Rgbaq(Rnd() % 256, Rnd() % 256, Rnd() % 256, Rnd() % 256, q));
+                W(gsreg::kSt, St(static_cast<float>(Rnd() % 3000) / 1000.0f,
+                                 static_cast<float>(Rnd() % 3000) / 1000.0f));
+                W(gsreg::kUv, Uv(Rnd() % 0x1000, Rnd() % 0x1000));
+                W(gsreg::kXyz2, Xyz((v != flip) ? xr : xl, Coord(448), Rnd()));
+            }
+        }
+        W(gsreg::kPrim, 4 | (1 << 3) | (1 << 4) | (Rnd() % 2 ? 1 << 5 : 0));
+        for (int v = 0; v < 5; v++) {
+            W(gsreg::kRgbaq, Rgbaq(Rnd() % 256, Rnd() % 256, Rnd() % 256, Rnd() % 256,
+                                   0.5f + static_cast<float>(Rnd() % 100) / 40.0f));
+            W(gsreg::kFog, static_cast<uint64_t>(Rnd() % 256) << 56);
+            W(gsreg::kSt, St(static_cast<float>(Rnd() % 3000) / 1000.0f,
+                             static_cast<float>(Rnd() % 3000) / 1000.0f));
+            W(gsreg::kXyz2, Xyz(Coord(640), Coord(448), Rnd()));
+        }
+        ASSERT_EQ(FirstDifference(), -1) << "round " << round;
+    }
+}
+
 // Strips over a buffer whose depth test reads the buffer's own pages in
 // another arrangement, right after a stretch of crowded rows (drawn in fine
 // bands, where the two arrangements put a page's pixels in different
