@@ -621,8 +621,10 @@ struct GsThreadedRaster::Impl {
         batches = std::make_unique<Batch[]>(kBatches);
         workers = std::make_unique<Worker[]>(static_cast<size_t>(n));
         lane = std::make_unique<Lane[]>(static_cast<size_t>(lanes));
-        for (size_t b = 0; b < std::size(laneOf); b++)
+        for (size_t b = 0; b < std::size(laneOf); b++) {
             laneOf[b] = static_cast<uint8_t>(b % static_cast<size_t>(lanes));
+            rowLaneOf[b] = static_cast<uint8_t>(b % static_cast<size_t>(rowLanes));
+        }
         for (int i = 0; i < n; i++) {
             workers[i].raster.SetQuiet(true);
             workers[i].thread = std::thread([this, i] { Run(i); });
@@ -1163,19 +1165,23 @@ struct GsThreadedRaster::Impl {
     // by then).
     int64_t MostWork(int rows) {
         int64_t load[kMaxLanes] = {};
+        const uint8_t *of = columns > 1 ? rowLaneOf : laneOf;
+        const int count = columns > 1 ? rowLanes : lanes;
         for (int b = countLo / rows; b <= countHi / rows; b++) {
             // Entries starting by the band's last row, less those ending
             // before its first.
             const int first = b * rows, last = std::min(first + rows - 1, countHi);
             const int64_t run = firstRows[last] - (first > countLo ? lastRows[first - 1] : 0);
-            load[laneOf[b]] += kRowUnit * run;
+            load[of[b]] += kRowUnit * run;
         }
         for (int y = countLo; y <= countHi; y++)
-            load[laneOf[y / rows]] += covered[y];
+            load[of[y / rows]] += covered[y];
         // Lanes go to workers as they come free: no worker does less than
-        // its share, nor less than the heaviest lane.
-        const int64_t sum = std::accumulate(load, load + lanes, int64_t{0});
-        return std::max(*std::max_element(load, load + lanes), (sum + n - 1) / n);
+        // its share, nor less than the heaviest lane (a band's columns
+        // taken as sharing its work).
+        const int64_t sum = std::accumulate(load, load + count, int64_t{0});
+        const int64_t most = *std::max_element(load, load + count);
+        return std::max((most + columns - 1) / columns, (sum + n - 1) / n);
     }
     // At a stretch's end: the band rows it takes next time, fine bands when
     // they leave the most loaded worker clearly less work.
@@ -1749,7 +1755,8 @@ struct GsThreadedRaster::Impl {
     int32_t firstRows[kGsMaxRow + 1] = {}, lastRows[kGsMaxRow + 1] = {};
     int64_t covered[kGsMaxRow + 2] = {};              // where entries' work starts and ends by rows
     uint8_t laneOf[kGsMaxRow / kFinestRows + 2] = {}; // each band's lane
-    int32_t countLo = INT32_MAX, countHi = -1;        // the rows they reach
+    uint8_t rowLaneOf[kGsMaxRow / kFinestRows + 2] = {}; // and its row lane in columns
+    int32_t countLo = INT32_MAX, countHi = -1;           // the rows they reach
     uint64_t clutSerial = 0;
     uint16_t lastClut[kClutHalves] = {}; // the colour table the workers hold
     uint64_t clutVersion = 0;            // its buffer's number and the buffer, when known
