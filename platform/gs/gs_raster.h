@@ -136,8 +136,10 @@ class GsRasterizer final : public GsRasterBackend {
     // Draws only the columns x0 to x1 of every primitive, each pixel as
     // the whole primitive would draw it.
     void SetCols(int x0, int x1) {
-        colLo_ = x0;
-        colHi_ = x1;
+        if (x0 != colLo_ || x1 != colHi_) { // as SetBands: stored only when they change
+            colLo_ = x0;
+            colHi_ = x1;
+        }
     }
     // No reports of unmodelled values (another thread reports them).
     void SetQuiet(bool on) { quiet_ = on; }

@@ -674,10 +674,6 @@ __attribute__((always_inline)) inline void StepEdges(__m128i &p, __m128i &r, __m
     r = _mm_sub_epi32(r, _mm_and_si128(d, carry));
 }
 
-// The rows of a triangle drawn by a specialised routine: each sloped edge's
-// bound stepped exactly, the interpolants the routine uses set up per row as
-// the general path's Add(Scaled(...)) does (kRest: F, S, T and Q too), and
-// row(y, lo, hi, start) called for every row with pixels.
 // The part of the run [lo, hi] in c's columns, at stepped to its first
 // pixel one add a pixel, as the spans step every interpolant from lo, so
 // that a pixel's values do not depend on where the columns cut the run;
@@ -702,6 +698,10 @@ inline bool InColumns(const Ctx &c, int &lo, int &hi, Attr &at, const Attr &dx) 
     return true;
 }
 
+// The rows of a triangle drawn by a specialised routine: each sloped edge's
+// bound stepped exactly, the interpolants the routine uses set up per row as
+// the general path's Add(Scaled(...)) does (kRest: F, S, T and Q too), and
+// row(y, lo, hi, start) called for every row with pixels.
 template <bool kRest, typename Row>
 __attribute__((always_inline)) inline void WalkRows(const Ctx &c, const TriRows &t, const Attr &a0,
                                                     const Attr &dx, const Attr &dy, Row &&row) {

@@ -1335,7 +1335,7 @@ struct GsThreadedRaster::Impl {
                     const int c0 = static_cast<int>(std::min<int64_t>(x0 / kColumnPixels, last)),
                               c1 = static_cast<int>(std::min<int64_t>(x1 / kColumnPixels, last));
                     const uint64_t cols = ((uint64_t{1} << (c1 - c0 + 1)) - 1) << c0;
-                    int r = b0 % rowLanes;
+                    int r = rowLaneOf[b0];
                     for (int b = b0; b <= std::min(b1, b0 + rowLanes - 1); b++) {
                         e.reach |= cols << (r * columns);
                         if (++r == rowLanes)
