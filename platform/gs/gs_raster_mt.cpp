@@ -621,10 +621,8 @@ struct GsThreadedRaster::Impl {
         batches = std::make_unique<Batch[]>(kBatches);
         workers = std::make_unique<Worker[]>(static_cast<size_t>(n));
         lane = std::make_unique<Lane[]>(static_cast<size_t>(lanes));
-        for (size_t b = 0; b < std::size(laneOf); b++) {
-            laneOf[b] = static_cast<uint8_t>(b % static_cast<size_t>(lanes));
+        for (size_t b = 0; b < std::size(rowLaneOf); b++)
             rowLaneOf[b] = static_cast<uint8_t>(b % static_cast<size_t>(rowLanes));
-        }
         for (int i = 0; i < n; i++) {
             workers[i].raster.SetQuiet(true);
             workers[i].thread = std::thread([this, i] { Run(i); });
@@ -1165,22 +1163,20 @@ struct GsThreadedRaster::Impl {
     // by then).
     int64_t MostWork(int rows) {
         int64_t load[kMaxLanes] = {};
-        const uint8_t *of = columns > 1 ? rowLaneOf : laneOf;
-        const int count = columns > 1 ? rowLanes : lanes;
         for (int b = countLo / rows; b <= countHi / rows; b++) {
             // Entries starting by the band's last row, less those ending
             // before its first.
             const int first = b * rows, last = std::min(first + rows - 1, countHi);
             const int64_t run = firstRows[last] - (first > countLo ? lastRows[first - 1] : 0);
-            load[of[b]] += kRowUnit * run;
+            load[rowLaneOf[b]] += kRowUnit * run;
         }
         for (int y = countLo; y <= countHi; y++)
-            load[of[y / rows]] += covered[y];
+            load[rowLaneOf[y / rows]] += covered[y];
         // Lanes go to workers as they come free: no worker does less than
         // its share, nor less than the heaviest lane (a band's columns
         // taken as sharing its work).
-        const int64_t sum = std::accumulate(load, load + count, int64_t{0});
-        const int64_t most = *std::max_element(load, load + count);
+        const int64_t sum = std::accumulate(load, load + rowLanes, int64_t{0});
+        const int64_t most = *std::max_element(load, load + rowLanes);
         return std::max((most + columns - 1) / columns, (sum + n - 1) / n);
     }
     // At a stretch's end: the band rows it takes next time, fine bands when
@@ -1347,7 +1343,7 @@ struct GsThreadedRaster::Impl {
             } else { // a run of lanes from b0's, round the last
                 const uint64_t run = (uint64_t{1} << (b1 - b0 + 1)) - 1,
                                all = (uint64_t{1} << lanes) - 1;
-                const int at = laneOf[b0];
+                const int at = rowLaneOf[b0]; // the lanes are the row lanes here
                 e.reach = ((run << at) | (run >> (lanes - at))) & all;
             }
         }
@@ -1753,10 +1749,10 @@ struct GsThreadedRaster::Impl {
     uint64_t lastStart = 0;  // the values that started the one before
     // Set-ups of the entries by their first and by their last rows.
     int32_t firstRows[kGsMaxRow + 1] = {}, lastRows[kGsMaxRow + 1] = {};
-    int64_t covered[kGsMaxRow + 2] = {};              // where entries' work starts and ends by rows
-    uint8_t laneOf[kGsMaxRow / kFinestRows + 2] = {}; // each band's lane
-    uint8_t rowLaneOf[kGsMaxRow / kFinestRows + 2] = {}; // and its row lane in columns
-    int32_t countLo = INT32_MAX, countHi = -1;           // the rows they reach
+    int64_t covered[kGsMaxRow + 2] = {}; // where entries' work starts and ends by rows
+    // Each band's row lane (its lane where columns are not split).
+    uint8_t rowLaneOf[kGsMaxRow / kFinestRows + 2] = {};
+    int32_t countLo = INT32_MAX, countHi = -1; // the rows they reach
     uint64_t clutSerial = 0;
     uint16_t lastClut[kClutHalves] = {}; // the colour table the workers hold
     uint64_t clutVersion = 0;            // its buffer's number and the buffer, when known
