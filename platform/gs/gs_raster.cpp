@@ -2643,11 +2643,12 @@ void DrawSprite(const Ctx &c, const GsPrimitive &p, GsSpriteScratch *fast) {
             if (RowMasked(c, y))
                 continue;
             const int v16 = SpriteV(st, a, y);
-            uint32_t u = static_cast<uint32_t>(st.u0);
-            for (int x = x0; x < x1; x++, u += static_cast<uint32_t>(st.dus))
-                if (x >= cx0 && x < cx1)
-                    Plot(c, x, y, b.z, b.r, b.g, b.b, b.a, b.f, static_cast<int32_t>(u) >> 16, v16,
-                         lod);
+            // Steps modulo 2^32: cx0 - x0 of them at once are the same.
+            uint32_t u = static_cast<uint32_t>(st.u0) +
+                         static_cast<uint32_t>(cx0 - x0) * static_cast<uint32_t>(st.dus);
+            for (int x = cx0; x < cx1; x++, u += static_cast<uint32_t>(st.dus))
+                Plot(c, x, y, b.z, b.r, b.g, b.b, b.a, b.f, static_cast<int32_t>(u) >> 16, v16,
+                     lod);
         }
         return;
     }

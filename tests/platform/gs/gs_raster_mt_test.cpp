@@ -810,6 +810,57 @@ GsPrimitive TableSprite(uint16_t *clut) {
     return p;
 }
 
+// A sprite drawn by the general path (the reference rasteriser's, which
+// takes no specialised routine) in pieces of columns gives each pixel the
+// values the whole sprite gives it, with U and V in fixed point or S, T and
+// Q stepped along the row.
+TEST(RasterColumns, GeneralSpritePathInPiecesMatchesTheWhole) {
+    GsMemory mem[2];
+    GsRasterizer whole, pieces;
+    for (int i = 0; i < 2; i++)
+        mem[i].Init();
+    uint32_t seed = 12345;
+    auto rnd = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (uint32_t i = 0; i < kGsMemSize / 4; i++)
+        mem[0].Words()[i] = mem[1].Words()[i] = rnd();
+    whole.Init(&mem[0]);
+    pieces.Init(&mem[1]);
+    whole.SetReference(true);
+    pieces.SetReference(true);
+    uint16_t clut[512];
+    for (int i = 0; i < 512; i++)
+        clut[i] = static_cast<uint16_t>(rnd());
+    GsPrimitive p = TableSprite(clut);
+    for (int k = 0; k < 40; k++) {
+        const bool fst = k % 2 == 0;
+        p.env.prim = 6 | (1 << 4) | (fst ? 1 << 8 : 0);
+        p.env.serial = static_cast<uint64_t>(k) + 1;
+        p.v[0].x = static_cast<int32_t>(rnd() % (300 * 16));
+        p.v[1].x = p.v[0].x + static_cast<int32_t>(16 + rnd() % (330 * 16));
+        p.v[0].y = static_cast<int32_t>(rnd() % (200 * 16));
+        p.v[1].y = p.v[0].y + static_cast<int32_t>(16 + rnd() % (240 * 16));
+        p.v[0].u = static_cast<int32_t>(rnd() % 0x400);
+        p.v[0].v = static_cast<int32_t>(rnd() % 0x400);
+        p.v[1].u = static_cast<int32_t>(rnd() % 0x1000);
+        p.v[1].v = static_cast<int32_t>(rnd() % 0x1000);
+        p.v[0].s = static_cast<float>(rnd() % 1000) / 1000.0f;
+        p.v[0].t = static_cast<float>(rnd() % 1000) / 1000.0f;
+        p.v[1].s = static_cast<float>(rnd() % 3000) / 1000.0f;
+        p.v[1].t = static_cast<float>(rnd() % 3000) / 1000.0f;
+        p.v[0].q = p.v[1].q = 1.0f;
+        p.v[1].r = static_cast<uint8_t>(rnd());
+        whole.Draw(p);
+        const int cut0 = static_cast<int>(rnd() % 300),
+                  cut1 = cut0 + 1 + static_cast<int>(rnd() % 300);
+        const int cuts[][2] = {{0, cut0}, {cut0 + 1, cut1}, {cut1 + 1, 2047}};
+        for (const auto &cut : cuts) {
+            pieces.SetCols(cut[0], cut[1]);
+            pieces.Draw(p);
+        }
+        ASSERT_EQ(std::memcmp(mem[0].Bytes(), mem[1].Bytes(), kGsMemSize), 0) << "sprite " << k;
+    }
+}
+
 // The colour table a primitive points to is read while it is drawn,
 // whatever the caller writes there after Draw returns.
 TEST(ThreadedRaster, ColourTablesAreTakenAsDrawn) {
