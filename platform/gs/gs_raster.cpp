@@ -177,6 +177,7 @@ uint32_t Mask16(uint32_t m) {
 }
 
 LaneCombine LaneCombineOf(const Ctx &c);
+LaneBlend LaneBlendOf(const Ctx &c);
 
 // Out of line, as before the specialised rows had sources of their own.
 __attribute__((noinline)) void Decode(Ctx &c, GsMemory *mem, const GsDrawEnv &e) {
@@ -300,6 +301,7 @@ __attribute__((noinline)) void Decode(Ctx &c, GsMemory *mem, const GsDrawEnv &e)
     c.sy0 = static_cast<int>(gsf::kScissorY0.Get(e.scissor));
     c.sy1 = static_cast<int>(gsf::kScissorY1.Get(e.scissor));
     c.lanes = LaneCombineOf(c);
+    c.blend = LaneBlendOf(c);
 }
 
 uint32_t FrameAddr(const Ctx &c, int x, int y) {
@@ -2212,6 +2214,21 @@ __attribute__((noinline)) bool LevelsApart(const Ctx &c) {
     return true;
 }
 
+LaneBlend LaneBlendOf(const Ctx &c) {
+    auto sel = [](BlendColour b, BlendColour want) {
+        return _mm_set1_epi16(static_cast<int16_t>(b == want ? -1 : 0));
+    };
+    LaneBlend l;
+    l.aS = sel(c.ba, BlendColour::kSource);
+    l.aD = sel(c.ba, BlendColour::kDest);
+    l.bS = sel(c.bb, BlendColour::kSource);
+    l.bD = sel(c.bb, BlendColour::kDest);
+    l.dS = sel(c.bd, BlendColour::kSource);
+    l.dD = sel(c.bd, BlendColour::kDest);
+    l.fix = _mm_set1_epi16(static_cast<int16_t>(c.bfix));
+    return l;
+}
+
 LaneCombine LaneCombineOf(const Ctx &c) {
     const Tex &t = c.tex;
     const bool mod = t.tfx == TexFunction::kModulate, decal = t.tfx == TexFunction::kDecal;
@@ -2572,10 +2589,19 @@ void PickShadeSpans(const Ctx &c, SpanFn out[4]) {
 
 // The specialised triangle rows (flat, Gouraud; then the same with S / Q
 // as S * rq) of a decoded state, or none (wide: eight-lane groups allowed).
+// An alpha test that changes nothing: failing pixels would still write all
+// that passing ones do.
+bool AlphaTestInert(const Ctx &c) {
+    return !c.ate || c.atst == AlphaTest::kAlways || (c.afail == AlphaFail::kFbOnly && !c.zwrite);
+}
+
 void PickSpans(const Ctx &c, SpanFn out[4], bool wide) {
     out[0] = out[1] = out[2] = out[3] = nullptr;
-    if (c.ate || c.date || c.abe || c.dither || c.f16 || c.f24 || c.z16 ||
-        c.ztst == DepthTest::kNever || !Split32(c.ftbl) || !Split32(c.ztbl))
+    // Blending is done by the textured groups (GroupStores), without PABE
+    // or FBA, whose alpha the blend would read.
+    if (!AlphaTestInert(c) || c.date || (c.abe && (c.pabe || c.fba || !c.tme)) || c.dither ||
+        c.f16 || c.f24 || c.z16 || c.ztst == DepthTest::kNever || !Split32(c.ftbl) ||
+        !Split32(c.ztbl))
         return;
     if (!c.tme) {
         PickPlainSpans(c, out);
@@ -2588,8 +2614,14 @@ void PickSpans(const Ctx &c, SpanFn out[4], bool wide) {
     const bool lanes = Bits32(kGsSwizzle.ct32) && Bits32(c.ftbl) && Bits32(c.ztbl) &&
                        TextureApart(c) && (GsPsmBits(c.tex.psm) < 24 || Bits32(c.tex.tbl));
     const Groups groups = !lanes ? Groups::kRows : wide ? Groups::kEight : Groups::kFour;
-    WithTexFmt(c.tex.psm,
-               [&](auto fmt) { PickTexturedSpans<decltype(fmt)::value>(c, groups, out); });
+    const bool high = c.tex.psm == psm::kT8h; // only in groups
+    if ((c.abe || high) && !lanes)
+        return;
+    if (high)
+        PickTexturedSpans<TexFmt::k8h>(c, groups, out);
+    else
+        WithTexFmt(c.tex.psm,
+                   [&](auto fmt) { PickTexturedSpans<decltype(fmt)::value>(c, groups, out); });
 }
 
 // Sprites that none of the routines DrawSprite tries before TableSprite

@@ -45,6 +45,12 @@ struct LaneCombine {
     __m128i fba;
 };
 
+// A blend's inputs in halfwords of two pixels: masks of each colour's
+// source (the source colour, the destination's, or neither), and FIX.
+struct LaneBlend {
+    __m128i aS, aD, bS, bD, dS, dD, fix;
+};
+
 struct Ctx {
     GsMemory *mem;
     uint32_t *words;
@@ -95,6 +101,7 @@ struct Ctx {
     ScanMask scanmsk;
     int sx0, sx1, sy0, sy1;
     LaneCombine lanes;
+    LaneBlend blend;
     // Every level's texels apart from the frame and depth buffer over the
     // scissor (32-bit buffers), so pixels may sample ahead of their drawing.
     bool levelsApart;
@@ -164,6 +171,7 @@ template <> void PickTexturedSpans<TexFmt::k24>(const Ctx &c, Groups groups, Spa
 template <> void PickTexturedSpans<TexFmt::k16>(const Ctx &c, Groups groups, SpanFn out[4]);
 template <> void PickTexturedSpans<TexFmt::k8>(const Ctx &c, Groups groups, SpanFn out[4]);
 template <> void PickTexturedSpans<TexFmt::k4>(const Ctx &c, Groups groups, SpanFn out[4]);
+template <> void PickTexturedSpans<TexFmt::k8h>(const Ctx &c, Groups groups, SpanFn out[4]);
 
 namespace {
 
@@ -914,13 +922,53 @@ __attribute__((always_inline)) inline void PrefetchKeptFrame(const Ctx &c, const
         __builtin_prefetch(&c.words[fa[e]], 1);
 }
 
-// A group's depth and frame stores of the kN pixels live.
+// Four pixels' colours src blended over the 32-bit frame words dst as
+// Shade blends them without PABE and FBA: the alpha stays the source's, the
+// channels clamped or wrapped as COLCLAMP says.
+inline __m128i Blend4(const Ctx &c, __m128i src, __m128i dst) {
+    const LaneBlend &l = c.blend;
+    const __m128i zero = _mm_setzero_si128();
+    auto two = [&](__m128i cs, __m128i cd) {
+        auto pick = [&](__m128i s, __m128i d) {
+            return _mm_or_si128(_mm_and_si128(cs, s), _mm_and_si128(cd, d));
+        };
+        const __m128i diff = _mm_sub_epi16(pick(l.aS, l.aD), pick(l.bS, l.bD));
+        const __m128i cc =
+            c.bc == BlendAlpha::kSource ? _mm_shufflehi_epi16(_mm_shufflelo_epi16(cs, 0xFF), 0xFF)
+            : c.bc == BlendAlpha::kDest ? _mm_shufflehi_epi16(_mm_shufflelo_epi16(cd, 0xFF), 0xFF)
+                                        : l.fix;
+        // (diff * cc) >> 7 in 32 bits, back to halfwords (within +-512).
+        const __m128i lo = _mm_mullo_epi16(diff, cc), hi = _mm_mulhi_epi16(diff, cc);
+        const __m128i p0 = _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 7);
+        const __m128i p1 = _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 7);
+        __m128i v = _mm_add_epi16(_mm_packs_epi32(p0, p1), pick(l.dS, l.dD));
+        v = Select(_mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1), cs, v);
+        return c.clamp ? v : _mm_and_si128(v, _mm_set1_epi16(255));
+    };
+    return _mm_packus_epi16(two(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero)),
+                            two(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero)));
+}
+
+// A group's depth and frame stores of the kN pixels live, blended over the
+// frame first where the state blends.
 template <int kN, bool kZWrite, bool kZ24>
 __attribute__((always_inline)) inline void GroupStores(const Ctx &c, unsigned live,
                                                        const uint32_t *za, const uint32_t *zv,
                                                        const uint32_t *fa, const uint32_t *out) {
     uint32_t *w = c.words;
     const uint32_t keep = c.fkeep;
+    alignas(16) uint32_t mixed[kN];
+    if (c.abe) {
+        for (int i = 0; i < kN; i += 4) {
+            const __m128i d =
+                _mm_setr_epi32(static_cast<int>(w[fa[i]]), static_cast<int>(w[fa[i + 1]]),
+                               static_cast<int>(w[fa[i + 2]]), static_cast<int>(w[fa[i + 3]]));
+            _mm_store_si128(
+                reinterpret_cast<__m128i *>(mixed + i),
+                Blend4(c, _mm_loadu_si128(reinterpret_cast<const __m128i *>(out + i)), d));
+        }
+        out = mixed;
+    }
     if (live == (1u << kN) - 1 && !keep) { // the common group: no tests a pixel
 #pragma GCC unroll 8
         for (int i = 0; i < kN; i++) {

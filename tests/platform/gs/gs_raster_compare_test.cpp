@@ -533,6 +533,56 @@ TEST_F(RasterCompare, TexturedTrianglesOfEveryShapeMatchTheGeneralPipeline) {
     }
 }
 
+// Textured triangles blended over 32-bit frames, as particles and lights
+// draw them: nearest or bilinear texels of every format (the 8-bit indexes
+// kept in the high bits of 32-bit words too), every blend with and without
+// PABE and FBA, clamped or wrapped, under alpha tests that change nothing
+// (none, always passing, or failing to the frame with no depth written) and
+// others.
+TEST_F(RasterCompare, BlendedTexturedTrianglesMatchTheGeneralPipeline) {
+    constexpr int kSpread[][2] = {{24, 1600}, {6000, 24}, {24, 24}, {6000, 1600}, {40, 40}};
+    for (int i = 0; i < 1600; i++) {
+        if (i % 20 == 0) {
+            TexturedDepthState();
+            W(gsreg::kFrame_1,
+              Frame(Rnd() % 64, 8, Pick({psm::kCt32, psm::kZ32}), Pick({0, 0, Rnd()})));
+            W(gsreg::kZbuf_1, Zbuf(200 + Rnd() % 100, Pick({psm::kZ32, psm::kZ24}), Rnd() % 2));
+            const uint32_t test = Rnd() % 4; // none, always, to the frame only, any
+            W(gsreg::kTest_1, TestReg(test != 0, test == 1 ? 1 : Rnd() % 8, Rnd() % 256,
+                                      test == 2 ? 1 : Rnd() % 4, Rnd() % 8 != 0, Rnd() % 4));
+            const uint32_t tpsm =
+                Pick({psm::kCt32, psm::kCt24, psm::kCt16, psm::kT8, psm::kT8h, psm::kT8h});
+            W(gsreg::kTex0_1,
+              Tex0((380 + Rnd() % 20) * 32, 1 + Rnd() % 4, tpsm, 1 + Rnd() % 8, 1 + Rnd() % 8,
+                   Rnd() % 2, Rnd() % 4, Rnd() % 0x4000, Pick({psm::kCt32, psm::kCt16}), 0, 0, 1));
+            W(gsreg::kTex1_1, Rnd() % 3 ? 0 : Tex1(0, 0, 1, 1, 0, 0));
+            W(gsreg::kAlpha_1, Alpha(Rnd() % 3, Rnd() % 3, Rnd() % 3, Rnd() % 3, Rnd() % 256));
+            W(gsreg::kPabe, Rnd() % 4 == 0);
+            W(gsreg::kFba_1, Rnd() % 4 == 0);
+            W(gsreg::kColclamp, Rnd() % 2);
+            W(gsreg::kScissor_1, Scissor(Rnd() % 8, 511, Rnd() % 8, 127));
+        }
+        W(gsreg::kPrim, 3 | (Rnd() % 2 ? 1 << 3 : 0) | (1 << 4) | (Rnd() % 8 ? 1 << 6 : 0) |
+                            (Rnd() % 4 ? 0 : 1 << 8) | (Rnd() % 4 ? 0 : 1 << 5));
+        const auto &spread = kSpread[Rnd() % 5];
+        const int ox = static_cast<int>(Rnd() % 2400), oy = static_cast<int>(Rnd() % 600);
+        for (int v = 0; v < 3; v++) {
+            const uint32_t rgba = Rnd();
+            W(gsreg::kRgbaq, Rgbaq(rgba & 255, (rgba >> 8) & 255, (rgba >> 16) & 255, rgba >> 24,
+                                   0.25f + static_cast<float>(Rnd() % 1000) / 500.0f));
+            W(gsreg::kFog, static_cast<uint64_t>(Rnd() % 256) << 56);
+            W(gsreg::kSt, St(static_cast<float>(Rnd() % 4000) / 1000.0f - 1.0f,
+                             static_cast<float>(Rnd() % 4000) / 1000.0f - 1.0f));
+            W(gsreg::kUv, Uv(Rnd() % 0x4000, Rnd() % 0x4000));
+            W(gsreg::kXyz2, Xyz(ox + static_cast<int>(Rnd() % spread[0]),
+                                oy + static_cast<int>(Rnd() % spread[1]), Rnd()));
+        }
+        if (i % 50 == 49) {
+            ASSERT_EQ(FirstDifference(), -1) << "by triangle " << i;
+        }
+    }
+}
+
 // Texture and frame in one memory area: the rows and blocks read before
 // they are written must leave it to the general path.
 TEST_F(RasterCompare, TextureOverlappingTheFrameDrawsInPixelOrder) {
