@@ -870,8 +870,11 @@ struct GsThreadedRaster::Impl {
         events++;
         Wake(mu, work, workSleepers);
         filling++;
-        if (filling >= kBatches)
-            Await(mu, idle, idleSleepers, [&] { return MinDone() + kBatches > filling; });
+        // Batches every lane has walked, found again only when those seen
+        // last do not free the slot: each lane's count is a line of its own.
+        if (filling >= kBatches && doneSeen + kBatches <= filling)
+            Await(mu, idle, idleSleepers,
+                  [&] { return (doneSeen = MinDone()) + kBatches > filling; });
         Batch &next = batches[filling % kBatches];
         next.count = next.clutCount = next.envCount = 0;
         next.work.clear();
@@ -1724,6 +1727,7 @@ struct GsThreadedRaster::Impl {
     // The register side's own, from a cache line of its own.
     alignas(64) GsMemory *mem = nullptr;
     uint64_t filling = 0;        // the batch being filled, in order
+    uint64_t doneSeen = 0;       // MinDone as the feeding thread last found it
     uint64_t queuedWhole = 0;    // the calls before it are queued whole
     bool busy = false;           // primitives handed over since the workers were last idle
     bool fenced = true;          // nothing queued since the last barrier or wait
