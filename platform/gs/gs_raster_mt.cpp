@@ -799,6 +799,11 @@ struct GsThreadedRaster::Impl {
     // Walks the rest of batch b on lane l; false when it stops at a barrier
     // not yet passed.
     bool Draw(Worker &w, Lane &l, int index, const Batch &b, uint64_t seq) {
+        // The lane's columns and row lane, found once rather than divided
+        // out for every primitive.
+        const int col = index % columns, rowLane = index / columns;
+        const int cx0 = col * kColumnPixels,
+                  cx1 = col == columns - 1 ? kGsMaxCol : (col + 1) * kColumnPixels - 1;
         for (uint32_t i = NextFor(b, l.at, index), next; i < b.count; i = next) {
             // The feeding thread wrote the next one: its lines come over
             // while this one draws.
@@ -839,12 +844,10 @@ struct GsThreadedRaster::Impl {
             }
             if (!(e.reach >> index & 1))
                 continue;
-            const int rows = l.rows, col = index % columns;
             GsPrimitive &p = Values(w, l);
             Vertices(p, e);
-            w.raster.SetBands(rows, rowLanes, index / columns);
-            w.raster.SetCols(col * kColumnPixels,
-                             col == columns - 1 ? kGsMaxCol : (col + 1) * kColumnPixels - 1);
+            w.raster.SetBands(l.rows, rowLanes, rowLane);
+            w.raster.SetCols(cx0, cx1);
             w.raster.Draw(p);
         }
         l.at = b.count;
