@@ -265,6 +265,29 @@ class RasterCompare : public GsCompared {
         }
     }
 
+    // A triangle of vertices spread in 1/16 pixel across and down (tall,
+    // wide, small or large) from a corner within 150 x 37 pixels, with ST
+    // and UV: Q 1 at every vertex for half of them where mayShareQ, else a
+    // Q of its own at each.
+    void SpreadTriangle(bool mayShareQ) {
+        constexpr int kSpread[][2] = {{24, 1600}, {6000, 24}, {24, 24}, {6000, 1600}, {40, 40}};
+        const auto &spread = kSpread[Rnd() % 5];
+        const int ox = static_cast<int>(Rnd() % 2400), oy = static_cast<int>(Rnd() % 600);
+        const float q = mayShareQ && Rnd() % 2 ? 1.0f : 0.0f;
+        for (int v = 0; v < 3; v++) {
+            const uint32_t rgba = Rnd();
+            W(gsreg::kRgbaq,
+              Rgbaq(rgba & 255, (rgba >> 8) & 255, (rgba >> 16) & 255, rgba >> 24,
+                    q != 0.0f ? q : 0.25f + static_cast<float>(Rnd() % 1000) / 500.0f));
+            W(gsreg::kFog, static_cast<uint64_t>(Rnd() % 256) << 56);
+            W(gsreg::kSt, St(static_cast<float>(Rnd() % 4000) / 1000.0f - 1.0f,
+                             static_cast<float>(Rnd() % 4000) / 1000.0f - 1.0f));
+            W(gsreg::kUv, Uv(Rnd() % 0x4000, Rnd() % 0x4000));
+            W(gsreg::kXyz2, Xyz(ox + static_cast<int>(Rnd() % spread[0]),
+                                oy + static_cast<int>(Rnd() % spread[1]), Rnd()));
+        }
+    }
+
     uint32_t seed = 19;
     bool oneColour = false; // most vertices of a triangle share a colour
 };
@@ -478,8 +501,6 @@ TEST_F(RasterCompare, GouraudTrianglesOfOneColourMatchTheGeneralPipeline) {
 // texels and levels of detail from Q, mixed or not, every level apart from
 // the frame and depth buffer.
 TEST_F(RasterCompare, TexturedTrianglesOfEveryShapeMatchTheGeneralPipeline) {
-    // Vertex spreads in 1/16 pixel across and down.
-    constexpr int kSpread[][2] = {{24, 1600}, {6000, 24}, {24, 24}, {6000, 1600}, {40, 40}};
     // {LCM, MXL, MMAG, MMIN, L, K} for the filtered half.
     constexpr int kFilters[][6] = {{0, 3, 1, 5, 0, 0},   {0, 3, 1, 4, 0, 0}, {0, 2, 1, 3, 1, 8},
                                    {0, 4, 0, 4, 2, -16}, {0, 0, 1, 1, 0, 0}, {1, 3, 1, 5, 0, 24},
@@ -512,21 +533,7 @@ TEST_F(RasterCompare, TexturedTrianglesOfEveryShapeMatchTheGeneralPipeline) {
         }
         W(gsreg::kPrim, 3 | (Rnd() % 2 ? 1 << 3 : 0) | (1 << 4) | (Rnd() % 4 ? 0 : 1 << 8) |
                             (Rnd() % 4 ? 0 : 1 << 5));
-        const auto &spread = kSpread[Rnd() % 5];
-        const int ox = static_cast<int>(Rnd() % 2400), oy = static_cast<int>(Rnd() % 600);
-        const float q = Rnd() % 2 ? 1.0f : 0.0f;
-        for (int v = 0; v < 3; v++) {
-            const uint32_t rgba = Rnd();
-            W(gsreg::kRgbaq,
-              Rgbaq(rgba & 255, (rgba >> 8) & 255, (rgba >> 16) & 255, rgba >> 24,
-                    q != 0.0f ? q : 0.25f + static_cast<float>(Rnd() % 1000) / 500.0f));
-            W(gsreg::kFog, static_cast<uint64_t>(Rnd() % 256) << 56);
-            W(gsreg::kSt, St(static_cast<float>(Rnd() % 4000) / 1000.0f - 1.0f,
-                             static_cast<float>(Rnd() % 4000) / 1000.0f - 1.0f));
-            W(gsreg::kUv, Uv(Rnd() % 0x4000, Rnd() % 0x4000));
-            W(gsreg::kXyz2, Xyz(ox + static_cast<int>(Rnd() % spread[0]),
-                                oy + static_cast<int>(Rnd() % spread[1]), Rnd()));
-        }
+        SpreadTriangle(true);
         if (i % 50 == 49) {
             ASSERT_EQ(FirstDifference(), -1) << "by triangle " << i;
         }
@@ -540,7 +547,6 @@ TEST_F(RasterCompare, TexturedTrianglesOfEveryShapeMatchTheGeneralPipeline) {
 // (none, always passing, or failing to the frame with no depth written) and
 // others.
 TEST_F(RasterCompare, BlendedTexturedTrianglesMatchTheGeneralPipeline) {
-    constexpr int kSpread[][2] = {{24, 1600}, {6000, 24}, {24, 24}, {6000, 1600}, {40, 40}};
     for (int i = 0; i < 1600; i++) {
         if (i % 20 == 0) {
             TexturedDepthState();
@@ -564,19 +570,7 @@ TEST_F(RasterCompare, BlendedTexturedTrianglesMatchTheGeneralPipeline) {
         }
         W(gsreg::kPrim, 3 | (Rnd() % 2 ? 1 << 3 : 0) | (1 << 4) | (Rnd() % 8 ? 1 << 6 : 0) |
                             (Rnd() % 4 ? 0 : 1 << 8) | (Rnd() % 4 ? 0 : 1 << 5));
-        const auto &spread = kSpread[Rnd() % 5];
-        const int ox = static_cast<int>(Rnd() % 2400), oy = static_cast<int>(Rnd() % 600);
-        for (int v = 0; v < 3; v++) {
-            const uint32_t rgba = Rnd();
-            W(gsreg::kRgbaq, Rgbaq(rgba & 255, (rgba >> 8) & 255, (rgba >> 16) & 255, rgba >> 24,
-                                   0.25f + static_cast<float>(Rnd() % 1000) / 500.0f));
-            W(gsreg::kFog, static_cast<uint64_t>(Rnd() % 256) << 56);
-            W(gsreg::kSt, St(static_cast<float>(Rnd() % 4000) / 1000.0f - 1.0f,
-                             static_cast<float>(Rnd() % 4000) / 1000.0f - 1.0f));
-            W(gsreg::kUv, Uv(Rnd() % 0x4000, Rnd() % 0x4000));
-            W(gsreg::kXyz2, Xyz(ox + static_cast<int>(Rnd() % spread[0]),
-                                oy + static_cast<int>(Rnd() % spread[1]), Rnd()));
-        }
+        SpreadTriangle(false);
         if (i % 50 == 49) {
             ASSERT_EQ(FirstDifference(), -1) << "by triangle " << i;
         }
