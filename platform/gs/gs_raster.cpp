@@ -2587,18 +2587,18 @@ void PickShadeSpans(const Ctx &c, SpanFn out[4]) {
         WithHighTexFmt(c.tex.psm, pick);
 }
 
-// The specialised triangle rows (flat, Gouraud; then the same with S / Q
-// as S * rq) of a decoded state, or none (wide: eight-lane groups allowed).
 // An alpha test that changes nothing: failing pixels would still write all
 // that passing ones do.
 bool AlphaTestInert(const Ctx &c) {
     return !c.ate || c.atst == AlphaTest::kAlways || (c.afail == AlphaFail::kFbOnly && !c.zwrite);
 }
 
+// The specialised triangle rows (flat, Gouraud; then the same with S / Q
+// as S * rq) of a decoded state, or none (wide: eight-lane groups allowed).
 void PickSpans(const Ctx &c, SpanFn out[4], bool wide) {
     out[0] = out[1] = out[2] = out[3] = nullptr;
-    // Blending is done by the textured groups (GroupStores), without PABE
-    // or FBA, whose alpha the blend would read.
+    // Blending is done by the textured groups (GroupStores), without PABE,
+    // and without FBA, whose bit they set in the alpha the blend reads.
     if (!AlphaTestInert(c) || c.date || (c.abe && (c.pabe || c.fba || !c.tme)) || c.dither ||
         c.f16 || c.f24 || c.z16 || c.ztst == DepthTest::kNever || !Split32(c.ftbl) ||
         !Split32(c.ztbl))
