@@ -1328,10 +1328,7 @@ bool PlainTail(const Ctx &c) {
 template <bool k16> struct RowShader4 {
     const Ctx &c;
     __m128i zv, zmax, aref;
-    // Halfword masks of each blend input's source: the source colour, the
-    // destination's, or neither (0).
-    __m128i aS, aD, bS, bD, dS, dD;
-    __m128i fix, fba, keep, keepRgb, abit, datm;
+    __m128i fba, keep, keepRgb, abit, datm;
     // The dither a pair of pixels takes (RGB halfwords) by the row and the
     // column phase of the first of four.
     __m128i dlo[4][4], dhi[4][4];
@@ -1340,16 +1337,6 @@ template <bool k16> struct RowShader4 {
         zv = _mm_set1_epi32(static_cast<int>(std::min(z, c.zmax)));
         zmax = _mm_set1_epi32(static_cast<int>(c.zmax));
         aref = _mm_set1_epi32(static_cast<int>(c.aref));
-        auto sel = [](BlendColour b, BlendColour want) {
-            return _mm_set1_epi16(static_cast<int16_t>(b == want ? -1 : 0));
-        };
-        aS = sel(c.ba, BlendColour::kSource);
-        aD = sel(c.ba, BlendColour::kDest);
-        bS = sel(c.bb, BlendColour::kSource);
-        bD = sel(c.bb, BlendColour::kDest);
-        dS = sel(c.bd, BlendColour::kSource);
-        dD = sel(c.bd, BlendColour::kDest);
-        fix = _mm_set1_epi16(static_cast<int16_t>(c.bfix));
         fba = _mm_set1_epi32(c.fba ? static_cast<int>(0x80000000u) : 0);
         keep = _mm_set1_epi32(static_cast<int>(c.fkeep));
         keepRgb = _mm_set1_epi32(static_cast<int>(c.fkeep | c.akeep));
@@ -1363,29 +1350,6 @@ template <bool k16> struct RowShader4 {
                 dlo[ry][ph] = _mm_setr_epi16(d[0], d[0], d[0], 0, d[1], d[1], d[1], 0);
                 dhi[ry][ph] = _mm_setr_epi16(d[2], d[2], d[2], 0, d[3], d[3], d[3], 0);
             }
-    }
-
-    // Two pixels' blend (colours as halfwords), not yet clamped.
-    __m128i Blend2(__m128i cs, __m128i cd) const __attribute__((always_inline)) {
-        auto pick = [&](__m128i s, __m128i d) {
-            return _mm_or_si128(_mm_and_si128(cs, s), _mm_and_si128(cd, d));
-        };
-        const __m128i diff = _mm_sub_epi16(pick(aS, aD), pick(bS, bD));
-        __m128i cc;
-        if (c.bc == BlendAlpha::kSource)
-            cc = _mm_shufflehi_epi16(_mm_shufflelo_epi16(cs, 0xFF), 0xFF);
-        else if (c.bc == BlendAlpha::kDest)
-            cc = c.f24 ? _mm_set1_epi16(0x80)
-                       : _mm_shufflehi_epi16(_mm_shufflelo_epi16(cd, 0xFF), 0xFF);
-        else
-            cc = fix;
-        // (diff * cc) >> 7 in 32 bits, back to halfwords (within +-512).
-        const __m128i lo = _mm_mullo_epi16(diff, cc), hi = _mm_mulhi_epi16(diff, cc);
-        const __m128i p0 = _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 7);
-        const __m128i p1 = _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 7);
-        const __m128i v = _mm_add_epi16(_mm_packs_epi32(p0, p1), pick(dS, dD));
-        // alpha stays the source's
-        return Select(_mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1), cs, v);
     }
 
     // The lanes of alphas a that pass the alpha test (all bits set).
@@ -1418,7 +1382,8 @@ template <bool k16> struct RowShader4 {
     }
     // Blend2 of four pixels in each half (the same steps within each).
     ZO_AVX2 __m256i Blend8(__m256i cs, __m256i cd) const {
-        const __m256i diff = _mm256_sub_epi16(Pick8(cs, cd, aS, aD), Pick8(cs, cd, bS, bD));
+        const LaneBlend &l = c.blend;
+        const __m256i diff = _mm256_sub_epi16(Pick8(cs, cd, l.aS, l.aD), Pick8(cs, cd, l.bS, l.bD));
         __m256i cc;
         if (c.bc == BlendAlpha::kSource)
             cc = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(cs, 0xFF), 0xFF);
@@ -1426,11 +1391,11 @@ template <bool k16> struct RowShader4 {
             cc = c.f24 ? _mm256_set1_epi16(0x80)
                        : _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(cd, 0xFF), 0xFF);
         else
-            cc = Wide(fix);
+            cc = Wide(l.fix);
         const __m256i lo = _mm256_mullo_epi16(diff, cc), hi = _mm256_mulhi_epi16(diff, cc);
         const __m256i p0 = _mm256_srai_epi32(_mm256_unpacklo_epi16(lo, hi), 7);
         const __m256i p1 = _mm256_srai_epi32(_mm256_unpackhi_epi16(lo, hi), 7);
-        const __m256i v = _mm256_add_epi16(_mm256_packs_epi32(p0, p1), Pick8(cs, cd, dS, dD));
+        const __m256i v = _mm256_add_epi16(_mm256_packs_epi32(p0, p1), Pick8(cs, cd, l.dS, l.dD));
         const __m256i alpha = _mm256_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
         return _mm256_or_si256(_mm256_and_si256(alpha, cs), _mm256_andnot_si256(alpha, v));
     }
@@ -1705,8 +1670,8 @@ template <bool k16> struct RowShader4 {
             }
             __m128i lo = _mm_unpacklo_epi8(src, zero), hi = _mm_unpackhi_epi8(src, zero);
             if (c.abe) {
-                __m128i blo = Blend2(lo, _mm_unpacklo_epi8(dw, zero)),
-                        bhi = Blend2(hi, _mm_unpackhi_epi8(dw, zero));
+                __m128i blo = Blend2(c, lo, _mm_unpacklo_epi8(dw, zero)),
+                        bhi = Blend2(c, hi, _mm_unpackhi_epi8(dw, zero));
                 if (c.pabe) { // alpha below 0x80 left unblended
                     __m128i plo, phi;
                     Spread4(_mm_cmpgt_epi32(_mm_set1_epi32(0x80), a), plo, phi);

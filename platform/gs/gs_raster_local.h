@@ -922,27 +922,36 @@ __attribute__((always_inline)) inline void PrefetchKeptFrame(const Ctx &c, const
         __builtin_prefetch(&c.words[fa[e]], 1);
 }
 
-// Four pixels' colours src blended over the 32-bit frame words dst as
-// Shade blends them without PABE and FBA: the alpha stays the source's, the
-// channels clamped or wrapped as COLCLAMP says.
-inline __m128i Blend4(const Ctx &c, __m128i src, __m128i dst) {
+// Two pixels' blend as Shade has it (colours as halfwords), the alpha the
+// source's, not yet clamped.
+__attribute__((always_inline)) inline __m128i Blend2(const Ctx &c, __m128i cs, __m128i cd) {
     const LaneBlend &l = c.blend;
+    auto pick = [&](__m128i s, __m128i d) {
+        return _mm_or_si128(_mm_and_si128(cs, s), _mm_and_si128(cd, d));
+    };
+    const __m128i diff = _mm_sub_epi16(pick(l.aS, l.aD), pick(l.bS, l.bD));
+    __m128i cc;
+    if (c.bc == BlendAlpha::kSource)
+        cc = _mm_shufflehi_epi16(_mm_shufflelo_epi16(cs, 0xFF), 0xFF);
+    else if (c.bc == BlendAlpha::kDest)
+        cc =
+            c.f24 ? _mm_set1_epi16(0x80) : _mm_shufflehi_epi16(_mm_shufflelo_epi16(cd, 0xFF), 0xFF);
+    else
+        cc = l.fix;
+    // (diff * cc) >> 7 in 32 bits, back to halfwords (within +-512).
+    const __m128i lo = _mm_mullo_epi16(diff, cc), hi = _mm_mulhi_epi16(diff, cc);
+    const __m128i p0 = _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 7);
+    const __m128i p1 = _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 7);
+    const __m128i v = _mm_add_epi16(_mm_packs_epi32(p0, p1), pick(l.dS, l.dD));
+    return Select(_mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1), cs, v);
+}
+
+// Four pixels' colours src blended over the 32-bit frame words dst without
+// PABE and FBA, the channels clamped or wrapped as COLCLAMP says.
+inline __m128i Blend4(const Ctx &c, __m128i src, __m128i dst) {
     const __m128i zero = _mm_setzero_si128();
     auto two = [&](__m128i cs, __m128i cd) {
-        auto pick = [&](__m128i s, __m128i d) {
-            return _mm_or_si128(_mm_and_si128(cs, s), _mm_and_si128(cd, d));
-        };
-        const __m128i diff = _mm_sub_epi16(pick(l.aS, l.aD), pick(l.bS, l.bD));
-        const __m128i cc =
-            c.bc == BlendAlpha::kSource ? _mm_shufflehi_epi16(_mm_shufflelo_epi16(cs, 0xFF), 0xFF)
-            : c.bc == BlendAlpha::kDest ? _mm_shufflehi_epi16(_mm_shufflelo_epi16(cd, 0xFF), 0xFF)
-                                        : l.fix;
-        // (diff * cc) >> 7 in 32 bits, back to halfwords (within +-512).
-        const __m128i lo = _mm_mullo_epi16(diff, cc), hi = _mm_mulhi_epi16(diff, cc);
-        const __m128i p0 = _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 7);
-        const __m128i p1 = _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 7);
-        __m128i v = _mm_add_epi16(_mm_packs_epi32(p0, p1), pick(l.dS, l.dD));
-        v = Select(_mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1), cs, v);
+        const __m128i v = Blend2(c, cs, cd);
         return c.clamp ? v : _mm_and_si128(v, _mm_set1_epi16(255));
     };
     return _mm_packus_epi16(two(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero)),
