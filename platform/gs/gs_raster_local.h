@@ -162,16 +162,43 @@ enum class Groups { kRows, kFour, kEight };
 bool Bits32(const uint16_t *tbl);
 
 // The specialised triangle rows of a decoded state (flat, Gouraud; then the
-// same with S / Q as S * rq): untextured, and textured by texel format (by
-// rows, or gathered in groups), each built in a source of its own.
+// same with S / Q as S * rq): untextured, and textured by texel format and
+// depth test (by rows, or gathered in groups), each built in a source of its
+// own (gs_raster_tex<format>_<test>), so that they compile side by side.
 void PickPlainSpans(const Ctx &c, SpanFn out[4]);
-template <TexFmt kFmt> void PickTexturedSpans(const Ctx &c, Groups groups, SpanFn out[4]);
-template <> void PickTexturedSpans<TexFmt::k32>(const Ctx &c, Groups groups, SpanFn out[4]);
-template <> void PickTexturedSpans<TexFmt::k24>(const Ctx &c, Groups groups, SpanFn out[4]);
-template <> void PickTexturedSpans<TexFmt::k16>(const Ctx &c, Groups groups, SpanFn out[4]);
-template <> void PickTexturedSpans<TexFmt::k8>(const Ctx &c, Groups groups, SpanFn out[4]);
-template <> void PickTexturedSpans<TexFmt::k4>(const Ctx &c, Groups groups, SpanFn out[4]);
-template <> void PickTexturedSpans<TexFmt::k8h>(const Ctx &c, Groups groups, SpanFn out[4]);
+template <TexFmt kFmt, DepthTest kTest>
+void PickTestedSpans(const Ctx &c, Groups groups, SpanFn out[4]);
+template <> void PickTestedSpans<TexFmt::k32, DepthTest::kAlways>(const Ctx &, Groups, SpanFn[4]);
+template <> void PickTestedSpans<TexFmt::k32, DepthTest::kGEqual>(const Ctx &, Groups, SpanFn[4]);
+template <> void PickTestedSpans<TexFmt::k32, DepthTest::kGreater>(const Ctx &, Groups, SpanFn[4]);
+template <> void PickTestedSpans<TexFmt::k24, DepthTest::kAlways>(const Ctx &, Groups, SpanFn[4]);
+template <> void PickTestedSpans<TexFmt::k24, DepthTest::kGEqual>(const Ctx &, Groups, SpanFn[4]);
+template <> void PickTestedSpans<TexFmt::k24, DepthTest::kGreater>(const Ctx &, Groups, SpanFn[4]);
+template <> void PickTestedSpans<TexFmt::k16, DepthTest::kAlways>(const Ctx &, Groups, SpanFn[4]);
+template <> void PickTestedSpans<TexFmt::k16, DepthTest::kGEqual>(const Ctx &, Groups, SpanFn[4]);
+template <> void PickTestedSpans<TexFmt::k16, DepthTest::kGreater>(const Ctx &, Groups, SpanFn[4]);
+template <> void PickTestedSpans<TexFmt::k8, DepthTest::kAlways>(const Ctx &, Groups, SpanFn[4]);
+template <> void PickTestedSpans<TexFmt::k8, DepthTest::kGEqual>(const Ctx &, Groups, SpanFn[4]);
+template <> void PickTestedSpans<TexFmt::k8, DepthTest::kGreater>(const Ctx &, Groups, SpanFn[4]);
+template <> void PickTestedSpans<TexFmt::k4, DepthTest::kAlways>(const Ctx &, Groups, SpanFn[4]);
+template <> void PickTestedSpans<TexFmt::k4, DepthTest::kGEqual>(const Ctx &, Groups, SpanFn[4]);
+template <> void PickTestedSpans<TexFmt::k4, DepthTest::kGreater>(const Ctx &, Groups, SpanFn[4]);
+template <> void PickTestedSpans<TexFmt::k8h, DepthTest::kAlways>(const Ctx &, Groups, SpanFn[4]);
+template <> void PickTestedSpans<TexFmt::k8h, DepthTest::kGEqual>(const Ctx &, Groups, SpanFn[4]);
+template <> void PickTestedSpans<TexFmt::k8h, DepthTest::kGreater>(const Ctx &, Groups, SpanFn[4]);
+template <TexFmt kFmt> void PickTexturedSpans(const Ctx &c, Groups groups, SpanFn out[4]) {
+    switch (c.ztst) {
+    case DepthTest::kAlways:
+        PickTestedSpans<kFmt, DepthTest::kAlways>(c, groups, out);
+        break;
+    case DepthTest::kGEqual:
+        PickTestedSpans<kFmt, DepthTest::kGEqual>(c, groups, out);
+        break;
+    default:
+        PickTestedSpans<kFmt, DepthTest::kGreater>(c, groups, out);
+        break;
+    }
+}
 
 namespace {
 

@@ -1,0 +1,345 @@
+#pragma once
+// The triangle rows for states without specialised ones, and those of
+// filtered or mipmapped textures, shared by their sources (one a texel
+// format, gs_raster_shade* and gs_raster_filtered*, so that they compile
+// side by side).
+#include "platform/gs/gs_raster_pipe.h"
+
+namespace hw::raster {
+
+// The filtered rows of a texel format (32 and 24-bit), by the state's depth
+// test.
+template <TexFmt kFmt> void PickFilteredSpansFor(const Ctx &c, SpanFn out[4]);
+template <> void PickFilteredSpansFor<TexFmt::k32>(const Ctx &c, SpanFn out[4]);
+template <> void PickFilteredSpansFor<TexFmt::k24>(const Ctx &c, SpanFn out[4]);
+// ShadeSpan's rows of a texel format (kNone: untextured), fogged or not.
+template <TexFmt kFmt> void PickShadeSpansFor(bool fog, SpanFn out[4]);
+template <> void PickShadeSpansFor<TexFmt::kNone>(bool fog, SpanFn out[4]);
+template <> void PickShadeSpansFor<TexFmt::k32>(bool fog, SpanFn out[4]);
+template <> void PickShadeSpansFor<TexFmt::k24>(bool fog, SpanFn out[4]);
+template <> void PickShadeSpansFor<TexFmt::k16>(bool fog, SpanFn out[4]);
+template <> void PickShadeSpansFor<TexFmt::k8>(bool fog, SpanFn out[4]);
+template <> void PickShadeSpansFor<TexFmt::k4>(bool fog, SpanFn out[4]);
+template <> void PickShadeSpansFor<TexFmt::k8h>(bool fog, SpanFn out[4]);
+template <> void PickShadeSpansFor<TexFmt::k4hl>(bool fog, SpanFn out[4]);
+template <> void PickShadeSpansFor<TexFmt::k4hh>(bool fog, SpanFn out[4]);
+
+namespace {
+
+// The texel words' addresses of TexelOf (32 and 24-bit formats) for four
+// wrapped coordinates, or the texels themselves one by one (the others).
+template <TexFmt kFmt>
+__attribute__((always_inline)) inline __m128i Texels4(const Ctx &c, const Tex &t, __m128i u,
+                                                      __m128i v) {
+    if constexpr (kFmt == TexFmt::k32 || kFmt == TexFmt::k24) {
+        return Texels32x4<kFmt>(c, t, u, v);
+    } else {
+        alignas(16) int32_t tu[4], tv[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(tu), u);
+        _mm_store_si128(reinterpret_cast<__m128i *>(tv), v);
+        auto one = [&](int k) { return static_cast<int>(TexelOf<kFmt>(*c.mem, t, tu[k], tv[k])); };
+        return _mm_setr_epi32(one(0), one(1), one(2), one(3));
+    }
+}
+// SampleOf of four lanes at level n (one for all).
+template <TexFmt kFmt>
+__attribute__((always_inline)) inline __m128i Level4(const Ctx &c, const Tex &t, int n, bool linear,
+                                                     __m128i u16, __m128i v16) {
+    const __m128i sh = _mm_cvtsi32_si128(n);
+    const __m128i u = _mm_sra_epi32(u16, sh), v = _mm_sra_epi32(v16, sh);
+    const LaneWrap wu = LaneWrapOf(t.wms, t.w, t.minu, t.maxu),
+                   wv = LaneWrapOf(t.wmt, t.h, t.minv, t.maxv);
+    if (!linear)
+        return Texels4<kFmt>(c, t, Wrap4(_mm_srai_epi32(u, 4), wu),
+                             Wrap4(_mm_srai_epi32(v, 4), wv));
+    const __m128i eight = _mm_set1_epi32(8), one = _mm_set1_epi32(1), fifteen = _mm_set1_epi32(15);
+    const __m128i uu = _mm_sub_epi32(u, eight), vv = _mm_sub_epi32(v, eight);
+    const __m128i ui = _mm_srai_epi32(uu, 4), vi = _mm_srai_epi32(vv, 4);
+    const __m128i u0 = Wrap4(ui, wu), u1 = Wrap4(_mm_add_epi32(ui, one), wu);
+    const __m128i v0 = Wrap4(vi, wv), v1 = Wrap4(_mm_add_epi32(vi, one), wv);
+    __m128i t00, t10, t01, t11;
+    if constexpr (kFmt == TexFmt::k32 || kFmt == TexFmt::k24) {
+        // The corners' addresses from two columns' parts and two rows'.
+        const __m128i k = _mm_set1_epi32(t.tbl[0]);
+        const __m128i kx = _mm_and_si128(k, _mm_set1_epi32(kXBits)),
+                      ky = _mm_and_si128(k, _mm_set1_epi32(kYBits));
+        const __m128i bw = _mm_set1_epi32(static_cast<int>(t.tbw)),
+                      base = _mm_set1_epi32(static_cast<int>(t.tbp * 64));
+        const __m128i x0 = XPart32(u0, kx), x1 = XPart32(u1, kx);
+        const __m128i y0 = YPart32(v0, ky, bw, base), y1 = YPart32(v1, ky, bw, base);
+        auto at = [&c, &t ](__m128i x, __m128i y) __attribute__((always_inline)) {
+            return Texels32At<kFmt>(c, t,
+                                    _mm_and_si128(_mm_add_epi32(x, y), _mm_set1_epi32(0xFFFFF)));
+        };
+        t00 = at(x0, y0);
+        t10 = at(x1, y0);
+        t01 = at(x0, y1);
+        t11 = at(x1, y1);
+    } else {
+        t00 = Texels4<kFmt>(c, t, u0, v0);
+        t10 = Texels4<kFmt>(c, t, u1, v0);
+        t01 = Texels4<kFmt>(c, t, u0, v1);
+        t11 = Texels4<kFmt>(c, t, u1, v1);
+    }
+    // Bilerp lane by lane, two pixels a register.
+    __m128i fu[2], fv[2];
+    Spread4(_mm_and_si128(uu, fifteen), fu[0], fu[1]);
+    Spread4(_mm_and_si128(vv, fifteen), fv[0], fv[1]);
+    const __m128i zero = _mm_setzero_si128(), sixteen = _mm_set1_epi16(16);
+    __m128i half[2];
+    for (int h = 0; h < 2; h++) {
+        auto px = [&](__m128i t4) {
+            return h ? _mm_unpackhi_epi8(t4, zero) : _mm_unpacklo_epi8(t4, zero);
+        };
+        const __m128i wu1 = fu[h], wu0 = _mm_sub_epi16(sixteen, wu1);
+        const __m128i wv1 = fv[h], wv0 = _mm_sub_epi16(sixteen, wv1);
+        const __m128i top =
+            _mm_add_epi16(_mm_mullo_epi16(px(t00), wu0), _mm_mullo_epi16(px(t10), wu1));
+        const __m128i bot =
+            _mm_add_epi16(_mm_mullo_epi16(px(t01), wu0), _mm_mullo_epi16(px(t11), wu1));
+        half[h] =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, wv0), _mm_mullo_epi16(bot, wv1)), 8);
+    }
+    return _mm_packus_epi16(half[0], half[1]);
+}
+
+// SampleLodOf of four pixels (their S, T, Q) into out, the coordinates
+// and levels of detail as TexCoord and Lod find them, four at a time; the
+// levels sampled four at a time where every lane takes the same.
+template <TexFmt kFmt>
+__attribute__((always_inline)) inline void SampleLod4Of(const Ctx &c, __m128 s, __m128 t, __m128 q,
+                                                        uint32_t *out) {
+    __m128i u16, v16;
+    if (c.fst) {
+        u16 = _mm_cvttps_epi32(s);
+        v16 = _mm_cvttps_epi32(t);
+    } else {
+        const __m128 qz = _mm_cmpeq_ps(q, _mm_setzero_ps());
+        const __m128 qq = _mm_or_ps(_mm_and_ps(qz, _mm_set1_ps(1.0f)), _mm_andnot_ps(qz, q));
+        u16 = FloorToInt4(
+            _mm_mul_ps(_mm_div_ps(s, qq), _mm_set1_ps(static_cast<float>(c.tex.w * 16))));
+        v16 = FloorToInt4(
+            _mm_mul_ps(_mm_div_ps(t, qq), _mm_set1_ps(static_cast<float>(c.tex.h * 16))));
+    }
+    alignas(16) float lod[4];
+    if (c.lodFixed) {
+        _mm_store_ps(lod, _mm_set1_ps(c.fixedLod));
+    } else {
+        // -log2 |Q| (FastLog2) scaled by 2^L plus K; Q 0 gives the last level.
+        const __m128 aq = _mm_andnot_ps(_mm_set1_ps(-0.0f), c.fst ? _mm_set1_ps(c.primQ) : q);
+        const __m128i bits = _mm_castps_si128(aq);
+        const __m128 e = _mm_cvtepi32_ps(_mm_sub_epi32(
+            _mm_and_si128(_mm_srli_epi32(bits, 23), _mm_set1_epi32(255)), _mm_set1_epi32(127)));
+        const __m128 m = _mm_div_ps(_mm_cvtepi32_ps(_mm_and_si128(bits, _mm_set1_epi32(0x7FFFFF))),
+                                    _mm_set1_ps(8388608.0f));
+        const __m128 l = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_setzero_ps(), _mm_add_ps(e, m)),
+                                               _mm_set1_ps(static_cast<float>(1 << c.lodL))),
+                                    _mm_set1_ps(c.lodK));
+        const __m128 z = _mm_cmpeq_ps(aq, _mm_setzero_ps());
+        _mm_store_ps(lod, _mm_or_ps(_mm_and_ps(z, _mm_set1_ps(static_cast<float>(c.mxl))),
+                                    _mm_andnot_ps(z, l)));
+    }
+    // SampleLodOf's choice a lane (level, filter, and the next level mixed),
+    // as one key a lane: the level in the low byte, 256 linear, 512 mixed.
+    const __m128 d = _mm_load_ps(lod);
+    const bool magLinear = c.mmag == TexMag::kLinear, minLinear = LinearTexels(c.mmin);
+    const __m128i le0 = _mm_castps_si128(_mm_cmple_ps(d, _mm_setzero_ps()));
+    const __m128i magKey = _mm_set1_epi32(magLinear ? 256 : 0),
+                  minKey = _mm_set1_epi32(minLinear ? 256 : 0);
+    __m128i key;
+    if (c.mxl == 0 || !Mipmapped(c.mmin)) {
+        key = Select(le0, magKey, minKey);
+    } else {
+        const __m128i mxl = _mm_set1_epi32(c.mxl);
+        const bool nearest = NearestLevel(c.mmin);
+        __m128i lv = _mm_cvttps_epi32(nearest ? _mm_add_ps(d, _mm_set1_ps(0.5f)) : d);
+        lv = Select(_mm_cmpgt_epi32(lv, mxl), mxl, lv);
+        __m128i k = _mm_or_si128(lv, minKey);
+        if (!nearest)
+            k = _mm_or_si128(k, _mm_andnot_si128(_mm_cmpeq_epi32(lv, mxl), _mm_set1_epi32(512)));
+        key = Select(le0, magKey, k);
+    }
+    const bool same = _mm_movemask_epi8(_mm_cmpeq_epi32(key, _mm_shuffle_epi32(key, 0))) == 0xFFFF;
+    const int key0 = _mm_cvtsi128_si32(key);
+    const int n = key0 & 255;
+    const bool linear = (key0 & 256) != 0, mix = (key0 & 512) != 0;
+    if (!same) {
+        alignas(16) int32_t u[4], v[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(u), u16);
+        _mm_store_si128(reinterpret_cast<__m128i *>(v), v16);
+        for (int k = 0; k < 4; k++)
+            out[k] = SampleLodOf<kFmt>(c, u[k], v[k], lod[k]);
+        return;
+    }
+    const __m128i t0 = Level4<kFmt>(c, c.lv[n], n, linear, u16, v16);
+    if (!mix) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), t0);
+        return;
+    }
+    const __m128i t1 = Level4<kFmt>(c, c.lv[n + 1], n + 1, linear, u16, v16);
+    // Mix lane by lane, its weight in sixteenths.
+    const __m128i f = _mm_cvttps_epi32(_mm_mul_ps(
+        _mm_sub_ps(_mm_load_ps(lod), _mm_set1_ps(static_cast<float>(n))), _mm_set1_ps(16.0f)));
+    __m128i w[2];
+    Spread4(f, w[0], w[1]);
+    const __m128i zero = _mm_setzero_si128(), sixteen = _mm_set1_epi16(16);
+    auto mix2 = [&](__m128i a, __m128i b, __m128i wb) {
+        return _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(sixteen, wb)), _mm_mullo_epi16(b, wb)),
+            4);
+    };
+    const __m128i lo = mix2(_mm_unpacklo_epi8(t0, zero), _mm_unpacklo_epi8(t1, zero), w[0]);
+    const __m128i hi = mix2(_mm_unpackhi_epi8(t0, zero), _mm_unpackhi_epi8(t1, zero), w[1]);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(lo, hi));
+}
+
+template <TexFmt kFmt>
+__attribute__((always_inline)) inline void SampleLod4(const Ctx &c, const Attr *at, uint32_t *out) {
+    SampleLod4Of<kFmt>(c, _mm_setr_ps(at[0].s, at[1].s, at[2].s, at[3].s),
+                       _mm_setr_ps(at[0].t, at[1].t, at[2].t, at[3].t),
+                       _mm_setr_ps(at[0].q, at[1].q, at[2].q, at[3].q), out);
+}
+
+// The gathered pixels of a triangle filtered or mipmapped (every level
+// apart from the frame and depth buffer), four at a time: the texels as
+// SampleLod4 finds them, read only for groups with a pixel past the depth
+// test; the texture function and fog as TexturedGroups4 has them.
+template <bool kGouraud, TexFmt kFmt, DepthTest kTest>
+void FilteredGroups4(const Ctx &c, const Flat &flat, const PixelBatch &b, int n) {
+    const BatchAddr ad = BatchAddrOf(c);
+    const LaneCombine &l = c.lanes;
+    const __m128i flatv = _mm_set1_epi32(static_cast<int>(FlatColour(flat)));
+    const bool z24 = c.zmax == 0xFFFFFF, keep = c.fkeep != 0;
+    for (int i = 0; i < n; i += 4) {
+        alignas(16) uint32_t za[4], zv[4], fa[4];
+        const unsigned live = GroupDepths<kTest>(c, ad, b, i, n, za, zv, fa);
+        if (!live)
+            continue;
+        if (keep)
+            PrefetchKeptFrame<4>(c, fa);
+        __m128 f = b.rest[i], s = b.rest[i + 1], tt = b.rest[i + 2], q = b.rest[i + 3];
+        _MM_TRANSPOSE4_PS(f, s, tt, q);
+        alignas(16) uint32_t texel[4];
+        SampleLod4Of<kFmt>(c, s, tt, q, texel);
+        const __m128i tx = _mm_load_si128(reinterpret_cast<const __m128i *>(texel));
+        const __m128i cv = kGouraud ? Colours4(&b.col[i]) : flatv;
+        alignas(16) uint32_t out[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(out), Shade4(cv, tx, f, c.fge, l));
+        if (!c.zwrite)
+            GroupStores<4, false, false>(c, live, za, zv, fa, out);
+        else if (z24)
+            GroupStores<4, true, true>(c, live, za, zv, fa, out);
+        else
+            GroupStores<4, true, false>(c, live, za, zv, fa, out);
+    }
+}
+template <bool kGouraud, TexFmt kFmt, DepthTest kTest>
+void FilteredBatch(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &dx, const Attr &dy,
+                   const Flat &flat) {
+    BatchRows<kGouraud>(c, t, a0, dx, dy, [&](const PixelBatch &b, int n) {
+        FilteredGroups4<kGouraud, kFmt, kTest>(c, flat, b, n);
+    });
+}
+
+// SpanOf with the texel format known and the frame's addresses split
+// (kNone: untextured): the same steps in the same order, with the
+// branches of the texture stage taken once.
+template <bool kGouraud, TexFmt kFmt, bool kFog>
+void ShadeSpan(const Ctx &c, int y, int x0, int x1, const Attr &start, const Attr &dx,
+               const Flat &flat) {
+    constexpr bool kTex = kFmt != TexFmt::kNone;
+    Attr at = start;
+    const bool split = c.f16 ? Split16(c.ftbl) : Split32(c.ftbl);
+    const uint32_t frow = c.f16 ? RowPart16(c.ftbl, c.fbp, c.fbw, static_cast<uint32_t>(y))
+                                : RowPart32(c.ftbl, c.fbp, c.fbw, static_cast<uint32_t>(y));
+    const uint32_t fmask = c.f16 ? 0x1FFFFF : 0xFFFFF;
+    int x = x0;
+    // Texels apart from what the pixels write: four pixels' texels sampled
+    // before they are drawn.
+    if (kTex && c.levelsApart) {
+        for (; x + 3 <= x1; x += 4) {
+            Attr a4[4];
+            for (int k = 0; k < 4; k++) {
+                a4[k] = at;
+                Step<kGouraud, kTex, kFog>(at, dx);
+            }
+            alignas(16) uint32_t tex[4];
+            SampleLod4<kFmt>(c, a4, tex);
+            for (int k = 0; k < 4; k++) {
+                const Attr &p = a4[k];
+                int r = flat.r, g = flat.g, b = flat.b, a = flat.a;
+                if (kGouraud) {
+                    r = ToColour(p.r);
+                    g = ToColour(p.g);
+                    b = ToColour(p.b);
+                    a = ToColour(p.a);
+                }
+                const uint32_t v = Combine(c, tex[k], r, g, b, a);
+                const auto ux = static_cast<uint32_t>(x + k);
+                const uint32_t fa =
+                    split ? (frow + (c.f16 ? ColPart16(c.ftbl, ux) : ColPart32(c.ftbl, ux))) & fmask
+                          : FrameAddr(c, x + k, y);
+                Shade(c, x + k, y, fa, ToDepth(p.z), v & 255, (v >> 8) & 255, (v >> 16) & 255,
+                      static_cast<int>(v >> 24), kFog ? ToColour(p.f) : 255);
+            }
+        }
+    }
+    for (; x <= x1; x++) {
+        int r = flat.r, g = flat.g, b = flat.b, a = flat.a;
+        if (kGouraud) {
+            r = ToColour(at.r);
+            g = ToColour(at.g);
+            b = ToColour(at.b);
+            a = ToColour(at.a);
+        }
+        if (kTex) {
+            int u16, v16;
+            TexCoord(c, at, u16, v16);
+            const float lod = Lod(c, c.fst ? c.primQ : at.q);
+            const uint32_t t = Combine(c, SampleLodOf<kFmt>(c, u16, v16, lod), r, g, b, a);
+            r = t & 255;
+            g = (t >> 8) & 255;
+            b = (t >> 16) & 255;
+            a = static_cast<int>(t >> 24);
+        }
+        const auto ux = static_cast<uint32_t>(x);
+        const uint32_t fa =
+            split ? (frow + (c.f16 ? ColPart16(c.ftbl, ux) : ColPart32(c.ftbl, ux))) & fmask
+                  : FrameAddr(c, x, y);
+        Shade(c, x, y, fa, ToDepth(at.z), r, g, b, a, kFog ? ToColour(at.f) : 255);
+        Step<kGouraud, kTex, kFog>(at, dx);
+    }
+}
+
+// ShadeSpan rows for a state without specialised spans (flat, Gouraud; S /
+// Q as S * rq is not taken, so the last two are the first two), or none
+// for the texel formats read only through the general switch.
+template <TexFmt kFmt, bool kFog> void PickShadeSpansOf(SpanFn out[4]) {
+    constexpr bool kRest = kFmt != TexFmt::kNone || kFog;
+    out[0] = out[2] = StepRows<ShadeSpan<false, kFmt, kFog>, kRest>;
+    out[1] = out[3] = StepRows<ShadeSpan<true, kFmt, kFog>, kRest>;
+}
+// Those rows (flat, Gouraud; S / Q as S * rq not taken) for 32 and 24-bit
+// texels, or none.
+template <TexFmt kFmt> void PickFilteredSpansOf(const Ctx &c, SpanFn out[4]) {
+    auto pick = [out](auto test) {
+        constexpr DepthTest kTest = decltype(test)::value;
+        out[0] = out[2] = FilteredBatch<false, kFmt, kTest>;
+        out[1] = out[3] = FilteredBatch<true, kFmt, kTest>;
+    };
+    switch (c.ztst) {
+    case DepthTest::kAlways:
+        pick(std::integral_constant<DepthTest, DepthTest::kAlways>());
+        break;
+    case DepthTest::kGEqual:
+        pick(std::integral_constant<DepthTest, DepthTest::kGEqual>());
+        break;
+    default:
+        pick(std::integral_constant<DepthTest, DepthTest::kGreater>());
+        break;
+    }
+}
+
+} // namespace
+
+} // namespace hw::raster

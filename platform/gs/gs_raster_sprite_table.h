@@ -1,0 +1,706 @@
+#pragma once
+// The rows of the sprites whose texels come from tables (gs_raster_sprite_table),
+// built by texel format in sources of their own (gs_raster_sprite_table*),
+// so that they compile side by side.
+#include "platform/gs/gs_raster_pipe.h"
+
+namespace hw::raster {
+
+// TableSpriteRows of a texel format (kHigh as there), nearest or bilinear.
+template <TexFmt kFmt, TexFmt kHigh>
+void TableSpriteRowsFor(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, const GsVertex &b,
+                        int level, bool linear);
+template <>
+void TableSpriteRowsFor<TexFmt::k32, TexFmt::kNone>(const Ctx &c, GsSpriteScratch &s, int x0,
+                                                    int y0, int x1, const GsVertex &b, int level,
+                                                    bool linear);
+template <>
+void TableSpriteRowsFor<TexFmt::k24, TexFmt::kNone>(const Ctx &c, GsSpriteScratch &s, int x0,
+                                                    int y0, int x1, const GsVertex &b, int level,
+                                                    bool linear);
+template <>
+void TableSpriteRowsFor<TexFmt::k16, TexFmt::kNone>(const Ctx &c, GsSpriteScratch &s, int x0,
+                                                    int y0, int x1, const GsVertex &b, int level,
+                                                    bool linear);
+template <>
+void TableSpriteRowsFor<TexFmt::k8, TexFmt::kNone>(const Ctx &c, GsSpriteScratch &s, int x0, int y0,
+                                                   int x1, const GsVertex &b, int level,
+                                                   bool linear);
+template <>
+void TableSpriteRowsFor<TexFmt::k4, TexFmt::kNone>(const Ctx &c, GsSpriteScratch &s, int x0, int y0,
+                                                   int x1, const GsVertex &b, int level,
+                                                   bool linear);
+template <>
+void TableSpriteRowsFor<TexFmt::k32, TexFmt::k8h>(const Ctx &c, GsSpriteScratch &s, int x0, int y0,
+                                                  int x1, const GsVertex &b, int level,
+                                                  bool linear);
+template <>
+void TableSpriteRowsFor<TexFmt::k32, TexFmt::k4hl>(const Ctx &c, GsSpriteScratch &s, int x0, int y0,
+                                                   int x1, const GsVertex &b, int level,
+                                                   bool linear);
+template <>
+void TableSpriteRowsFor<TexFmt::k32, TexFmt::k4hh>(const Ctx &c, GsSpriteScratch &s, int x0, int y0,
+                                                   int x1, const GsVertex &b, int level,
+                                                   bool linear);
+
+namespace {
+
+// The rest of the pipeline (Shade) for sprite rows, four pixels at a time:
+// for states without fog or depth write, and a depth test (if any) of a
+// 32 or 24-bit buffer against depth z. k16: a 16-bit frame (with its
+// dither). The state's constants are found once a sprite, as its rows are
+// often only 8 to 32 pixels long. The lanes of a group are distinct pixels
+// of one row, so their reads and writes do not meet.
+bool PlainTail(const Ctx &c) {
+    return !c.fge && !c.zwrite && (c.ztst == DepthTest::kAlways || !c.z16);
+}
+template <bool k16> struct RowShader4 {
+    const Ctx &c;
+    __m128i zv, zmax, aref;
+    __m128i fba, keep, keepRgb, abit, datm;
+    // The dither a pair of pixels takes (RGB halfwords) by the row and the
+    // column phase of the first of four.
+    __m128i dlo[4][4], dhi[4][4];
+
+    RowShader4(const Ctx &ctx, uint32_t z) : c(ctx) {
+        zv = _mm_set1_epi32(static_cast<int>(std::min(z, c.zmax)));
+        zmax = _mm_set1_epi32(static_cast<int>(c.zmax));
+        aref = _mm_set1_epi32(static_cast<int>(c.aref));
+        fba = _mm_set1_epi32(c.fba ? static_cast<int>(0x80000000u) : 0);
+        keep = _mm_set1_epi32(static_cast<int>(c.fkeep));
+        keepRgb = _mm_set1_epi32(static_cast<int>(c.fkeep | c.akeep));
+        abit = _mm_set1_epi32(k16 ? 0x8000 : static_cast<int>(0x80000000u));
+        datm = c.datm ? abit : _mm_setzero_si128();
+        for (int ry = 0; ry < (k16 ? 4 : 0); ry++)
+            for (int ph = 0; ph < 4; ph++) {
+                int16_t d[4];
+                for (int k = 0; k < 4; k++)
+                    d[k] = static_cast<int16_t>(k16 && c.dither ? c.dm[ry][(ph + k) & 3] : 0);
+                dlo[ry][ph] = _mm_setr_epi16(d[0], d[0], d[0], 0, d[1], d[1], d[1], 0);
+                dhi[ry][ph] = _mm_setr_epi16(d[2], d[2], d[2], 0, d[3], d[3], d[3], 0);
+            }
+    }
+
+    // The lanes of alphas a that pass the alpha test (all bits set).
+    __m128i AlphaPass4(__m128i a) const __attribute__((always_inline)) {
+        const __m128i ones = _mm_set1_epi32(-1);
+        switch (c.atst) {
+        case AlphaTest::kNever:
+            return _mm_setzero_si128();
+        case AlphaTest::kAlways:
+            return ones;
+        case AlphaTest::kLess:
+            return _mm_cmpgt_epi32(aref, a);
+        case AlphaTest::kLEqual:
+            return _mm_xor_si128(_mm_cmpgt_epi32(a, aref), ones);
+        case AlphaTest::kEqual:
+            return _mm_cmpeq_epi32(a, aref);
+        case AlphaTest::kGEqual:
+            return _mm_xor_si128(_mm_cmpgt_epi32(aref, a), ones);
+        case AlphaTest::kGreater:
+            return _mm_cmpgt_epi32(a, aref);
+        default: // kNotEqual
+            return _mm_xor_si128(_mm_cmpeq_epi32(a, aref), ones);
+        }
+    }
+
+    // A blend input: the source's halfwords where s is set, the
+    // destination's where d is.
+    ZO_AVX2 static __m256i Pick8(__m256i cs, __m256i cd, __m128i s, __m128i d) {
+        return _mm256_or_si256(_mm256_and_si256(cs, Wide(s)), _mm256_and_si256(cd, Wide(d)));
+    }
+    // Blend2 of four pixels in each half (the same steps within each).
+    ZO_AVX2 __m256i Blend8(__m256i cs, __m256i cd) const {
+        const LaneBlend &l = c.blend;
+        const __m256i diff = _mm256_sub_epi16(Pick8(cs, cd, l.aS, l.aD), Pick8(cs, cd, l.bS, l.bD));
+        __m256i cc;
+        if (c.bc == BlendAlpha::kSource)
+            cc = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(cs, 0xFF), 0xFF);
+        else if (c.bc == BlendAlpha::kDest)
+            cc = c.f24 ? _mm256_set1_epi16(0x80)
+                       : _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(cd, 0xFF), 0xFF);
+        else
+            cc = Wide(l.fix);
+        const __m256i lo = _mm256_mullo_epi16(diff, cc), hi = _mm256_mulhi_epi16(diff, cc);
+        const __m256i p0 = _mm256_srai_epi32(_mm256_unpacklo_epi16(lo, hi), 7);
+        const __m256i p1 = _mm256_srai_epi32(_mm256_unpackhi_epi16(lo, hi), 7);
+        const __m256i v = _mm256_add_epi16(_mm256_packs_epi32(p0, p1), Pick8(cs, cd, l.dS, l.dD));
+        const __m256i alpha = _mm256_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
+        return _mm256_or_si256(_mm256_and_si256(alpha, cs), _mm256_andnot_si256(alpha, v));
+    }
+
+    // Eight addresses: row + cols[0 .. 8), wrapped by mask.
+    ZO_AVX2 static __m256i Addrs8(__m256i row, const uint32_t *cols, __m256i mask) {
+        return _mm256_and_si256(
+            _mm256_add_epi32(row, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(cols))),
+            mask);
+    }
+    // Eight pixels' blended halfwords (halves lo and hi) clamped or wrapped
+    // and packed, FBA's alpha bit set.
+    ZO_AVX2 __m256i Pack8(__m256i lo, __m256i hi) const {
+        if (!c.clamp) {
+            const __m256i low8 = _mm256_set1_epi16(255);
+            lo = _mm256_and_si256(lo, low8);
+            hi = _mm256_and_si256(hi, low8);
+        }
+        return _mm256_or_si256(_mm256_packus_epi16(lo, hi), Wide(fba));
+    }
+    // Eight new pixels out with the bits the write masks keep taken from
+    // the stored ones d (RGB only where rgbOnly is set).
+    ZO_AVX2 __m256i Kept8(__m256i d, __m256i out, __m256i rgbOnly) const {
+        const __m256i k = _mm256_or_si256(_mm256_and_si256(rgbOnly, Wide(keepRgb)),
+                                          _mm256_andnot_si256(rgbOnly, Wide(keep)));
+        return _mm256_or_si256(_mm256_and_si256(d, k), _mm256_andnot_si256(k, out));
+    }
+    // Eight pixels' alpha and destination alpha tests (alphas a, stored
+    // pixels d): the lanes drawn, and those of which only RGB is written.
+    ZO_AVX2 void Tests8(__m256i a, __m256i d, __m256i &live, __m256i &rgbOnly) const {
+        const __m256i ones = _mm256_set1_epi32(-1);
+        live = ones;
+        rgbOnly = _mm256_setzero_si256();
+        if (c.ate) {
+            const __m256i pass = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(AlphaPass4(_mm256_castsi256_si128(a))),
+                AlphaPass4(_mm256_extracti128_si256(a, 1)), 1);
+            if (c.afail == AlphaFail::kKeep || c.afail == AlphaFail::kZbOnly)
+                live = pass;
+            else if (c.afail == AlphaFail::kRgbOnly)
+                rgbOnly = _mm256_xor_si256(pass, ones);
+        }
+        if (c.date)
+            live = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_and_si256(d, Wide(abit)), Wide(datm)),
+                                    live);
+    }
+    // Blend8 of eight pixels (their halfwords' halves lo and hi, alphas a,
+    // the destination as RGBA words dw), alphas below 0x80 left unblended
+    // under PABE.
+    ZO_AVX2 void BlendBoth8(__m256i a, __m256i dw, __m256i &lo, __m256i &hi) const {
+        const __m256i zero = _mm256_setzero_si256();
+        __m256i blo = Blend8(lo, _mm256_unpacklo_epi8(dw, zero)),
+                bhi = Blend8(hi, _mm256_unpackhi_epi8(dw, zero));
+        if (c.pabe) {
+            const __m256i below = _mm256_cmpgt_epi32(_mm256_set1_epi32(0x80), a);
+            const __m256i h = _mm256_packs_epi32(below, below);
+            const __m256i dd = _mm256_unpacklo_epi16(h, h);
+            const __m256i plo = _mm256_unpacklo_epi32(dd, dd), phi = _mm256_unpackhi_epi32(dd, dd);
+            blo = _mm256_or_si256(_mm256_and_si256(plo, lo), _mm256_andnot_si256(plo, blo));
+            bhi = _mm256_or_si256(_mm256_and_si256(phi, hi), _mm256_andnot_si256(phi, bhi));
+        }
+        lo = blo;
+        hi = bhi;
+    }
+
+    // Row's first groups of eight 32-bit pixels on AVX2, while each group's
+    // pixels lie in pairs side by side (depths, where tested, 32-bit words
+    // at zrow + zcol[i], read before the group's colours are written as
+    // Row reads four); the pixels done.
+    ZO_AVX2 int Row8(uint32_t frow, const uint32_t *fcol, uint32_t zrow, const uint32_t *zcol,
+                     int n, const uint32_t *px) const {
+        if (k16 || c.ztst == DepthTest::kNever)
+            return 0;
+        uint32_t *w = c.words;
+        const __m256i rowv = _mm256_set1_epi32(static_cast<int>(frow)),
+                      maskv = _mm256_set1_epi32(0xFFFFF), one = _mm256_set1_epi32(1);
+        const __m256i zero = _mm256_setzero_si256();
+        // Unsigned order as signed: both sides' top bits flipped.
+        const __m256i flip = _mm256_set1_epi32(static_cast<int>(0x80000000u));
+        const __m256i zmax8 = Wide(zmax), zvs = _mm256_xor_si256(Wide(zv), flip),
+                      zrowv = _mm256_set1_epi32(static_cast<int>(zrow));
+        const bool depth = c.ztst != DepthTest::kAlways;
+        int i = 0;
+        for (; i + 8 <= n; i += 8) {
+            const __m256i f = Addrs8(rowv, fcol + i, maskv);
+            const __m256i step = _mm256_sub_epi32(_mm256_srli_si256(f, 4), f);
+            if ((_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(step, one))) & 0x55) !=
+                0x55)
+                break;
+            alignas(32) uint32_t fa[8];
+            _mm256_store_si256(reinterpret_cast<__m256i *>(fa), f);
+            auto two = [&](int k) {
+                return _mm_unpacklo_epi64(
+                    _mm_loadl_epi64(reinterpret_cast<const __m128i *>(w + fa[k])),
+                    _mm_loadl_epi64(reinterpret_cast<const __m128i *>(w + fa[k + 2])));
+            };
+            const __m256i d = _mm256_inserti128_si256(_mm256_castsi128_si256(two(0)), two(4), 1);
+            const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(px + i));
+            const __m256i a = _mm256_srli_epi32(src, 24);
+            __m256i live, rgbOnly;
+            Tests8(a, d, live, rgbOnly);
+            if (depth) {
+                const __m256i za = Addrs8(zrowv, zcol + i, maskv);
+                alignas(32) uint32_t zi[8];
+                _mm256_store_si256(reinterpret_cast<__m256i *>(zi), za);
+                auto depth8 = [&](int k) { return static_cast<int>(w[zi[k]]); };
+                const __m256i zd = _mm256_xor_si256(
+                    _mm256_and_si256(_mm256_setr_epi32(depth8(0), depth8(1), depth8(2), depth8(3),
+                                                       depth8(4), depth8(5), depth8(6), depth8(7)),
+                                     zmax8),
+                    flip);
+                live = c.ztst == DepthTest::kGEqual
+                           ? _mm256_andnot_si256(_mm256_cmpgt_epi32(zd, zvs), live)
+                           : _mm256_and_si256(_mm256_cmpgt_epi32(zvs, zd), live);
+            }
+            __m256i lo = _mm256_unpacklo_epi8(src, zero), hi = _mm256_unpackhi_epi8(src, zero);
+            if (c.abe)
+                BlendBoth8(a, d, lo, hi);
+            __m256i out = Kept8(d, Pack8(lo, hi), rgbOnly);
+            // Lanes not drawn write back what they read.
+            out = _mm256_or_si256(_mm256_and_si256(live, out), _mm256_andnot_si256(live, d));
+            const __m128i o0 = _mm256_castsi256_si128(out), o1 = _mm256_extracti128_si256(out, 1);
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(w + fa[0]), o0);
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(w + fa[2]), _mm_unpackhi_epi64(o0, o0));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(w + fa[4]), o1);
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(w + fa[6]), _mm_unpackhi_epi64(o1, o1));
+        }
+        return i;
+    }
+
+    // Eight 16-bit pixels as RGBA words (alpha bit 0x80), and back.
+    ZO_AVX2 static __m256i Widen16x8(__m256i d) {
+        const __m256i r = _mm256_slli_epi32(_mm256_and_si256(d, _mm256_set1_epi32(0x1F)), 3),
+                      g = _mm256_slli_epi32(_mm256_and_si256(d, _mm256_set1_epi32(0x3E0)), 6),
+                      b = _mm256_slli_epi32(_mm256_and_si256(d, _mm256_set1_epi32(0x7C00)), 9),
+                      a = _mm256_slli_epi32(_mm256_and_si256(d, _mm256_set1_epi32(0x8000)), 16);
+        return _mm256_or_si256(_mm256_or_si256(r, g), _mm256_or_si256(b, a));
+    }
+    ZO_AVX2 static __m256i Narrow16x8(__m256i v) {
+        const __m256i r = _mm256_and_si256(_mm256_srli_epi32(v, 3), _mm256_set1_epi32(0x1F)),
+                      g = _mm256_and_si256(_mm256_srli_epi32(v, 6), _mm256_set1_epi32(0x3E0)),
+                      b = _mm256_and_si256(_mm256_srli_epi32(v, 9), _mm256_set1_epi32(0x7C00)),
+                      a = _mm256_and_si256(_mm256_srli_epi32(v, 16), _mm256_set1_epi32(0x8000));
+        return _mm256_or_si256(_mm256_or_si256(r, g), _mm256_or_si256(b, a));
+    }
+    // Row's first groups of eight 16-bit pixels on AVX2 where no depth is
+    // tested: each group's halfwords read, its pixels widened, blended,
+    // dithered and packed as Row does four, then the drawn ones written;
+    // the pixels done.
+    ZO_AVX2 int Row8Halves(int x0, int y, uint32_t frow, const uint32_t *fcol, int n,
+                           const uint32_t *px) const {
+        if (!k16 || c.ztst != DepthTest::kAlways)
+            return 0;
+        uint16_t *h = c.halves;
+        const __m256i rowv = _mm256_set1_epi32(static_cast<int>(frow)),
+                      maskv = _mm256_set1_epi32(0x1FFFFF);
+        const __m256i zero = _mm256_setzero_si256();
+        const __m128i *dl = dlo[y & 3], *dh = dhi[y & 3];
+        int i = 0;
+        for (; i + 8 <= n; i += 8) {
+            const __m256i f = Addrs8(rowv, fcol + i, maskv);
+            alignas(32) uint32_t fa[8];
+            _mm256_store_si256(reinterpret_cast<__m256i *>(fa), f);
+            const __m256i d = _mm256_setr_epi32(h[fa[0]], h[fa[1]], h[fa[2]], h[fa[3]], h[fa[4]],
+                                                h[fa[5]], h[fa[6]], h[fa[7]]);
+            const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(px + i));
+            const __m256i a = _mm256_srli_epi32(src, 24);
+            __m256i live, rgbOnly;
+            Tests8(a, d, live, rgbOnly);
+            const __m256i dw = Widen16x8(d);
+            __m256i lo = _mm256_unpacklo_epi8(src, zero), hi = _mm256_unpackhi_epi8(src, zero);
+            if (c.abe)
+                BlendBoth8(a, dw, lo, hi);
+            // Pixels 4 to 7 take the dither of 0 to 3: the phase repeats every four.
+            const int ph = (x0 + i) & 3;
+            lo = _mm256_add_epi16(lo, Wide(dl[ph]));
+            hi = _mm256_add_epi16(hi, Wide(dh[ph]));
+            const __m256i out = Kept8(d, Narrow16x8(Pack8(lo, hi)), rgbOnly);
+            alignas(32) uint32_t o[8];
+            _mm256_store_si256(reinterpret_cast<__m256i *>(o), out);
+            const unsigned mask =
+                static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(live)));
+            for (int e = 0; e < 8; e++)
+                if (mask >> e & 1)
+                    h[fa[e]] = static_cast<uint16_t>(o[e]);
+        }
+        return i;
+    }
+
+    // The n pixels of row y from x0 at frame addresses frow + fcol[i] (depths
+    // at zrow + zcol[i]), their colours in px.
+    void Row(int x0, int y, uint32_t frow, const uint32_t *fcol, uint32_t zrow,
+             const uint32_t *zcol, int n, const uint32_t *px) const {
+        const int done = !c.avx2 ? 0
+                         : k16   ? Row8Halves(x0, y, frow, fcol, n, px)
+                                 : Row8(frow, fcol, zrow, zcol, n, px);
+        fcol += done;
+        zcol += done;
+        px += done;
+        x0 += done;
+        n -= done;
+        uint32_t *w = c.words;
+        uint16_t *h = c.halves;
+        const uint32_t fmask = k16 ? 0x1FFFFF : 0xFFFFF;
+        const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi32(-1);
+        const __m128i low8 = _mm_set1_epi16(255);
+        const __m128i *dl = dlo[y & 3], *dh = dhi[y & 3];
+        const __m128i rowv = _mm_set1_epi32(static_cast<int>(frow)),
+                      maskv = _mm_set1_epi32(static_cast<int>(fmask));
+        for (int i = 0; i < n; i += 4) {
+            const int count = std::min(4, n - i);
+            alignas(16) uint32_t fa[4], dst[4];
+            // 32-bit pixels stored in pairs (as a page's columns keep
+            // them): two loads and two stores a group.
+            bool pairs = false;
+            __m128i d;
+            if (!k16 && count == 4) {
+                const __m128i f = _mm_and_si128(
+                    _mm_add_epi32(rowv,
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i *>(fcol + i))),
+                    maskv);
+                const __m128i step = _mm_sub_epi32(_mm_srli_si128(f, 4), f);
+                pairs =
+                    (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(step, _mm_set1_epi32(1)))) &
+                     5) == 5;
+                _mm_store_si128(reinterpret_cast<__m128i *>(fa), f);
+            }
+            if (pairs) {
+                d = _mm_unpacklo_epi64(
+                    _mm_loadl_epi64(reinterpret_cast<const __m128i *>(w + fa[0])),
+                    _mm_loadl_epi64(reinterpret_cast<const __m128i *>(w + fa[2])));
+            } else {
+                for (int k = 0; k < 4; k++) {
+                    fa[k] = (frow + fcol[i + std::min(k, count - 1)]) & fmask;
+                    dst[k] = k16 ? h[fa[k]] : w[fa[k]];
+                }
+                d = _mm_load_si128(reinterpret_cast<const __m128i *>(dst));
+            }
+            const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i *>(px + i));
+            const __m128i a = _mm_srli_epi32(src, 24);
+            // Lanes drawn, and those of which only RGB is written.
+            __m128i live = ones, rgbOnly = zero;
+            if (c.ate) {
+                const __m128i pass = AlphaPass4(a);
+                if (c.afail == AlphaFail::kKeep || c.afail == AlphaFail::kZbOnly)
+                    live = pass;
+                else if (c.afail == AlphaFail::kRgbOnly)
+                    rgbOnly = _mm_xor_si128(pass, ones);
+            }
+            if (c.date)
+                live = _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(d, abit), datm), live);
+            if (c.ztst == DepthTest::kNever) {
+                live = zero;
+            } else if (c.ztst != DepthTest::kAlways) {
+                auto depth = [&](int k) {
+                    return static_cast<int>(w[(zrow + zcol[i + std::min(k, count - 1)]) & 0xFFFFF]);
+                };
+                const __m128i zd =
+                    _mm_and_si128(_mm_setr_epi32(depth(0), depth(1), depth(2), depth(3)), zmax);
+                live = c.ztst == DepthTest::kGEqual ? _mm_andnot_si128(GreaterU(zd, zv), live)
+                                                    : _mm_and_si128(GreaterU(zv, zd), live);
+            }
+            // The destination as RGBA words (a 16-bit pixel's channels widened,
+            // its alpha bit 0x80).
+            __m128i dw = d;
+            if (k16) {
+                auto field = [&](int mask, int shift) {
+                    return _mm_slli_epi32(_mm_and_si128(d, _mm_set1_epi32(mask)), shift);
+                };
+                dw = _mm_or_si128(_mm_or_si128(field(0x1F, 3), field(0x3E0, 6)),
+                                  _mm_or_si128(field(0x7C00, 9), field(0x8000, 16)));
+            }
+            __m128i lo = _mm_unpacklo_epi8(src, zero), hi = _mm_unpackhi_epi8(src, zero);
+            if (c.abe) {
+                __m128i blo = Blend2(c, lo, _mm_unpacklo_epi8(dw, zero)),
+                        bhi = Blend2(c, hi, _mm_unpackhi_epi8(dw, zero));
+                if (c.pabe) { // alpha below 0x80 left unblended
+                    __m128i plo, phi;
+                    Spread4(_mm_cmpgt_epi32(_mm_set1_epi32(0x80), a), plo, phi);
+                    blo = Select(plo, lo, blo);
+                    bhi = Select(phi, hi, bhi);
+                }
+                lo = blo;
+                hi = bhi;
+            }
+            if (k16) {
+                const int ph = (x0 + i) & 3;
+                lo = _mm_add_epi16(lo, dl[ph]);
+                hi = _mm_add_epi16(hi, dh[ph]);
+            }
+            if (!c.clamp) {
+                lo = _mm_and_si128(lo, low8);
+                hi = _mm_and_si128(hi, low8);
+            }
+            __m128i out = _mm_or_si128(_mm_packus_epi16(lo, hi), fba);
+            if (k16) {
+                auto field = [&](int shift, int mask) {
+                    return _mm_and_si128(_mm_srli_epi32(out, shift), _mm_set1_epi32(mask));
+                };
+                out = _mm_or_si128(_mm_or_si128(field(3, 0x1F), field(6, 0x3E0)),
+                                   _mm_or_si128(field(9, 0x7C00), field(16, 0x8000)));
+            }
+            const __m128i k = Select(rgbOnly, keepRgb, keep);
+            out = _mm_or_si128(_mm_and_si128(d, k), _mm_andnot_si128(k, out));
+            if (pairs) { // lanes not drawn write back what they read
+                out = Select(live, out, d);
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(w + fa[0]), out);
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(w + fa[2]),
+                                 _mm_unpackhi_epi64(out, out));
+                continue;
+            }
+            alignas(16) uint32_t o[4];
+            _mm_store_si128(reinterpret_cast<__m128i *>(o), out);
+            const unsigned mask = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(live)));
+            for (int e = 0; e < count; e++)
+                if (mask >> e & 1) {
+                    if (k16)
+                        h[fa[e]] = static_cast<uint16_t>(o[e]);
+                    else
+                        w[fa[e]] = o[e];
+                }
+        }
+    }
+};
+
+// The rows of a sprite through the general pipeline in its order, the
+// texels found from tables (kNone: untextured): U of the level drawn
+// depends on the column only, V on the row only, and the level of detail
+// on neither, so each column's and row's texel coordinates, filter
+// weights and address parts are found once. s.u16 and s.v16 hold U and V
+// of level 0 in 1/16 texel; s.js holds the rows drawn (from y0). kHigh:
+// the 8 or 4-bit format kept in the high bits of 32-bit words (kFmt then
+// k32, for the words' addresses), or kNone.
+template <TexFmt kFmt, bool kBilinear, TexFmt kHigh = TexFmt::kNone>
+void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, const GsVertex &b,
+                     int level) {
+    constexpr bool kTex = kFmt != TexFmt::kNone;
+    constexpr bool kWords = kFmt == TexFmt::k32 || kFmt == TexFmt::k24;
+    const Tex &t = c.lv[level];
+    constexpr bool kHalves = kFmt == TexFmt::k16;
+    // Texel addresses split into row and column parts (words, or halfwords
+    // of the 16-bit formats).
+    const bool tsplit = (kWords && Split32(t.tbl)) || (kHalves && Split16(t.tbl));
+    const int n = x1 - x0;
+    const int32_t *js = s.js, rowCount = s.rowCount; // the rows drawn
+    SplitBuffer fb;
+    fb.Init(c.ftbl, c.f16, c.fbp, c.fbw);
+    SplitBuffer zb;
+    zb.Init(c.ztbl, c.z16, c.zbp, c.fbw);
+    if (kTex) {
+        // Entries of the tables at idx[0 .. count) (idx nullptr: 0 .. count).
+        auto axis = [&](const int32_t *c16, const int32_t *idx, int count, TexWrap mode, int size,
+                        int mn, int mx, int32_t *i0, int32_t *i1, int32_t *f) {
+            for (int q = 0; q < count; q++) {
+                const int i = idx ? idx[q] : q;
+                const int k = c16[i] >> level;
+                if (kBilinear) {
+                    const int kk = k - 8;
+                    f[i] = kk & 15;
+                    i0[i] = Wrap(kk >> 4, mode, size, mn, mx);
+                    i1[i] = Wrap((kk >> 4) + 1, mode, size, mn, mx);
+                } else {
+                    i0[i] = Wrap(k >> 4, mode, size, mn, mx);
+                }
+            }
+        };
+        axis(s.u16, nullptr, n, t.wms, t.w, t.minu, t.maxu, s.tu, s.tu1, s.fu);
+        axis(s.v16, js, rowCount, t.wmt, t.h, t.minv, t.maxv, s.tv, s.tv1, s.fv);
+        if (tsplit) {
+            auto col = [&t](int32_t u) {
+                return kHalves ? ColPart16(t.tbl, static_cast<uint32_t>(u))
+                               : ColPart32(t.tbl, static_cast<uint32_t>(u));
+            };
+            auto row = [&t](int32_t v) {
+                return kHalves ? RowPart16(t.tbl, t.tbp, t.tbw, static_cast<uint32_t>(v))
+                               : RowPart32(t.tbl, t.tbp, t.tbw, static_cast<uint32_t>(v));
+            };
+            for (int i = 0; i < n; i++) {
+                s.tcol[i] = col(s.tu[i]);
+                if (kBilinear)
+                    s.tcol1[i] = col(s.tu1[i]);
+            }
+            for (int q = 0; q < rowCount; q++) {
+                const int j = js[q];
+                s.trow[j] = row(s.tv[j]);
+                if (kBilinear)
+                    s.trow1[j] = row(s.tv1[j]);
+            }
+        }
+    }
+    if (fb.on)
+        for (int i = 0; i < n; i++)
+            s.fcol[i] = fb.Col(static_cast<uint32_t>(x0 + i));
+    // Texels apart from the pixels written (and every address inside
+    // memory): a row's texels are then sampled and combined four at a time
+    // before its pixels are drawn, reading nothing a pixel of the row
+    // writes.
+    bool rowFirst = false;
+    if (kTex && tsplit && fb.on) {
+        auto widen = [](int64_t *r, int64_t v) {
+            r[0] = std::min(r[0], v);
+            r[1] = std::max(r[1], v);
+        };
+        // Word (or halfword) ranges of rows and columns, then bytes.
+        int64_t tr[2] = {INT64_MAX, INT64_MIN}, tc[2] = {INT64_MAX, INT64_MIN};
+        int64_t fr[2] = {INT64_MAX, INT64_MIN}, fc[2] = {INT64_MAX, INT64_MIN};
+        int64_t zr[2] = {INT64_MAX, INT64_MIN}, zc[2] = {INT64_MAX, INT64_MIN};
+        for (int q = 0; q < rowCount; q++) {
+            const int j = js[q];
+            widen(tr, s.trow[j]);
+            if (kBilinear)
+                widen(tr, s.trow1[j]);
+            widen(fr, fb.Row(static_cast<uint32_t>(y0 + j)));
+            widen(zr, zb.Row(static_cast<uint32_t>(y0 + j)));
+        }
+        for (int i = 0; i < n; i++) {
+            widen(tc, static_cast<int32_t>(s.tcol[i]));
+            if (kBilinear)
+                widen(tc, static_cast<int32_t>(s.tcol1[i]));
+            widen(fc, static_cast<int32_t>(s.fcol[i]));
+            widen(zc, static_cast<int32_t>(zb.Col(static_cast<uint32_t>(x0 + i))));
+        }
+        auto bytes = [](const int64_t *r, const int64_t *cc, int64_t unit, int64_t *out) {
+            out[0] = (r[0] + cc[0]) * unit;
+            out[1] = (r[1] + cc[1]) * unit + unit - 1;
+            return out[0] >= 0 && out[1] < kGsMemSize;
+        };
+        auto apart = [](const int64_t *p, const int64_t *q) { return p[1] < q[0] || q[1] < p[0]; };
+        int64_t tb[2], fbb[2], zbb[2];
+        rowFirst = bytes(tr, tc, kHalves ? 2 : 4, tb) && bytes(fr, fc, fb.h16 ? 2 : 4, fbb) &&
+                   apart(tb, fbb) &&
+                   (!c.zwrite || (zb.on && bytes(zr, zc, zb.h16 ? 2 : 4, zbb) && apart(tb, zbb)));
+        if (kBilinear)
+            for (int i = 0; i < n; i++)
+                s.fuw[i] = static_cast<uint64_t>(s.fu[i]) * 0x0001000100010001ull;
+    }
+    const Modulator mod = ModulatorOf(t, b.r, b.g, b.b, b.a, false);
+    const bool plainTail =
+        (rowFirst || (!kTex && fb.on)) && PlainTail(c) && (c.ztst == DepthTest::kAlways || zb.on);
+    // Only one of the two is used; neither reads the state until then.
+    std::optional<RowShader4<true>> shade16;
+    std::optional<RowShader4<false>> shade32;
+    if (plainTail) {
+        if (fb.h16)
+            shade16.emplace(c, b.z);
+        else
+            shade32.emplace(c, b.z);
+    }
+    auto tail = [&](int y, uint32_t frow, const uint32_t *px) {
+        const uint32_t zrow = zb.on ? zb.Row(static_cast<uint32_t>(y)) : 0;
+        if (fb.h16)
+            shade16->Row(x0, y, frow, s.fcol, zrow, s.zcol, n, px);
+        else
+            shade32->Row(x0, y, frow, s.fcol, zrow, s.zcol, n, px);
+    };
+    if (!kTex && plainTail) {
+        const uint32_t flat = static_cast<uint32_t>(b.r) | (b.g << 8) | (b.b << 16) |
+                              (static_cast<uint32_t>(b.a) << 24);
+        std::fill(s.tmp, s.tmp + n, flat);
+    }
+    if (plainTail && c.ztst != DepthTest::kAlways)
+        for (int i = 0; i < n; i++)
+            s.zcol[i] = zb.Col(static_cast<uint32_t>(x0 + i));
+    const GsMemory &m = *c.mem;
+    constexpr TexFmt kRead = kHigh != TexFmt::kNone ? kHigh : kFmt; // the texels' own format
+    auto texel = [&](uint32_t row, uint32_t col, int u, int v) __attribute__((always_inline)) {
+        if (kHalves && tsplit)
+            return Expand16(t, c.halves[(row + col) & 0x1FFFFF]);
+        if (kWords && tsplit) {
+            const uint32_t w = c.words[(row + col) & 0xFFFFF];
+            if constexpr (kHigh != TexFmt::kNone)
+                return HighTexel<kHigh>(t, w);
+            else
+                return kFmt == TexFmt::k24 ? Texel24(t, w) : w;
+        }
+        return TexelOf<kRead>(m, t, u, v);
+    };
+    for (int q = 0; q < rowCount; q++) {
+        const int j = js[q], y = y0 + j;
+        if (RowMasked(c, y))
+            continue;
+        const uint32_t frow = fb.on ? fb.Row(static_cast<uint32_t>(y)) : 0;
+        const uint32_t r0 = s.trow[j], r1 = s.trow1[j];
+        const int v0 = s.tv[j], v1 = s.tv1[j], fv = s.fv[j];
+        if (!kTex && plainTail) { // one colour: no texels to wait for
+            tail(y, frow, s.tmp);
+            continue;
+        }
+        if (rowFirst) {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i wv1 = _mm_set1_epi16(static_cast<int16_t>(fv)),
+                          wv0 = _mm_set1_epi16(static_cast<int16_t>(16 - fv));
+            auto two = [zero](uint32_t p, uint32_t q) {
+                return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p)),
+                                                            _mm_cvtsi32_si128(static_cast<int>(q))),
+                                         zero);
+            };
+            // Bilerp of pixels i and i + 1.
+            auto pair = [&](int i) __attribute__((always_inline)) {
+                const __m128i wu1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&s.fuw[i]));
+                const __m128i wu0 = _mm_sub_epi16(_mm_set1_epi16(16), wu1);
+                const uint32_t c0 = s.tcol[i], c1 = s.tcol1[i], d0 = s.tcol[i + 1],
+                               d1 = s.tcol1[i + 1];
+                const int u0 = s.tu[i], u1 = s.tu1[i], w0 = s.tu[i + 1], w1 = s.tu1[i + 1];
+                const __m128i top = _mm_add_epi16(
+                    _mm_mullo_epi16(two(texel(r0, c0, u0, v0), texel(r0, d0, w0, v0)), wu0),
+                    _mm_mullo_epi16(two(texel(r0, c1, u1, v0), texel(r0, d1, w1, v0)), wu1));
+                const __m128i bot = _mm_add_epi16(
+                    _mm_mullo_epi16(two(texel(r1, c0, u0, v1), texel(r1, d0, w0, v1)), wu0),
+                    _mm_mullo_epi16(two(texel(r1, c1, u1, v1), texel(r1, d1, w1, v1)), wu1));
+                return _mm_srli_epi16(
+                    _mm_add_epi16(_mm_mullo_epi16(top, wv0), _mm_mullo_epi16(bot, wv1)), 8);
+            };
+            uint32_t *out = s.tmp;
+            int i = 0;
+            for (; i + 4 <= n; i += 4) {
+                __m128i tx;
+                if (kBilinear) {
+                    tx = _mm_packus_epi16(pair(i), pair(i + 2));
+                } else if (kHalves) {
+                    auto half = [&](int k) {
+                        return static_cast<int>(c.halves[(r0 + s.tcol[i + k]) & 0x1FFFFF]);
+                    };
+                    tx = Expand16x4(t, _mm_setr_epi32(half(0), half(1), half(2), half(3)));
+                } else
+                    tx =
+                        _mm_setr_epi32(static_cast<int>(texel(r0, s.tcol[i], s.tu[i], v0)),
+                                       static_cast<int>(texel(r0, s.tcol[i + 1], s.tu[i + 1], v0)),
+                                       static_cast<int>(texel(r0, s.tcol[i + 2], s.tu[i + 2], v0)),
+                                       static_cast<int>(texel(r0, s.tcol[i + 3], s.tu[i + 3], v0)));
+                _mm_store_si128(reinterpret_cast<__m128i *>(out + i), Modulate4(tx, mod));
+            }
+            for (; i < n; i++) {
+                const uint32_t tx = kBilinear
+                                        ? Bilerp(texel(r0, s.tcol[i], s.tu[i], v0),
+                                                 texel(r0, s.tcol1[i], s.tu1[i], v0),
+                                                 texel(r1, s.tcol[i], s.tu[i], v1),
+                                                 texel(r1, s.tcol1[i], s.tu1[i], v1), s.fu[i], fv)
+                                        : texel(r0, s.tcol[i], s.tu[i], v0);
+                out[i] = Combine(c, tx, b.r, b.g, b.b, b.a);
+            }
+            if (plainTail) {
+                tail(y, frow, out);
+                continue;
+            }
+            for (i = 0; i < n; i++) {
+                const uint32_t px = out[i];
+                Shade(c, x0 + i, y, (frow + s.fcol[i]) & fb.mask, b.z, px & 255, (px >> 8) & 255,
+                      (px >> 16) & 255, static_cast<int>(px >> 24), b.f);
+            }
+            continue;
+        }
+        for (int i = 0; i < n; i++) {
+            const int x = x0 + i;
+            int r = b.r, g = b.g, bl = b.b, a = b.a;
+            if constexpr (kTex) {
+                uint32_t tx;
+                if (kBilinear)
+                    tx = Bilerp(texel(r0, s.tcol[i], s.tu[i], v0),
+                                texel(r0, s.tcol1[i], s.tu1[i], v0),
+                                texel(r1, s.tcol[i], s.tu[i], v1),
+                                texel(r1, s.tcol1[i], s.tu1[i], v1), s.fu[i], fv);
+                else
+                    tx = texel(r0, s.tcol[i], s.tu[i], v0);
+                const uint32_t px = Combine(c, tx, b.r, b.g, b.b, b.a);
+                r = px & 255;
+                g = (px >> 8) & 255;
+                bl = (px >> 16) & 255;
+                a = static_cast<int>(px >> 24);
+            }
+            const uint32_t fa = fb.on ? (frow + s.fcol[i]) & fb.mask : FrameAddr(c, x, y);
+            Shade(c, x, y, fa, b.z, r, g, bl, a, b.f);
+        }
+    }
+}
+
+} // namespace
+
+} // namespace hw::raster

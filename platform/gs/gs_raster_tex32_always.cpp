@@ -1,0 +1,12 @@
+// The specialised rows of triangles textured with 32-bit texels, by rows and
+// gathered in groups of four and eight pixels, with no depth test.
+#include "platform/gs/gs_raster_local.h"
+
+namespace hw::raster {
+
+template <>
+void PickTestedSpans<TexFmt::k32, DepthTest::kAlways>(const Ctx &c, Groups groups, SpanFn out[4]) {
+    PickDepthSpan<TexFmt::k32, DepthTest::kAlways>(c, out, groups);
+}
+
+} // namespace hw::raster

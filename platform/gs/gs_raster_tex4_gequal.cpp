@@ -1,0 +1,13 @@
+// The specialised rows of triangles textured with 4-bit texels (through the
+// colour table), by rows and gathered in groups of four and eight pixels,
+// tested for depths at least the buffer's.
+#include "platform/gs/gs_raster_local.h"
+
+namespace hw::raster {
+
+template <>
+void PickTestedSpans<TexFmt::k4, DepthTest::kGEqual>(const Ctx &c, Groups groups, SpanFn out[4]) {
+    PickDepthSpan<TexFmt::k4, DepthTest::kGEqual>(c, out, groups);
+}
+
+} // namespace hw::raster
