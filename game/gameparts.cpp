@@ -11,6 +11,7 @@
 #include "game/framework/things.h"
 #include "game/levels/levels_part.h"
 #include "game/player/player_part.h"
+#include "gameapi/gamelib/gamelib_hooks.h"
 #include "game/services/services_part.h"
 #include "game/world/world_part.h"
 #include "gameloop.h"
@@ -44,6 +45,7 @@ const GameProgramHooks kProgram = {GameLoopCountFrame, GameReadPads, GameBuildSt
 } // namespace
 
 void GameInstall() {
+    GameLibFillEngineHooks();
     CutSceneLinksInstall();
     GamePartsInstall(kParts, kSets, int(sizeof kSets / sizeof kSets[0]), kProgram);
 }
