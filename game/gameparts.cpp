@@ -11,9 +11,9 @@
 #include "game/framework/things.h"
 #include "game/levels/levels_part.h"
 #include "game/player/player_part.h"
-#include "gameapi/gamelib/gamelib_hooks.h"
 #include "game/services/services_part.h"
 #include "game/world/world_part.h"
+#include "gameapi/gamelib/gamelib_hooks.h"
 #include "gameloop.h"
 #include "main.h"
 
