@@ -13,6 +13,7 @@
 #include "game/player/player_part.h"
 #include "game/services/services_part.h"
 #include "game/world/world_part.h"
+#include "gameapi/gamelib/gamelib_hooks.h"
 #include "gameloop.h"
 #include "main.h"
 
@@ -44,6 +45,7 @@ const GameProgramHooks kProgram = {GameLoopCountFrame, GameReadPads, GameBuildSt
 } // namespace
 
 void GameInstall() {
+    GameLibFillEngineHooks();
     CutSceneLinksInstall();
     GamePartsInstall(kParts, kSets, int(sizeof kSets / sizeof kSets[0]), kProgram);
 }

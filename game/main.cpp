@@ -1,8 +1,7 @@
-// The program's entry routine and the game's main routine. The console's
-// start code calls BootstrapMain with the console's own words; they are only
-// echoed and shown to the demo-disc launcher, and the game always runs on
-// its fixed list of words. Everything here runs once, on the main thread,
-// before the background thread exists. The entry registers the services of
+// The program's entry routine and the game's main routine. The console's start code calls
+// BootstrapMain with the console's own words; they are only echoed and shown to the demo-disc
+// launcher, and the game always runs on its fixed list of words. Everything here runs once, on
+// the main thread, before the background thread exists. The entry registers the services of
 // every engine library the program links before anything starts.
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +27,7 @@
 #include "zodlist.h"
 #include "zoerror.h"
 #include "zofile.h"
+#include "zogamelib.h"
 #include "zogscn.h"
 #include "zomath.h"
 #include "zomem.h"
@@ -150,8 +150,9 @@ int GameMain(int argc, const char *const *argv) {
 
 int BootstrapMain(int argc, char **argv) {
     // Each library has its slot, so the order here is free.
-    const ZoServices *libraries[] = {&ZoCoreServices, &ZoMathServices, &ZoPs2Services,
-                                     &ZoNetServices,  &Zo3dServices,   &ZoSound3Services};
+    const ZoServices *libraries[] = {&ZoCoreServices,   &ZoMathServices, &ZoPs2Services,
+                                     &ZoNetServices,    &Zo3dServices,   &ZoSound3Services,
+                                     &ZoGameLibServices};
     for (const ZoServices *library : libraries)
         ZoServicesRegister(library);
     GameInstall();

@@ -14,7 +14,7 @@
 #include "game/framework/gamesys.h"
 #include "game/world/levelworld.h"
 #include "gameapi/ai/aisys/aisys_goal.h"
-#include "gameapi/gamelib/gcutscn.h"
+#include "gcutscn.h"
 #include "hero.h"
 #include "zoerror.h"
 #include "zotrig.h"

@@ -17,7 +17,7 @@
 #include "gameapi/ai/aisys/aisys_goal.h"
 #include "gameapi/charsys/charbase.h"
 #include "gameapi/gamelib/audio.h"
-#include "gameapi/gamelib/gcutscn.h"
+#include "gcutscn.h"
 #include "zoerror.h"
 #include "zomtl.h"
 #include "zostring.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "CutSceneManager.h"
-#include "gameapi/gamelib/gcutscn.h"
+#include "gcutscn.h"
 #include "zostring.h"
 
 CutSceneControllerLinks CutSceneControllerHooks;

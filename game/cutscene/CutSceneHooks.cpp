@@ -8,7 +8,7 @@
 #include "game/world/SceneMgr.h"
 #include "gameapi/ai/aisys/aisys.h"
 #include "gameapi/gamelib/audio.h"
-#include "gameapi/gamelib/gcutscn.h"
+#include "gcutscn.h"
 #include "zoerror.h"
 #include "zohgobj.h"
 #include "zohgobjeval.h"

@@ -12,7 +12,7 @@
 #include "game/framework/support.h"
 #include "gameapi/ai/aisys/aisys.h"
 #include "gameapi/charsys/charbase.h"
-#include "gameapi/gamelib/gcutscn.h"
+#include "gcutscn.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "zoanim.h"
 #include "zocamera.h"

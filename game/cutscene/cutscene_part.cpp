@@ -2,14 +2,14 @@
 #include "cutscene_part.h"
 
 #include "CutSceneManager.h"
-#include "gameapi/gamelib/gcutscn.h"
-#include "gameapi/gamelib/script.h"
-#include "gameapi/gamelib/specterr.h"
-#include "gameapi/gamelib/trigger.h"
-#include "gameapi/gamelib/zorain.h"
-#include "gameapi/gamelib/zostrip.h"
-#include "gameapi/gamelib/zoobject.h"
-#include "gameapi/gamelib/zowind.h"
+#include "gcutscn.h"
+#include "script.h"
+#include "specterr.h"
+#include "trigger.h"
+#include "zorain.h"
+#include "zostrip.h"
+#include "zoobject.h"
+#include "zowind.h"
 
 namespace {
 

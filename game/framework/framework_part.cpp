@@ -17,7 +17,7 @@
 #include "gameapi/edtools/edman.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/NewTerrain.h"
-#include "gameapi/gamelib/zosave.h"
+#include "zosave.h"
 #include "gameapi/gamelib/platsearch.h"
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/gamelib/edbits.h"

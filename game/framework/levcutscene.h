@@ -3,7 +3,7 @@
 // and CUTSCENE lines declare, one set for the whole run and one per level.
 #include <cstdint>
 
-#include "gameapi/gamelib/ListTemplate.h"
+#include "gameapi/support/ListTemplate.h"
 
 struct ZoFPar;
 

@@ -3,7 +3,7 @@
 // current objective and the hero it needs, and the streamed map under it.
 #include "game/framework/things.h"
 #include "game/framework/worldmap.h"
-#include "gameapi/gamelib/ListTemplate.h"
+#include "gameapi/support/ListTemplate.h"
 #include "zomath.h"
 
 struct ObjectiveNode;

@@ -21,7 +21,7 @@
 #include "gameapi/KovoSDK/Engine/KovoScene.h"
 #include "gameapi/ai/aisys/aisys.h"
 #include "gameapi/gamelib/audio.h"
-#include "gameapi/gamelib/gcutscn.h"
+#include "gcutscn.h"
 #include "levconstruct.h"
 #include "levelmgr_local.h"
 #include "levshootable.h"

@@ -10,7 +10,7 @@
 #include "game/framework/lev.h"
 #include "game/framework/spline.h"
 #include "gameapi/gamelib/audio.h"
-#include "gameapi/gamelib/gcutscn.h"
+#include "gcutscn.h"
 #include "levconstruct.h"
 #include "levelmgr_local.h"
 #include "levshootable.h"

@@ -12,9 +12,9 @@
 #include "game/player/FPSPlayer.h"
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/gamelib/debris.h"
-#include "gameapi/gamelib/gcutscn.h"
+#include "gcutscn.h"
 #include "levconstruct.h"
-#include "gameapi/gamelib/gcutscn.h"
+#include "gcutscn.h"
 #include "zoqfnt.h"
 #include "zostring.h"
 

@@ -13,7 +13,7 @@
 #include "RadarManager.h"
 #include "levamb.h"
 #include "game/framework/gamesys.h"
-#include "gameapi/gamelib/zoobject.h"
+#include "zoobject.h"
 #include "loadingstatus.h"
 #include "sunflare.h"
 #include "zothread.h"

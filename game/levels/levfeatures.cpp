@@ -5,7 +5,7 @@
 #include "LevelManager.h"
 #include "game/creatures/gameaihooks.h"
 #include "game/player/FPSPlayer.h"
-#include "gameapi/gamelib/gcutscn.h"
+#include "gcutscn.h"
 #include "gameapi/ai/aisys/aisys.h"
 #include "game/framework/lev.h"
 #include "levconstruct.h"

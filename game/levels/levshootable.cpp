@@ -25,7 +25,7 @@
 #include "gameapi/edlevel/edrigid.h"
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/gamelib/debris.h"
-#include "gameapi/gamelib/gcutscn.h"
+#include "gcutscn.h"
 #include "gameapi/vfx/vfx_sys.h"
 #include "levconstruct.h"
 #include "levelmgr_local.h"

@@ -7,7 +7,7 @@
 #include "game/framework/bulletdef.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 #include "gameapi/gamelib/debris.h"
-#include "gameapi/gamelib/gcutscn.h"
+#include "gcutscn.h"
 #include "gameapi/vfx/vfx_sys.h"
 #include "zoplane.h"
 

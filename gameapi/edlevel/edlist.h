@@ -2,5 +2,5 @@
 // The editor's lists and fixed stack: the framework's templates.
 #include <cstdint>
 
-#include "gameapi/gamelib/ListTemplate.h"
+#include "gameapi/support/ListTemplate.h"
 #include "zoerror.h"

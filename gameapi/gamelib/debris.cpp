@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "gameapi/gamelib/debris_local.h"
-#include "gameapi/gamelib/glutils.h"
+#include "glutils.h"
 #include "ps2dma.h"
 #include "ps2video.h"
 #include "zoapi.h"

@@ -6,7 +6,7 @@
 
 #include "gameapi/gamelib/debris.h"
 #include "gameapi/gamelib/debris_local.h"
-#include "gameapi/gamelib/zorain.h"
+#include "zorain.h"
 #include "ps2video.h"
 #include "zocamera.h"
 #include "zomtl.h"

@@ -14,7 +14,7 @@
 #include "gameapi/gamelib/edanim.h"
 #include "gameapi/gamelib/edanim_local.h"
 #include "gameapi/gamelib/edbits.h"
-#include "gameapi/gamelib/zosave.h"
+#include "zosave.h"
 #include "zoanim.h"
 #include "zocamera.h"
 #include "zofile.h"

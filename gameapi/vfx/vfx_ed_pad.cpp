@@ -7,7 +7,7 @@
 
 #include "gameapi/edlevel/eddraw.h"
 #include "gameapi/edtools/edman.h"
-#include "gameapi/gamelib/gcutscn.h"
+#include "gcutscn.h"
 #include "gameapi/vfx/vfx_ed.h"
 #include "gameapi/vfx/vfx_ed_local.h"
 #include "gameapi/vfx/vfx_local.h"

@@ -3,7 +3,7 @@
 // game installs.
 #include <cstring>
 
-#include "gameapi/gamelib/gcutscn.h"
+#include "gcutscn.h"
 #include "gameapi/vfx/vfx_ed.h"
 #include "gameapi/vfx/vfx_local.h"
 #include "gameapi/vfx/vfx_sys.h"

@@ -3,6 +3,7 @@
 // all, as the program does before the hardware start-up.
 #include "ps2api.h"
 #include "zoapi.h"
+#include "zogamelib.h"
 #include "zomath.h"
 #include "zonet.h"
 #include "zorndr.h"
@@ -11,8 +12,9 @@
 namespace zotest {
 
 inline void RegisterEngineServices() {
-    const ZoServices *all[] = {&ZoCoreServices, &ZoNetServices, &ZoMathServices,
-                               &ZoPs2Services,  &Zo3dServices,  &ZoSound3Services};
+    const ZoServices *all[] = {&ZoCoreServices,  &ZoNetServices, &ZoMathServices,
+                               &ZoPs2Services,   &Zo3dServices,  &ZoGameLibServices,
+                               &ZoSound3Services};
     for (const ZoServices *s : all)
         ZoServicesRegister(s);
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "gameapi/gamelib/gcutscn.h"
+#include "gcutscn.h"
 #include "harness.h"
 #include "zoanim.h"
 #include "zoanimbuf.h"

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "gameapi/gamelib/gamelib_hooks.h"
 #include "platform/machine.h"
 #include "tests/common/engine_services.h"
 #include "ps2video.h"
@@ -43,6 +44,7 @@ void OnTrap(void *) {}
 
 int Serve(int, char **) {
     zotest::RegisterEngineServices();
+    GameLibFillEngineHooks();
     hw::Current()->SetTrapHook(OnTrap, nullptr);
     hw::Current()->console.SetSink([](const char *) {});
     std::unique_lock<std::mutex> lock(server->mu);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gameapi/gamelib/zosave.h"
+#include "zosave.h"
 #include "gameapi/gui/gamemenu/apisave.h"
 #include "harness.h"
 #include "platform/machine.h"

@@ -3,9 +3,9 @@
 // without a trigger instance.
 #include <cstring>
 
-#include "gameapi/gamelib/gcutscn.h"
-#include "gameapi/gamelib/script.h"
-#include "gameapi/gamelib/trigger.h"
+#include "gcutscn.h"
+#include "script.h"
+#include "trigger.h"
 #include "harness.h"
 #include "zogscn.h"
 #include "zomem.h"

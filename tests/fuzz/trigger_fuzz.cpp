@@ -3,8 +3,8 @@
 // through every test.
 #include <cstring>
 
-#include "gameapi/gamelib/script.h"
-#include "gameapi/gamelib/trigger.h"
+#include "script.h"
+#include "trigger.h"
 #include "harness.h"
 #include "zogscn.h"
 #include "zomem.h"

@@ -45,6 +45,7 @@ enum ZoLibrary {
     ZOLIB_NET,
     ZOLIB_3D,
     ZOLIB_SOUND3,
+    ZOLIB_GAMELIB,
     ZOLIB_COUNT
 };
 

@@ -6,7 +6,7 @@
 #include "apimenu.h"
 #include "apisave.h"
 #include "apitext.h"
-#include "gameapi/gamelib/zosave.h"
+#include "zosave.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "gameapi/gamelib/zosave.h"
+#include "zosave.h"
 #include "zoapi.h"
 #include "zoerror.h"
 #include "zomem.h"

@@ -6,7 +6,7 @@
 #include <new>
 #include <utility>
 
-#include "gameapi/gamelib/ListTemplate.h"
+#include "gameapi/support/ListTemplate.h"
 #include "zoerror.h"
 
 // The big buffer as the interface sees it: the game's top cell and end.

@@ -15,7 +15,7 @@
 #include "game/framework/lev.h"
 #include "game/framework/support.h"
 #include "gameapi/gamelib/audio_local.h"
-#include "gameapi/gamelib/gcutscn.h"
+#include "gcutscn.h"
 #include "tests/game/game_state.h"
 #include "zoanim.h"
 #include "zogscn.h"

@@ -17,7 +17,7 @@
 #include "game/framework/lev.h"
 #include "game/framework/support.h"
 #include "tests/game/game_state.h"
-#include "gameapi/gamelib/gcutscn.h"
+#include "gcutscn.h"
 #include "zoanim.h"
 #include "zocamera.h"
 #include "zogscn.h"

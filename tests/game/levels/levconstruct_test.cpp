@@ -13,7 +13,7 @@
 #include "game/framework/readcfg.h"
 #include "game/levels/levconstruct.h"
 #include "game/player/FPSPlayer.h"
-#include "gameapi/gamelib/gcutscn.h"
+#include "gcutscn.h"
 #include "tests/game/creature_fixture.h"
 #include "tests/game/game_frame.h"
 #include "zoanim.h"

@@ -19,7 +19,7 @@
 #include "game/player/FPSPlayer.h"
 #include "game/player/player_local.h"
 #include "game/world/TargetManager.h"
-#include "gameapi/gamelib/gcutscn.h"
+#include "gcutscn.h"
 #include "tests/game/creature_fixture.h"
 #include "tests/game/game_frame.h"
 #include "tests/game/player_fixture.h"

@@ -21,7 +21,7 @@
 #include "gameapi/KovoSDK/Geoms/SphereGeom.h"
 #include "gameapi/edlevel/edrigid.h"
 #include "gameapi/gamelib/edbits.h"
-#include "gameapi/gamelib/gcutscn.h"
+#include "gcutscn.h"
 #include "tests/game/game_frame.h"
 #include "zogobj.h"
 #include "zogscn.h"

@@ -9,7 +9,7 @@
 #include "gameapi/vfx/vfx_ed_local.h"
 #include "gameapi/vfx/vfx_sys.h"
 #include "parfile.h"
-#include "tests/gameapi/gamelib/cutscene_fixture.h"
+#include "tests/zo2api/gamelib/cutscene_fixture.h"
 #include "zomemblk.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "gameapi/effects/objects/part.h"
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/gamelib/debris.h"
-#include "gameapi/gamelib/gcutscn.h"
+#include "gcutscn.h"
 #include "gameapi/gamelib/ptlfile.h"
 #include "gameapi/vfx/vfx_ed.h"
 #include "gameapi/vfx/vfx_ed_local.h"

@@ -2,7 +2,7 @@
 // another module of this library having been reset first.
 #include "zosound3_state.h"
 
-#include "zofmv_local.h"
+#include "../../zofmv/ps2/zofmv_local.h"
 #include "zosound.h"
 #include "zostream_local.h"
 #include "zostreamfile.h"
