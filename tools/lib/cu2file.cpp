@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -352,6 +353,207 @@ std::vector<uint8_t> Cu2WalkAnim(int joints, int cycles) {
 
 // ---- The text description ----
 
+namespace {
+
+// Up to n numbers from the line; how many were there.
+int Floats(std::istringstream &w, int n, float *v) {
+    for (int i = 0; i < n; ++i)
+        if (!(w >> v[i]))
+            return i;
+    return n;
+}
+
+// A rest position, when the line goes on with three numbers.
+void RestAt(std::istringstream &w, Cu2Mtx *rest) {
+    float v[3] = {};
+    if (Floats(w, 3, v) == 3)
+        *rest = Cu2Translation(v[0], v[1], v[2]);
+}
+
+// A key of a stepped track: its time and value.
+bool StepKey(std::istringstream &w, Cu2Track *t) {
+    float time;
+    int value;
+    if (!(w >> time >> value))
+        return false;
+    t->present = true;
+    t->keys.push_back({time, uint8_t(value)});
+    return true;
+}
+
+bool ReadChunk(std::istringstream &w, Cu2Scene &s) {
+    int last = 0;
+    if (!(w >> s.chunkSize >> last))
+        return false;
+    s.lastChunk = uint8_t(last);
+    return true;
+}
+
+bool ReadBounds(std::istringstream &w, Cu2Scene &s) {
+    if (Floats(w, 6, s.bounds.data()) != 6)
+        return false;
+    s.hasBounds = true;
+    return true;
+}
+
+bool ReadAnim(std::istringstream &w, Cu2Scene &s) {
+    Cu2Anim a;
+    if (!(w >> a.nodes >> a.channels >> a.frames) || a.nodes < 1 || a.channels < 1)
+        return false;
+    a.samples.assign(size_t(a.nodes), std::vector<std::vector<float>>(size_t(a.channels)));
+    s.anims.push_back(a);
+    return true;
+}
+
+bool ReadChannel(std::istringstream &w, Cu2Scene &s) {
+    int node, channel;
+    if (s.anims.empty() || !(w >> node >> channel) || node < 0 || channel < 0)
+        return false;
+    std::vector<float> samples;
+    for (float x; w >> x;)
+        samples.push_back(x);
+    Cu2Set(s.anims.back(), node, channel, samples);
+    return true;
+}
+
+bool ReadCamera(std::istringstream &w, Cu2Scene &s) {
+    int animated, node, mask;
+    if (!(w >> animated >> node >> mask))
+        return false;
+    Cu2Camera c;
+    c.flags = uint8_t(animated), c.node = uint8_t(node), c.mask = uint8_t(mask);
+    RestAt(w, &c.rest);
+    s.cameras.push_back(c);
+    s.cameraTable = true;
+    return true;
+}
+
+bool ReadCameraStart(std::istringstream &w, Cu2Scene &s) {
+    int c;
+    if (!(w >> c))
+        return false;
+    s.startCamera = int8_t(c);
+    s.cameraTable = true;
+    return true;
+}
+
+bool ReadKind(std::istringstream &w, Cu2Scene &s) {
+    Cu2Kind k;
+    int bits;
+    if (!(w >> k.name >> bits))
+        return false;
+    k.bits = uint8_t(bits);
+    s.kinds.push_back(k);
+    s.locatorTable = true;
+    return true;
+}
+
+bool ReadLocator(std::istringstream &w, Cu2Scene &s) {
+    Cu2Locator c;
+    int kind, flags;
+    if (!(w >> kind >> flags >> c.rate >> c.anim))
+        return false;
+    c.kind = uint8_t(kind), c.flags = uint8_t(flags);
+    RestAt(w, &c.rest);
+    s.locators.push_back(c);
+    s.locatorTable = true;
+    return true;
+}
+
+bool ReadRigid(std::istringstream &w, Cu2Scene &s) {
+    Cu2Rigid r;
+    int flags;
+    if (!(w >> r.name >> flags >> r.anim))
+        return false;
+    r.flags = uint8_t(flags);
+    int first, count;
+    if (w >> first >> count)
+        r.firstLocator = uint32_t(first), r.locatorCount = uint8_t(count);
+    s.rigids.push_back(r);
+    s.rigidTable = true;
+    return true;
+}
+
+bool ReadRigidAt(std::istringstream &w, Cu2Scene &s) {
+    float v[3] = {};
+    if (s.rigids.empty() || Floats(w, 3, v) != 3)
+        return false;
+    s.rigids.back().rest = Cu2Translation(v[0], v[1], v[2]);
+    return true;
+}
+
+bool ReadChar(std::istringstream &w, Cu2Scene &s) {
+    Cu2Char c;
+    int flags;
+    if (!(w >> c.name >> flags >> c.anim[0]))
+        return false;
+    c.flags = uint8_t(flags);
+    RestAt(w, &c.rest);
+    s.chars.push_back(c);
+    s.charTable = true;
+    return true;
+}
+
+bool ReadWalk(std::istringstream &w, Cu2Scene &s) {
+    int joints, cycles;
+    if (!(w >> joints >> cycles) || joints < 1 || cycles < 1 || cycles > 100)
+        return false;
+    s.rawAnims.push_back(Cu2WalkAnim(joints, cycles));
+    return true;
+}
+
+bool ReadTrigger(std::istringstream &w, Cu2Scene &s) {
+    Cu2Trigger t;
+    if (!(w >> t.name))
+        return false;
+    s.triggers.push_back(t);
+    s.triggerTable = true;
+    return true;
+}
+
+// A line's first word and what reads the rest; false: the line is malformed.
+struct Cu2Word {
+    const char *word;
+    bool (*read)(std::istringstream &w, Cu2Scene &s);
+};
+
+const Cu2Word kCu2Words[] = {
+    {"version", [](std::istringstream &w, Cu2Scene &s) { return bool(w >> s.version); }},
+    {"frames", [](std::istringstream &w, Cu2Scene &s) { return bool(w >> s.frames); }},
+    {"flags", [](std::istringstream &w, Cu2Scene &s) { return bool(w >> s.flags); }},
+    {"chunk", ReadChunk},
+    {"bounds", ReadBounds},
+    {"anim", ReadAnim},
+    {"channel", ReadChannel},
+    {"camera", ReadCamera},
+    {"camerastart", ReadCameraStart},
+    {"cameraanim", [](std::istringstream &w, Cu2Scene &s) { return bool(w >> s.cameraAnim); }},
+    {"valueanim", [](std::istringstream &w, Cu2Scene &s) { return bool(w >> s.valueAnim); }},
+    {"cut", [](std::istringstream &w, Cu2Scene &s) { return StepKey(w, &s.cuts); }},
+    {"target", [](std::istringstream &w, Cu2Scene &s) { return StepKey(w, &s.targets); }},
+    {"kind", ReadKind},
+    {"locator", ReadLocator},
+    {"rigid", ReadRigid},
+    {"rigidat", ReadRigidAt},
+    {"visible",
+     [](std::istringstream &w, Cu2Scene &s) {
+         return !s.rigids.empty() && StepKey(w, &s.rigids.back().visibility);
+     }},
+    {"char", ReadChar},
+    {"charanims",
+     [](std::istringstream &w, Cu2Scene &s) {
+         return !s.chars.empty() && bool(w >> s.chars.back().anim[1] >> s.chars.back().anim[2]);
+     }},
+    {"walk", ReadWalk},
+    {"trigger", ReadTrigger},
+    {"enable",
+     [](std::istringstream &w, Cu2Scene &s) {
+         return !s.triggers.empty() && StepKey(w, &s.triggers.back().enable);
+     }},
+};
+
+} // namespace
+
 bool ReadCu2Text(const std::string &text, Cu2Scene *out, std::string *error) {
     Cu2Scene s;
     std::istringstream lines(text);
@@ -370,143 +572,13 @@ bool ReadCu2Text(const std::string &text, Cu2Scene *out, std::string *error) {
         std::string key;
         if (!(w >> key))
             continue;
-        auto tail = [&w](int n, float *v) {
-            for (int i = 0; i < n; ++i)
-                if (!(w >> v[i]))
-                    return i;
-            return n;
-        };
-        float v[8] = {};
-        if (key == "version") {
-            if (!(w >> s.version))
-                return fail("version");
-        } else if (key == "frames") {
-            if (!(w >> s.frames))
-                return fail("frames");
-        } else if (key == "flags") {
-            if (!(w >> s.flags))
-                return fail("flags");
-        } else if (key == "chunk") {
-            int last = 0;
-            if (!(w >> s.chunkSize >> last))
-                return fail("chunk");
-            s.lastChunk = uint8_t(last);
-        } else if (key == "bounds") {
-            if (tail(6, s.bounds.data()) != 6)
-                return fail("bounds");
-            s.hasBounds = true;
-        } else if (key == "anim") {
-            Cu2Anim a;
-            if (!(w >> a.nodes >> a.channels >> a.frames) || a.nodes < 1 || a.channels < 1)
-                return fail("anim");
-            a.samples.assign(size_t(a.nodes), std::vector<std::vector<float>>(size_t(a.channels)));
-            s.anims.push_back(a);
-        } else if (key == "channel") {
-            int node, channel;
-            if (s.anims.empty() || !(w >> node >> channel) || node < 0 || channel < 0)
-                return fail("channel");
-            std::vector<float> samples;
-            for (float x; w >> x;)
-                samples.push_back(x);
-            Cu2Set(s.anims.back(), node, channel, samples);
-        } else if (key == "camera") {
-            int animated, node, mask;
-            if (!(w >> animated >> node >> mask))
-                return fail("camera");
-            Cu2Camera c;
-            c.flags = uint8_t(animated), c.node = uint8_t(node), c.mask = uint8_t(mask);
-            if (tail(3, v) == 3)
-                c.rest = Cu2Translation(v[0], v[1], v[2]);
-            s.cameras.push_back(c);
-            s.cameraTable = true;
-        } else if (key == "camerastart") {
-            int c;
-            if (!(w >> c))
-                return fail("camerastart");
-            s.startCamera = int8_t(c);
-            s.cameraTable = true;
-        } else if (key == "cameraanim" || key == "valueanim") {
-            if (!(w >> (key == "cameraanim" ? s.cameraAnim : s.valueAnim)))
-                return fail(key);
-        } else if (key == "cut" || key == "target") {
-            int value;
-            if (!(w >> v[0] >> value))
-                return fail(key);
-            Cu2Track &t = key == "cut" ? s.cuts : s.targets;
-            t.present = true;
-            t.keys.push_back({v[0], uint8_t(value)});
-        } else if (key == "kind") {
-            Cu2Kind k;
-            int bits;
-            if (!(w >> k.name >> bits))
-                return fail("kind");
-            k.bits = uint8_t(bits);
-            s.kinds.push_back(k);
-            s.locatorTable = true;
-        } else if (key == "locator") {
-            Cu2Locator c;
-            int kind, flags;
-            if (!(w >> kind >> flags >> c.rate >> c.anim))
-                return fail("locator");
-            c.kind = uint8_t(kind), c.flags = uint8_t(flags);
-            if (tail(3, v) == 3)
-                c.rest = Cu2Translation(v[0], v[1], v[2]);
-            s.locators.push_back(c);
-            s.locatorTable = true;
-        } else if (key == "rigid") {
-            Cu2Rigid r;
-            int flags;
-            if (!(w >> r.name >> flags >> r.anim))
-                return fail("rigid");
-            r.flags = uint8_t(flags);
-            int first, count;
-            if (w >> first >> count)
-                r.firstLocator = uint32_t(first), r.locatorCount = uint8_t(count);
-            s.rigids.push_back(r);
-            s.rigidTable = true;
-        } else if (key == "rigidat") {
-            if (s.rigids.empty() || tail(3, v) != 3)
-                return fail("rigidat");
-            s.rigids.back().rest = Cu2Translation(v[0], v[1], v[2]);
-        } else if (key == "visible") {
-            int on;
-            if (s.rigids.empty() || !(w >> v[0] >> on))
-                return fail("visible");
-            s.rigids.back().visibility.present = true;
-            s.rigids.back().visibility.keys.push_back({v[0], uint8_t(on)});
-        } else if (key == "char") {
-            Cu2Char c;
-            int flags;
-            if (!(w >> c.name >> flags >> c.anim[0]))
-                return fail("char");
-            c.flags = uint8_t(flags);
-            if (tail(3, v) == 3)
-                c.rest = Cu2Translation(v[0], v[1], v[2]);
-            s.chars.push_back(c);
-            s.charTable = true;
-        } else if (key == "charanims") {
-            if (s.chars.empty() || !(w >> s.chars.back().anim[1] >> s.chars.back().anim[2]))
-                return fail("charanims");
-        } else if (key == "walk") {
-            int joints, cycles;
-            if (!(w >> joints >> cycles) || joints < 1 || cycles < 1 || cycles > 100)
-                return fail("walk");
-            s.rawAnims.push_back(Cu2WalkAnim(joints, cycles));
-        } else if (key == "trigger") {
-            Cu2Trigger t;
-            if (!(w >> t.name))
-                return fail("trigger");
-            s.triggers.push_back(t);
-            s.triggerTable = true;
-        } else if (key == "enable") {
-            int on;
-            if (s.triggers.empty() || !(w >> v[0] >> on))
-                return fail("enable");
-            s.triggers.back().enable.present = true;
-            s.triggers.back().enable.keys.push_back({v[0], uint8_t(on)});
-        } else {
+        const Cu2Word *word = std::find_if(std::begin(kCu2Words), std::end(kCu2Words),
+                                           [&key](const Cu2Word &c) { return key == c.word; });
+        if (word == std::end(kCu2Words))
             return fail("unknown keyword " + key);
-        }
+        // A malformed line is reported by its keyword.
+        if (!word->read(w, s))
+            return fail(key);
     }
     *out = s;
     return true;
