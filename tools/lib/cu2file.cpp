@@ -110,20 +110,50 @@ class Lay {
     void Mtx(size_t at, const Cu2Mtx &m) { std::memcpy(&b[at], m.data(), 64); }
 };
 
-} // namespace
+// A scene being laid out: the bytes, the name pool, and the fields that
+// point into the animation region, patched once that region is laid.
+class Cu2Writer {
+  public:
+    explicit Cu2Writer(const Cu2Scene &scene)
+        : s(scene), sb(scene.structBase),
+          ab(scene.version >= 2 ? scene.animBase : scene.structBase) {}
 
-Cu2Bytes WriteCu2(const Cu2Scene &s) {
+    void Header();
+    void NamePool();
+    void Cameras();
+    void Locators();
+    void Rigids();
+    void Chars();
+    void Triggers();
+    void Bounds();
+    void AnimRegion();
+    Cu2Bytes Finish();
+
     Lay l;
-    l.Room(92, 16);
-    l.W32(0, uint32_t(s.version));
-    if (s.version >= 3 && s.version <= 9) {
-        l.W32(88, 92);
-        return l.b;
-    }
-    const uint32_t sb = s.structBase;
-    const uint32_t ab = s.version >= 2 ? s.animBase : s.structBase;
-    auto S = [sb](size_t off) { return off ? uint32_t(sb + off) : 0u; };
-    auto A = [ab](size_t off) { return off ? uint32_t(ab + off) : 0u; };
+
+  private:
+    struct Patch {
+        size_t field;
+        int anim; // >= 0: an animation
+        const Cu2Track *track;
+    };
+
+    // Structure and animation pointers; 0 stays null.
+    uint32_t S(size_t off) const { return off ? uint32_t(sb + off) : 0u; }
+    uint32_t A(size_t off) const { return off ? uint32_t(ab + off) : 0u; }
+    uint32_t Name(const std::string &n);
+    size_t Track(const Cu2Track &e, bool inAnim);
+
+    const Cu2Scene &s;
+    const uint32_t sb, ab;
+    std::string pool = std::string(1, '\0');
+    std::map<std::string, uint32_t> at;
+    size_t poolAt = 0;
+    std::vector<Patch> patches;
+    size_t region = 0;
+};
+
+void Cu2Writer::Header() {
     l.W32(4, sb);
     l.WF(8, s.frames);
     l.W32(40, s.version >= 2 ? s.animBase : 0);
@@ -131,172 +161,186 @@ Cu2Bytes WriteCu2(const Cu2Scene &s) {
     l.W32(60, s.chunkSize);
     l.W8(64, s.lastChunk);
     l.W16(66, uint16_t(s.frames));
+}
 
-    // The name pool: 1-based offsets.
-    std::string pool(1, '\0');
-    std::map<std::string, uint32_t> at;
-    auto name = [&](const std::string &n) -> uint32_t {
-        auto it = at.find(n);
-        if (it != at.end())
-            return it->second;
-        const uint32_t off = uint32_t(pool.size()) + 1;
-        pool += n;
-        pool += '\0';
-        return at[n] = off;
-    };
+// The name pool: 1-based offsets.
+uint32_t Cu2Writer::Name(const std::string &n) {
+    auto it = at.find(n);
+    if (it != at.end())
+        return it->second;
+    const uint32_t off = uint32_t(pool.size()) + 1;
+    pool += n;
+    pool += '\0';
+    return at[n] = off;
+}
+
+void Cu2Writer::NamePool() {
     for (const auto &k : s.kinds)
-        name(k.name);
+        Name(k.name);
     for (const auto &r : s.rigids)
-        name(r.name);
+        Name(r.name);
     for (const auto &c : s.chars)
-        name(c.name);
+        Name(c.name);
     for (const auto &t : s.triggers)
-        name(t.name);
-    const size_t poolAt = l.Put(pool.data(), pool.size());
+        Name(t.name);
+    poolAt = l.Put(pool.data(), pool.size());
     l.W32(12, S(poolAt));
+}
 
-    // Tables and records (structure pointers); what the animation region
-    // holds is patched in once it is laid.
-    struct Patch {
-        size_t field;
-        int anim; // >= 0: an animation
-        const Cu2Track *track;
-    };
-    std::vector<Patch> patches;
+// A stepped track's count, times and values; where it lies.
+size_t Cu2Writer::Track(const Cu2Track &e, bool inAnim) {
+    const size_t tr = l.Room(12);
+    const size_t times = e.keys.empty() ? 0 : l.Room(4 * e.keys.size());
+    const size_t values = e.keys.empty() ? 0 : l.Room(e.keys.size(), 1);
+    for (size_t k = 0; k < e.keys.size(); ++k) {
+        l.WF(times + 4 * k, e.keys[k].first);
+        l.W8(values + k, e.keys[k].second);
+    }
+    l.W32(tr, uint32_t(e.keys.size()));
+    l.W32(tr + 4, inAnim ? A(times) : S(times));
+    l.W32(tr + 8, inAnim ? A(values) : S(values));
+    return tr;
+}
 
-    if (s.cameraTable) {
-        const size_t t = l.Room(36);
-        l.W32(16, S(t));
-        l.W32(t, uint32_t(s.cameras.size()));
-        const size_t recs = s.cameras.empty() ? 0 : l.Room(80 * s.cameras.size());
-        for (size_t i = 0; i < s.cameras.size(); ++i) {
-            const size_t r = recs + 80 * i;
-            l.Mtx(r, s.cameras[i].rest);
-            l.W8(r + 64, s.cameras[i].flags);
-            l.W8(r + 66, s.cameras[i].node);
-            l.W8(r + 67, s.cameras[i].mask);
-        }
-        l.W32(t + 4, S(recs));
-        l.W8(t + 16, uint8_t(s.startCamera));
-        for (int i = 0; i < 11; ++i)
-            l.W8(t + 17 + size_t(i), uint8_t(s.lookMap[size_t(i)]));
-        patches.push_back({t + 8, s.cameraAnim, nullptr});
-        patches.push_back({t + 12, -1, &s.cuts});
-        patches.push_back({t + 28, s.valueAnim, nullptr});
-        patches.push_back({t + 32, -1, &s.targets});
+void Cu2Writer::Cameras() {
+    if (!s.cameraTable)
+        return;
+    const size_t t = l.Room(36);
+    l.W32(16, S(t));
+    l.W32(t, uint32_t(s.cameras.size()));
+    const size_t recs = s.cameras.empty() ? 0 : l.Room(80 * s.cameras.size());
+    for (size_t i = 0; i < s.cameras.size(); ++i) {
+        const size_t r = recs + 80 * i;
+        l.Mtx(r, s.cameras[i].rest);
+        l.W8(r + 64, s.cameras[i].flags);
+        l.W8(r + 66, s.cameras[i].node);
+        l.W8(r + 67, s.cameras[i].mask);
     }
-    if (s.locatorTable) {
-        const size_t t = l.Room(12);
-        l.W32(28, S(t));
-        const size_t recs = s.locators.empty() ? 0 : l.Room(100 * s.locators.size());
-        for (size_t i = 0; i < s.locators.size(); ++i) {
-            const Cu2Locator &c = s.locators[i];
-            const size_t r = recs + 100 * i;
-            l.Mtx(r, c.rest);
-            l.WF(r + 64, c.offset[0]);
-            l.WF(r + 68, c.offset[1]);
-            l.WF(r + 72, c.offset[2]);
-            l.WF(r + 76, c.rate);
-            l.W8(r + 88, c.flags);
-            l.W8(r + 89, c.kind);
-            l.W8(r + 91, c.charNumber);
-            l.W8(r + 92, c.headJoint);
-            l.W8(r + 93, c.eyelid);
-            l.W8(r + 94, c.eye);
-            l.W8(r + 95, c.fourth);
-            patches.push_back({r + 80, c.anim, nullptr});
-        }
-        const size_t kinds = s.kinds.empty() ? 0 : l.Room(12 * s.kinds.size());
-        for (size_t i = 0; i < s.kinds.size(); ++i) {
-            l.W32(kinds + 12 * i, name(s.kinds[i].name));
-            l.W8(kinds + 12 * i + 4, s.kinds[i].bits);
-            l.W16(kinds + 12 * i + 6, s.kinds[i].index);
-        }
-        l.W32(t, S(recs));
-        l.W32(t + 4, S(kinds));
-        l.W8(t + 8, uint8_t(s.locators.size()));
-        l.W8(t + 9, uint8_t(s.kinds.size()));
-    }
-    if (s.rigidTable) {
-        const size_t t = l.Room(8);
-        l.W32(20, S(t));
-        const size_t recs = s.rigids.empty() ? 0 : l.Room(92 * s.rigids.size());
-        for (size_t i = 0; i < s.rigids.size(); ++i) {
-            const Cu2Rigid &g = s.rigids[i];
-            const size_t r = recs + 92 * i;
-            l.Mtx(r, g.rest);
-            l.W32(r + 64, g.name.empty() ? 0 : name(g.name));
-            l.W32(r + 84, g.firstLocator);
-            l.W8(r + 88, g.flags);
-            l.W8(r + 89, g.locatorCount);
-            l.W8(r + 90, 255);
-            patches.push_back({r + 76, g.anim, nullptr});
-            patches.push_back({r + 80, -1, &g.visibility});
-        }
-        l.W32(t, S(recs));
-        l.W16(t + 4, uint16_t(s.rigids.size()));
-    }
-    if (s.charTable) {
-        const size_t t = l.Room(8);
-        l.W32(24, S(t));
-        const size_t numbers = s.chars.empty() ? 0 : l.Room(16 * s.chars.size());
-        const size_t recs = s.chars.empty() ? 0 : l.Room(100 * s.chars.size());
-        for (size_t i = 0; i < s.chars.size(); ++i) {
-            const Cu2Char &c = s.chars[i];
-            const size_t r = recs + 100 * i;
-            l.W8(numbers + 16 * i, c.number);
-            l.Mtx(r, c.rest);
-            l.W32(r + 64, c.name.empty() ? 0 : name(c.name));
-            for (int a = 0; a < 3; ++a)
-                patches.push_back({r + 68 + 4 * size_t(a), c.anim[size_t(a)], nullptr});
-            l.WF(r + 88, c.channel9);
-            l.W8(r + 92, c.flags);
-            l.W8(r + 93, c.animIndex);
-            l.W8(r + 94, c.attached);
-            l.W8(r + 96, c.locatorIndex);
-            l.W8(r + 97, c.channel8);
-            l.W8(r + 99, uint8_t(c.channel10));
-        }
-        l.W32(t, S(recs));
-        l.W16(t + 4, uint16_t(s.chars.size()));
-        if (s.version >= 4)
-            l.W32(80, S(numbers));
-    }
-    if (s.triggerTable) {
-        const size_t t = l.Room(8);
-        l.W32(36, S(t));
-        const size_t recs = s.triggers.empty() ? 0 : l.Room(12 * s.triggers.size());
-        for (size_t i = 0; i < s.triggers.size(); ++i) {
-            const size_t r = recs + 12 * i;
-            l.W16(r, 0xFFFF);
-            l.W32(r + 4, S(poolAt + name(s.triggers[i].name) - 1));
-            const Cu2Track &e = s.triggers[i].enable;
-            if (e.present) {
-                const size_t tr = l.Room(12);
-                const size_t times = e.keys.empty() ? 0 : l.Room(4 * e.keys.size());
-                const size_t values = e.keys.empty() ? 0 : l.Room(e.keys.size(), 1);
-                for (size_t k = 0; k < e.keys.size(); ++k) {
-                    l.WF(times + 4 * k, e.keys[k].first);
-                    l.W8(values + k, e.keys[k].second);
-                }
-                l.W32(tr, uint32_t(e.keys.size()));
-                l.W32(tr + 4, S(times));
-                l.W32(tr + 8, S(values));
-                l.W32(r + 8, S(tr));
-            }
-        }
-        l.W32(t, uint32_t(s.triggers.size()));
-        l.W32(t + 4, S(recs));
-    }
-    if (s.hasBounds) {
-        const size_t b = l.Room(24);
-        for (int i = 0; i < 6; ++i)
-            l.WF(b + 4 * size_t(i), s.bounds[size_t(i)]);
-        l.W32(32, S(b));
-    }
+    l.W32(t + 4, S(recs));
+    l.W8(t + 16, uint8_t(s.startCamera));
+    for (int i = 0; i < 11; ++i)
+        l.W8(t + 17 + size_t(i), uint8_t(s.lookMap[size_t(i)]));
+    patches.push_back({t + 8, s.cameraAnim, nullptr});
+    patches.push_back({t + 12, -1, &s.cuts});
+    patches.push_back({t + 28, s.valueAnim, nullptr});
+    patches.push_back({t + 32, -1, &s.targets});
+}
 
-    // The animation region.
-    const size_t region = l.Align(16);
+void Cu2Writer::Locators() {
+    if (!s.locatorTable)
+        return;
+    const size_t t = l.Room(12);
+    l.W32(28, S(t));
+    const size_t recs = s.locators.empty() ? 0 : l.Room(100 * s.locators.size());
+    for (size_t i = 0; i < s.locators.size(); ++i) {
+        const Cu2Locator &c = s.locators[i];
+        const size_t r = recs + 100 * i;
+        l.Mtx(r, c.rest);
+        l.WF(r + 64, c.offset[0]);
+        l.WF(r + 68, c.offset[1]);
+        l.WF(r + 72, c.offset[2]);
+        l.WF(r + 76, c.rate);
+        l.W8(r + 88, c.flags);
+        l.W8(r + 89, c.kind);
+        l.W8(r + 91, c.charNumber);
+        l.W8(r + 92, c.headJoint);
+        l.W8(r + 93, c.eyelid);
+        l.W8(r + 94, c.eye);
+        l.W8(r + 95, c.fourth);
+        patches.push_back({r + 80, c.anim, nullptr});
+    }
+    const size_t kinds = s.kinds.empty() ? 0 : l.Room(12 * s.kinds.size());
+    for (size_t i = 0; i < s.kinds.size(); ++i) {
+        l.W32(kinds + 12 * i, Name(s.kinds[i].name));
+        l.W8(kinds + 12 * i + 4, s.kinds[i].bits);
+        l.W16(kinds + 12 * i + 6, s.kinds[i].index);
+    }
+    l.W32(t, S(recs));
+    l.W32(t + 4, S(kinds));
+    l.W8(t + 8, uint8_t(s.locators.size()));
+    l.W8(t + 9, uint8_t(s.kinds.size()));
+}
+
+void Cu2Writer::Rigids() {
+    if (!s.rigidTable)
+        return;
+    const size_t t = l.Room(8);
+    l.W32(20, S(t));
+    const size_t recs = s.rigids.empty() ? 0 : l.Room(92 * s.rigids.size());
+    for (size_t i = 0; i < s.rigids.size(); ++i) {
+        const Cu2Rigid &g = s.rigids[i];
+        const size_t r = recs + 92 * i;
+        l.Mtx(r, g.rest);
+        l.W32(r + 64, g.name.empty() ? 0 : Name(g.name));
+        l.W32(r + 84, g.firstLocator);
+        l.W8(r + 88, g.flags);
+        l.W8(r + 89, g.locatorCount);
+        l.W8(r + 90, 255);
+        patches.push_back({r + 76, g.anim, nullptr});
+        patches.push_back({r + 80, -1, &g.visibility});
+    }
+    l.W32(t, S(recs));
+    l.W16(t + 4, uint16_t(s.rigids.size()));
+}
+
+void Cu2Writer::Chars() {
+    if (!s.charTable)
+        return;
+    const size_t t = l.Room(8);
+    l.W32(24, S(t));
+    const size_t numbers = s.chars.empty() ? 0 : l.Room(16 * s.chars.size());
+    const size_t recs = s.chars.empty() ? 0 : l.Room(100 * s.chars.size());
+    for (size_t i = 0; i < s.chars.size(); ++i) {
+        const Cu2Char &c = s.chars[i];
+        const size_t r = recs + 100 * i;
+        l.W8(numbers + 16 * i, c.number);
+        l.Mtx(r, c.rest);
+        l.W32(r + 64, c.name.empty() ? 0 : Name(c.name));
+        for (int a = 0; a < 3; ++a)
+            patches.push_back({r + 68 + 4 * size_t(a), c.anim[size_t(a)], nullptr});
+        l.WF(r + 88, c.channel9);
+        l.W8(r + 92, c.flags);
+        l.W8(r + 93, c.animIndex);
+        l.W8(r + 94, c.attached);
+        l.W8(r + 96, c.locatorIndex);
+        l.W8(r + 97, c.channel8);
+        l.W8(r + 99, uint8_t(c.channel10));
+    }
+    l.W32(t, S(recs));
+    l.W16(t + 4, uint16_t(s.chars.size()));
+    if (s.version >= 4)
+        l.W32(80, S(numbers));
+}
+
+void Cu2Writer::Triggers() {
+    if (!s.triggerTable)
+        return;
+    const size_t t = l.Room(8);
+    l.W32(36, S(t));
+    const size_t recs = s.triggers.empty() ? 0 : l.Room(12 * s.triggers.size());
+    for (size_t i = 0; i < s.triggers.size(); ++i) {
+        const size_t r = recs + 12 * i;
+        l.W16(r, 0xFFFF);
+        l.W32(r + 4, S(poolAt + Name(s.triggers[i].name) - 1));
+        if (s.triggers[i].enable.present)
+            l.W32(r + 8, S(Track(s.triggers[i].enable, false)));
+    }
+    l.W32(t, uint32_t(s.triggers.size()));
+    l.W32(t + 4, S(recs));
+}
+
+void Cu2Writer::Bounds() {
+    if (!s.hasBounds)
+        return;
+    const size_t b = l.Room(24);
+    for (int i = 0; i < 6; ++i)
+        l.WF(b + 4 * size_t(i), s.bounds[size_t(i)]);
+    l.W32(32, S(b));
+}
+
+// The animations and the tracks the tables point at, then the patches.
+void Cu2Writer::AnimRegion() {
+    region = l.Align(16);
     std::vector<size_t> animAt;
     for (const Cu2Anim &a : s.anims) {
         const AnimBytes v = V3Of(a);
@@ -306,24 +350,16 @@ Cu2Bytes WriteCu2(const Cu2Scene &s) {
         animAt.push_back(l.Put(v.data(), v.size(), 16));
     for (const Patch &p : patches) {
         if (p.track) {
-            if (!p.track->present)
-                continue;
-            const Cu2Track &e = *p.track;
-            const size_t tr = l.Room(12);
-            const size_t times = e.keys.empty() ? 0 : l.Room(4 * e.keys.size());
-            const size_t values = e.keys.empty() ? 0 : l.Room(e.keys.size(), 1);
-            for (size_t k = 0; k < e.keys.size(); ++k) {
-                l.WF(times + 4 * k, e.keys[k].first);
-                l.W8(values + k, e.keys[k].second);
-            }
-            l.W32(tr, uint32_t(e.keys.size()));
-            l.W32(tr + 4, A(times));
-            l.W32(tr + 8, A(values));
-            l.W32(p.field, A(tr));
+            if (p.track->present)
+                l.W32(p.field, A(Track(*p.track, true)));
         } else if (p.anim >= 0 && size_t(p.anim) < animAt.size()) {
             l.W32(p.field, A(animAt[size_t(p.anim)]));
         }
     }
+}
+
+// A streamed scene keeps room behind the region; the total size closes the header.
+Cu2Bytes Cu2Writer::Finish() {
     if (s.flags & 1) {
         l.W32(76, uint32_t(region));
         l.Room(s.streamRoom);
@@ -331,6 +367,30 @@ Cu2Bytes WriteCu2(const Cu2Scene &s) {
     l.Align(4);
     l.W32(88, uint32_t(l.b.size()));
     return l.b;
+}
+
+} // namespace
+
+Cu2Bytes WriteCu2(const Cu2Scene &s) {
+    Cu2Writer w(s);
+    w.l.Room(92, 16);
+    w.l.W32(0, uint32_t(s.version));
+    if (s.version >= 3 && s.version <= 9) {
+        w.l.W32(88, 92);
+        return w.l.b;
+    }
+    w.Header();
+    w.NamePool();
+    // Tables and records (structure pointers); what the animation region
+    // holds is patched in once it is laid.
+    w.Cameras();
+    w.Locators();
+    w.Rigids();
+    w.Chars();
+    w.Triggers();
+    w.Bounds();
+    w.AnimRegion();
+    return w.Finish();
 }
 
 std::vector<uint8_t> Cu2WalkAnim(int joints, int cycles) {
