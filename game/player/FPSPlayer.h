@@ -364,6 +364,13 @@ class FPSPlayer : public Thing, public HeroInterface {
     void SeekStrafe(PlayerMoveIntent &in, const VuMtx &axes, VuVec *velocity) const;
     void SetBodyMotion(const VuVec &velocity, const VuMtx &axes);
     void UpdateWalkState(const PlayerMoveIntent &in, const GameControls *controls);
+
+    // UpdateLockOn's steps.
+    void *LookCandidate(float range);
+    void SelectActionTarget(float range);
+    void FollowLookTarget(void *candidate, float range);
+    void PitchTowardsLock();
+    void AimFreeLook(const VuMtx &muzzle);
 };
 
 // What the mask icons remember from one frame to the next.
