@@ -511,6 +511,19 @@ struct Short {
     uint8_t jump;
 };
 
+struct ShortWords : GameAIWords {
+    Short *s;
+};
+
+const GameAIWordRow<ShortWords> kShortWords[] = {
+    {"break", GAMEAI_AFTER, 1, [](ShortWords &w, const char *v) { w.s->breakRange = w.Number(v); }},
+    {"firerange", GAMEAI_AFTER, 1,
+     [](ShortWords &w, const char *v) { w.ai->action_range = w.Number(v); }},
+    {"dodge", GAMEAI_AFTER, 1, [](ShortWords &w, const char *v) { w.s->dodge = w.Number(v); }},
+    {"canjump", GAMEAI_IS, 0, [](ShortWords &w, const char *) { w.s->jump |= kMayJump; }},
+    {"alwaysjump", GAMEAI_IS, 0, [](ShortWords &w, const char *) { w.s->jump |= kAlwaysJump; }},
+};
+
 } // namespace
 
 int GameAIActThrenixAttackShort(AILevelData *, AIScriptInst *inst, AICreature *ai, char **params,
@@ -523,19 +536,11 @@ int GameAIActThrenixAttackShort(AILevelData *, AIScriptInst *inst, AICreature *a
         s.breakRange = 1000.0f;
         ai->action_range = 1.0f;
         s.jump = 0;
-        for (int i = 0; i < count; i++) {
-            const char *w = params[i];
-            if (const char *v = GameAIWordAfter(w, "break", 1))
-                s.breakRange = GameAINumber(ai, inst, v);
-            else if (const char *v2 = GameAIWordAfter(w, "firerange", 1))
-                ai->action_range = GameAINumber(ai, inst, v2);
-            else if (const char *v3 = GameAIWordAfter(w, "dodge", 1))
-                s.dodge = GameAINumber(ai, inst, v3);
-            else if (GameAIWordIs(w, "canjump"))
-                s.jump |= kMayJump;
-            else if (GameAIWordIs(w, "alwaysjump"))
-                s.jump |= kAlwaysJump;
-        }
+        ShortWords w{};
+        w.ai = ai;
+        w.inst = inst;
+        w.s = &s;
+        GameAIReadWords(kShortWords, w, params, count);
     }
     Creature *t = GameAIOpponentOf(ai);
     if (!t)
@@ -602,6 +607,16 @@ struct Long {
     uint8_t flags;
 };
 
+struct LongWords : GameAIWords {
+    Long *s;
+};
+
+const GameAIWordRow<LongWords> kLongWords[] = {
+    {"static", GAMEAI_HAS, 0, [](LongWords &w, const char *) { w.s->flags |= kStatic; }},
+    {"delaytime", GAMEAI_AFTER, 1, [](LongWords &w, const char *v) { w.s->delay = w.Number(v); }},
+    {"once", GAMEAI_HAS, 0, [](LongWords &w, const char *) { w.s->flags |= kOnce; }},
+};
+
 } // namespace
 
 int GameAIActThrenixAttackLong(AILevelData *level, AIScriptInst *inst, AICreature *ai,
@@ -614,17 +629,16 @@ int GameAIActThrenixAttackLong(AILevelData *level, AIScriptInst *inst, AICreatur
         s.delay = 0.0f;
         s.flags = 0;
         s.timer = 2.0f * ZoRandFloat();
+        LongWords words{};
+        words.ai = ai;
+        words.inst = inst;
+        words.s = &s;
         for (int i = 0; i < count; i++) {
             const char *w = params[i];
             if (AISysHooks.MoveModeFromNameHook &&
                 AISysHooks.MoveModeFromNameHook(w, &ai->speed_mode, 0))
                 continue;
-            if (GameAIWordHas(w, "static"))
-                s.flags |= kStatic;
-            else if (const char *v = GameAIWordAfter(w, "delaytime", 1))
-                s.delay = GameAINumber(ai, inst, v);
-            else if (GameAIWordHas(w, "once"))
-                s.flags |= kOnce;
+            GameAITakeWord(kLongWords, words, w);
         }
     }
     Creature *t = GameAIOpponentOf(ai);
@@ -862,6 +876,16 @@ struct Flyer {
     uint8_t track, once;
 };
 
+struct FlyerWords : GameAIWords {
+    Flyer *s;
+};
+
+const GameAIWordRow<FlyerWords> kFlyerWords[] = {
+    {"trackopponent", GAMEAI_IS, 0, [](FlyerWords &w, const char *) { w.s->track = 1; }},
+    {"delaytime", GAMEAI_AFTER, 1, [](FlyerWords &w, const char *v) { w.s->delay = w.Number(v); }},
+    {"once", GAMEAI_IS, 0, [](FlyerWords &w, const char *) { w.s->once = 1; }},
+};
+
 } // namespace
 
 int GameAIActSkarelFlyingAttack(AILevelData *, AIScriptInst *inst, AICreature *ai, char **params,
@@ -872,15 +896,11 @@ int GameAIActSkarelFlyingAttack(AILevelData *, AIScriptInst *inst, AICreature *a
     Flyer &s = *GameAIScratch<Flyer>(inst);
     if (first) {
         s = Flyer{};
-        for (int i = 0; i < count; i++) {
-            const char *w = params[i];
-            if (GameAIWordIs(w, "trackopponent"))
-                s.track = 1;
-            else if (const char *v = GameAIWordAfter(w, "delaytime", 1))
-                s.delay = GameAINumber(ai, inst, v);
-            else if (GameAIWordIs(w, "once"))
-                s.once = 1;
-        }
+        FlyerWords w{};
+        w.ai = ai;
+        w.inst = inst;
+        w.s = &s;
+        GameAIReadWords(kFlyerWords, w, params, count);
     }
     Creature *t = GameAIOpponentOf(ai);
     if (!t)
