@@ -113,6 +113,146 @@ void LeaveGroup(Creature *rec) {
         }
 }
 
+// 2. Who hit it.
+void NoteAttacker(Creature *rec, Target *source, float now) {
+    if (Creature *attacker = SourceCreature(source)) {
+        rec->lastAttacker = attacker;
+        rec->hitDir = rec->terr.centre - attacker->terr.centre;
+    } else {
+        rec->lastAttacker = nullptr;
+    }
+    rec->flags |= kHit;
+    rec->lastHitTime = now;
+}
+
+// 3. Invulnerability: the damage taken away, or false when the hit stops.
+bool PassesInvulnerability(Creature *rec, int *damage) {
+    const int inv = rec->invulnFlags;
+    if (inv & (1 << 4)) {
+        *damage = 0;
+    } else if (inv != 0) {
+        if (!(inv & (1 << 1)))
+            rec->shieldFlash = 1.0f;
+        if (!(inv & ((1 << 2) | (1 << 3))))
+            return false;
+    }
+    return true;
+}
+
+// 7. The hit: the shield takes it first; health is the health after it.
+// True when it kills.
+bool TakeHit(Creature *rec, int damage, bool player, bool applying, float now, int *health) {
+    if (damage <= 0)
+        return false;
+    bool killed = false;
+    rec->flashUntil = now + 0.25f;
+    if (rec->shield > 0) {
+        if (applying)
+            rec->shield -= damage;
+        damage = 0;
+        if (rec->shield < 0) {
+            damage = -rec->shield;
+            rec->shield = 0;
+        }
+    }
+    rec->glassBlockTime = now + 5.0f;
+    if (player) {
+        const int vfx = VFX_FindByName("PLAYER_HIT");
+        if (vfx >= 0)
+            VFX_Trigger(vfx, &rec->terr.orient);
+        // A harmless shot spares the player too.
+        if (TheHero && applying) {
+            TheHero->HeroTakeHealth(static_cast<float>(*health - damage));
+            *health = HealthOf(rec);
+        }
+    } else if (applying) {
+        *health -= damage;
+    }
+    if ((rec->flags & kUndead) && *health <= 0)
+        *health = 1;
+    if (*health <= 0) {
+        *health = 0;
+        killed = true;
+    }
+    if (!player)
+        rec->health = *health;
+    if (Creatures.onHit && applying)
+        Creatures.onHit(rec, damage, *health);
+    return killed;
+}
+
+// 8. Death: the death animation, and the counts, the locator group and the
+// locator let go.
+void Die(Creature *rec, const CreatureSubTarget *sub, float now) {
+    rec->aiBody.dead = 1;
+    rec->deathTime = now;
+    rec->deathAnim = sub && sub->DeathAnim >= 0 ? sub->DeathAnim
+                     : rec->def && rec->animSet >= 0 && rec->animSet < CREATURE_ANIM_SETS
+                         ? rec->def->Anims[rec->animSet][CANIM_DEATH]
+                         : -1;
+    // The live count per definition that Init raised.
+    if (rec->def && rec->def->Id >= 0 && rec->def->Id < MAXCREATUREDEFS &&
+        Creatures.defCounts[rec->def->Id] > 0)
+        Creatures.defCounts[rec->def->Id]--;
+    if (rec->flags & kCountedActive)
+        CreatureManager::SetCountedActive(TheCreatureManager, rec, 0);
+    if (TheGameAI && TheGameAI->locatorGroups)
+        LocatorGroupsRelease(TheGameAI->locatorGroups, rec);
+    rec->ai.locator = nullptr;
+}
+
+// 8. The hit reaction, at most every half second; also a hit the
+// invulnerability made harmless reacts.
+void ReactToHit(Creature *rec, const CreatureSubTarget *sub, float now) {
+    if (!(now > rec->lastHitReactTime + 0.5f))
+        return;
+    rec->lastHitReactTime = now;
+    if (sub && sub->HitAnim >= 0)
+        AnimRequestListAdd(&rec->animRequests, 1, 0, sub->HitAnim, 6, 2, 0.5f);
+    else if (rec->def && rec->animSet >= 0 && rec->animSet < CREATURE_ANIM_SETS &&
+             rec->def->Anims[rec->animSet][CANIM_HIT] >= 0)
+        AnimRequestListAdd(&rec->animRequests, 0, rec->animSet, CANIM_HIT, 6, 2, 0.5f);
+}
+
+// 9. Health bars: the creature's own, or for the player its attacker's
+// while the attacker is in view.
+void ShowHealthBars(Creature *rec, bool player, int before, int health) {
+    if (!player) {
+        ShowBar(rec, static_cast<float>(before), static_cast<float>(health));
+    } else if (Creature *a = rec->lastAttacker; a && a->maxHealth != 0) {
+        const ZoVec centre{a->terr.centre.x, a->terr.centre.y, a->terr.centre.z};
+        ZoCamera *cam = ZoCameraGetCurrent();
+        if (cam && !ZoCameraSphereCulled(&centre, &ZoMtxIdentityConst, a->owner.radius))
+            ShowBar(a, static_cast<float>(a->health), static_cast<float>(a->health));
+    }
+}
+
+// 10. A chance to live on, once; true when it does.
+bool Resurrects(Creature *rec, const CreatureSubTarget *sub) {
+    if (sub || (rec->flags & kResurrected) || !rec->def ||
+        !(RandFloat01() < rec->def->ResurrectChance))
+        return false;
+    rec->aiBody.dead = 0;
+    rec->flags |= kResurrected;
+    rec->health = static_cast<int>(rec->def->ResurrectHealth);
+    if (rec->flags & kScriptOnResurrected)
+        Creature::EnterState(rec, "OnResurrected");
+    return true;
+}
+
+// 13, 14. The death's handler, effect and sound.
+void DeathEffects(Creature *rec) {
+    if (Creatures.onDeath)
+        Creatures.onDeath(rec);
+    if (rec->def && rec->def->DeathVfx >= 0) {
+        VFX_Trigger(rec->def->DeathVfx, &rec->terr.orient);
+        if (rec->flags & (1u << 0))
+            VFX_Trigger(rec->def->DeathVfx, &rec->mirrorMtx);
+    }
+    if (rec->def)
+        PlayAt(rec->def->DeathSfx, rec->terr.centre);
+}
+
 } // namespace
 
 void Creature::EnterState(Creature *rec, const char *state) {
@@ -127,25 +267,9 @@ int Creature::ApplyDamage(Creature *rec, int damage, uint32_t kind, Target *sour
     const float now = GameSys.playTime;
     if (player && TheHero)
         TheHero->HeroResetIdleTimer();
-    // 2. Who hit it.
-    if (Creature *attacker = SourceCreature(source)) {
-        rec->lastAttacker = attacker;
-        rec->hitDir = rec->terr.centre - attacker->terr.centre;
-    } else {
-        rec->lastAttacker = nullptr;
-    }
-    rec->flags |= kHit;
-    rec->lastHitTime = now;
-    // 3. Invulnerability.
-    const int inv = rec->invulnFlags;
-    if (inv & (1 << 4)) {
-        damage = 0;
-    } else if (inv != 0) {
-        if (!(inv & (1 << 1)))
-            rec->shieldFlash = 1.0f;
-        if (!(inv & ((1 << 2) | (1 << 3))))
-            return 0;
-    }
+    NoteAttacker(rec, source, now);
+    if (!PassesInvulnerability(rec, &damage))
+        return 0;
     // 4. Team.
     if ((!player && (kind & kTeamAi)) || (player && (kind & kTeamPlayer)))
         return 0;
@@ -156,104 +280,21 @@ int Creature::ApplyDamage(Creature *rec, int damage, uint32_t kind, Target *sour
         damage = static_cast<int>(static_cast<float>(damage) * sub->DamageMul);
     const int before = HealthOf(rec);
     int health = before;
-    bool killed = false;
-    // 7. The hit.
-    if (damage > 0) {
-        rec->flashUntil = now + 0.25f;
-        if (rec->shield > 0) {
-            if (applying)
-                rec->shield -= damage;
-            damage = 0;
-            if (rec->shield < 0) {
-                damage = -rec->shield;
-                rec->shield = 0;
-            }
-        }
-        rec->glassBlockTime = now + 5.0f;
-        if (player) {
-            const int vfx = VFX_FindByName("PLAYER_HIT");
-            if (vfx >= 0)
-                VFX_Trigger(vfx, &rec->terr.orient);
-            // A harmless shot spares the player too.
-            if (TheHero && applying) {
-                TheHero->HeroTakeHealth(static_cast<float>(health - damage));
-                health = HealthOf(rec);
-            }
-        } else if (applying) {
-            health -= damage;
-        }
-        if ((rec->flags & kUndead) && health <= 0)
-            health = 1;
-        if (health <= 0) {
-            health = 0;
-            killed = true;
-        }
-        if (!player)
-            rec->health = health;
-        if (Creatures.onHit && applying)
-            Creatures.onHit(rec, damage, health);
-    }
-    // 8. Death, or the hit reaction.
-    if (killed) {
-        rec->aiBody.dead = 1;
-        rec->deathTime = now;
-        rec->deathAnim = sub && sub->DeathAnim >= 0 ? sub->DeathAnim
-                         : rec->def && rec->animSet >= 0 && rec->animSet < CREATURE_ANIM_SETS
-                             ? rec->def->Anims[rec->animSet][CANIM_DEATH]
-                             : -1;
-        // The live count per definition that Init raised.
-        if (rec->def && rec->def->Id >= 0 && rec->def->Id < MAXCREATUREDEFS &&
-            Creatures.defCounts[rec->def->Id] > 0)
-            Creatures.defCounts[rec->def->Id]--;
-        if (rec->flags & kCountedActive)
-            CreatureManager::SetCountedActive(TheCreatureManager, rec, 0);
-        if (TheGameAI && TheGameAI->locatorGroups)
-            LocatorGroupsRelease(TheGameAI->locatorGroups, rec);
-        rec->ai.locator = nullptr;
-    } else if (now > rec->lastHitReactTime + 0.5f) {
-        // Also a hit the invulnerability made harmless reacts.
-        rec->lastHitReactTime = now;
-        if (sub && sub->HitAnim >= 0)
-            AnimRequestListAdd(&rec->animRequests, 1, 0, sub->HitAnim, 6, 2, 0.5f);
-        else if (rec->def && rec->animSet >= 0 && rec->animSet < CREATURE_ANIM_SETS &&
-                 rec->def->Anims[rec->animSet][CANIM_HIT] >= 0)
-            AnimRequestListAdd(&rec->animRequests, 0, rec->animSet, CANIM_HIT, 6, 2, 0.5f);
-    }
-    // 9. Health bars.
-    if (!player) {
-        ShowBar(rec, static_cast<float>(before), static_cast<float>(health));
-    } else if (Creature *a = rec->lastAttacker; a && a->maxHealth != 0) {
-        const ZoVec centre{a->terr.centre.x, a->terr.centre.y, a->terr.centre.z};
-        ZoCamera *cam = ZoCameraGetCurrent();
-        if (cam && !ZoCameraSphereCulled(&centre, &ZoMtxIdentityConst, a->owner.radius))
-            ShowBar(a, static_cast<float>(a->health), static_cast<float>(a->health));
-    }
-    // 10. A chance to live on, once.
-    if (killed && !sub && !(rec->flags & kResurrected) && rec->def &&
-        RandFloat01() < rec->def->ResurrectChance) {
-        rec->aiBody.dead = 0;
-        rec->flags |= kResurrected;
-        rec->health = static_cast<int>(rec->def->ResurrectHealth);
+    bool killed = TakeHit(rec, damage, player, applying, now, &health);
+    if (killed)
+        Die(rec, sub, now);
+    else
+        ReactToHit(rec, sub, now);
+    ShowHealthBars(rec, player, before, health);
+    if (killed && Resurrects(rec, sub))
         killed = false;
-        if (rec->flags & kScriptOnResurrected)
-            EnterState(rec, "OnResurrected");
-    }
     // 11, 12.
     if (killed && (rec->flags & kScriptOnDead))
         EnterState(rec, "OnDead");
     if (player)
         return killed ? 1 : 0;
-    // 13, 14.
     if (killed) {
-        if (Creatures.onDeath)
-            Creatures.onDeath(rec);
-        if (rec->def && rec->def->DeathVfx >= 0) {
-            VFX_Trigger(rec->def->DeathVfx, &rec->terr.orient);
-            if (rec->flags & (1u << 0))
-                VFX_Trigger(rec->def->DeathVfx, &rec->mirrorMtx);
-        }
-        if (rec->def)
-            PlayAt(rec->def->DeathSfx, rec->terr.centre);
+        DeathEffects(rec);
         return 1;
     }
     if (rec->flags & kScriptOnHit)

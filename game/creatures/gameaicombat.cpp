@@ -118,6 +118,148 @@ struct Engage {
     int8_t firedSlot; // the slot a hold repeats
 };
 
+struct EngageWords : GameAIWords {
+    Engage *e;
+    Creature *c;
+    float start; // of the first interval, as a fraction
+};
+
+const GameAIWordRow<EngageWords> kEngageWords[] = {
+    {"firerange=", GAMEAI_AFTER, 0,
+     [](EngageWords &w, const char *v) { w.e->fireRange = w.Number(v); }},
+    {"goalrange=", GAMEAI_AFTER, 0,
+     [](EngageWords &w, const char *v) { w.ai->action_range = w.Number(v); }},
+    {"minrange=", GAMEAI_AFTER, 0,
+     [](EngageWords &w, const char *v) {
+         w.ai->action_range = w.Number(v);
+         w.e->flags |= kMinRange;
+     }},
+    {"static", GAMEAI_HAS, 0, [](EngageWords &w, const char *) { w.ai->action_range = 0.0f; }},
+    {"offscreen", GAMEAI_HAS, 0, nullptr},
+    {"no_fire_in_minicut", GAMEAI_HAS, 0, nullptr},
+    {"circle", GAMEAI_HAS, 0,
+     [](EngageWords &w, const char *) {
+         w.ai->move_flags ^= AIMOVE_CLOCKWISE;
+         w.e->flags |= kCircle;
+     }},
+    {"fireinterval=", GAMEAI_AFTER, 0,
+     [](EngageWords &w, const char *v) {
+         w.e->interval = w.Number(v);
+         w.e->flags |= kIntervalSet;
+     }},
+    {"opponent=", GAMEAI_HAS, 0, nullptr},
+    {"instant", GAMEAI_HAS, 0, [](EngageWords &w, const char *) { w.start = 0.0f; }},
+    {"attack=", GAMEAI_AFTER, 0,
+     [](EngageWords &w, const char *v) { w.c->engageSlot = w.Integer(v); }},
+    {"shots=", GAMEAI_AFTER, 0,
+     [](EngageWords &w, const char *v) { w.e->shots = static_cast<uint8_t>(w.Integer(v)); }},
+    {"hold=", GAMEAI_AFTER, 0,
+     [](EngageWords &w, const char *v) { w.e->hold = static_cast<uint8_t>(w.Integer(v)); }},
+};
+
+// The first call: the words, then the interval of the slot fired unless one
+// was given, and the move mode a word named.
+void StartEngage(Creature *c, AIScriptInst *inst, AICreature *ai, char **params, int count,
+                 Engage &e) {
+    c->engageSlot = -1;
+    ai->action_range = kEngageRange;
+    e.shots = kUnlimited;
+    e.fireRange = 9999.9f;
+    e.flags = 0;
+    e.hold = 0;
+    e.interval = kEngageInterval;
+    e.firedSlot = -1;
+    EngageWords w{};
+    w.ai = ai;
+    w.inst = inst;
+    w.e = &e;
+    w.c = c;
+    w.start = ZoRandFloat();
+    uint8_t move = 255;
+    for (int i = 0; i < count; i++) {
+        const char *word = params[i];
+        if (AISysHooks.MoveModeFromNameHook && AISysHooks.MoveModeFromNameHook(word, &move, 0))
+            continue;
+        GameAITakeWord(kEngageWords, w, word);
+    }
+    if (!(e.flags & kIntervalSet) && c->def) {
+        const int s = c->engageSlot < 0 ? 0 : c->engageSlot;
+        if (s < MAXATTACKSLOTS)
+            e.interval = c->def->AttackSlots[s].Rate;
+    }
+    e.timer = e.interval * w.start;
+    if (move == 1)
+        e.flags |= kWalk;
+    else if (move == 0)
+        e.flags |= kRun;
+}
+
+// Back off when too near, close in when too far (unless only a minimum
+// range was given), else circle when asked; a range of 0 only faces.
+void KeepEngageRange(Creature *c, AICreature *ai, Creature *t, const Engage &e, float d2,
+                     bool sees) {
+    const float R = ai->action_range == 0.0f || sees ? ai->action_range : 0.1f;
+    if (R == 0.0f) {
+        ai->face_target = &t->aiBody.position;
+        return;
+    }
+    const float nearR = R < t->ai.radius ? R : t->ai.radius;
+    const bool walk = (e.flags & kWalk) != 0, run = (e.flags & kRun) != 0;
+    if (d2 < (R - kBand) * (R - kBand)) {
+        AISysSetMoveGoal(ai, &t->ai.path_point, &t->ai.path_pos, AIMODE_RETREAT, nearR, R);
+        ai->speed_mode = run ? 0 : 1;
+    } else if (d2 > (R + kBand) * (R + kBand) && !(e.flags & kMinRange)) {
+        AISysSetMoveGoal(ai, &t->ai.path_point, &t->ai.path_pos, AIMODE_APPROACH, nearR, R);
+        ai->speed_mode = walk ? 1 : 0;
+    } else if (e.flags & kCircle) {
+        AISysSetMoveGoal(ai, &t->ai.path_point, &t->ai.path_pos, AIMODE_CIRCLE, nearR, R);
+        ai->speed_mode = walk ? 1 : 0;
+        c->moveFlags |= kFourWay;
+    }
+}
+
+// Each interval fires the chosen slot, or a random defined one; a hold keeps
+// firing the same slot for its seconds before the next interval starts.
+void FireOnRhythm(Creature *c, Engage &e, float frameTime) {
+    e.timer -= frameTime;
+    if (e.flags & kHolding) {
+        if (e.timer <= 0.0f) {
+            e.flags &= ~kHolding;
+            e.timer = e.interval;
+        } else {
+            GameAIFireSlot(c, e.firedSlot);
+        }
+        return;
+    }
+    if (e.timer > 0.0f)
+        return;
+    const bool random = c->engageSlot == -1;
+    int slot = c->engageSlot;
+    if (random && c->def) {
+        int n = 0;
+        for (const CreatureAttackDef &a : c->def->AttackSlots)
+            n += a.Anim != -1;
+        // A definition without a defined slot has nothing to fire.
+        slot = n > 0 ? GameAIRandomIndex(n) : -1;
+    }
+    if (e.hold != 0) {
+        e.flags |= kHolding;
+        e.timer = static_cast<float>(e.hold);
+    } else {
+        e.timer = e.interval;
+    }
+    if (slot >= 0) {
+        GameAIFireSlot(c, slot);
+        e.firedSlot = static_cast<int8_t>(slot);
+        if (e.shots != kUnlimited)
+            e.shots--;
+    } else {
+        e.flags &= ~kHolding;
+    }
+    if (random)
+        c->engageSlot = -1;
+}
+
 } // namespace
 
 int GameAIActEngageOpponent(AILevelData *, AIScriptInst *inst, AICreature *ai, char **params,
@@ -126,120 +268,17 @@ int GameAIActEngageOpponent(AILevelData *, AIScriptInst *inst, AICreature *ai, c
     if (!c)
         return 1;
     Engage &e = *GameAIScratch<Engage>(inst);
-    if (first) {
-        c->engageSlot = -1;
-        ai->action_range = kEngageRange;
-        e.shots = kUnlimited;
-        e.fireRange = 9999.9f;
-        e.flags = 0;
-        e.hold = 0;
-        e.interval = kEngageInterval;
-        e.firedSlot = -1;
-        float start = ZoRandFloat();
-        uint8_t move = 255;
-        for (int i = 0; i < count; i++) {
-            const char *w = params[i];
-            if (AISysHooks.MoveModeFromNameHook && AISysHooks.MoveModeFromNameHook(w, &move, 0))
-                continue;
-            if (const char *v = GameAIWordAfter(w, "firerange=", 0)) {
-                e.fireRange = GameAINumber(ai, inst, v);
-            } else if (const char *v2 = GameAIWordAfter(w, "goalrange=", 0)) {
-                ai->action_range = GameAINumber(ai, inst, v2);
-            } else if (const char *v3 = GameAIWordAfter(w, "minrange=", 0)) {
-                ai->action_range = GameAINumber(ai, inst, v3);
-                e.flags |= kMinRange;
-            } else if (GameAIWordHas(w, "static")) {
-                ai->action_range = 0.0f;
-            } else if (GameAIWordHas(w, "offscreen") || GameAIWordHas(w, "no_fire_in_minicut")) {
-            } else if (GameAIWordHas(w, "circle")) {
-                ai->move_flags ^= AIMOVE_CLOCKWISE;
-                e.flags |= kCircle;
-            } else if (const char *v4 = GameAIWordAfter(w, "fireinterval=", 0)) {
-                e.interval = GameAINumber(ai, inst, v4);
-                e.flags |= kIntervalSet;
-            } else if (GameAIWordHas(w, "opponent=")) {
-            } else if (GameAIWordHas(w, "instant")) {
-                start = 0.0f;
-            } else if (const char *v5 = GameAIWordAfter(w, "attack=", 0)) {
-                c->engageSlot = GameAIInteger(ai, inst, v5);
-            } else if (const char *v6 = GameAIWordAfter(w, "shots=", 0)) {
-                e.shots = static_cast<uint8_t>(GameAIInteger(ai, inst, v6));
-            } else if (const char *v7 = GameAIWordAfter(w, "hold=", 0)) {
-                e.hold = static_cast<uint8_t>(GameAIInteger(ai, inst, v7));
-            }
-        }
-        if (!(e.flags & kIntervalSet) && c->def) {
-            const int s = c->engageSlot < 0 ? 0 : c->engageSlot;
-            if (s < MAXATTACKSLOTS)
-                e.interval = c->def->AttackSlots[s].Rate;
-        }
-        e.timer = e.interval * start;
-        if (move == 1)
-            e.flags |= kWalk;
-        else if (move == 0)
-            e.flags |= kRun;
-    }
+    if (first)
+        StartEngage(c, inst, ai, params, count, e);
     Creature *t = GameAIOpponentOf(ai);
     if (!t)
         return 1;
-    const ZoVec &own = c->aiBody.position, &at = t->aiBody.position;
-    const float d2 = DistSq(own, at);
+    const float d2 = DistSq(c->aiBody.position, t->aiBody.position);
     const bool sees = Sees(c, t);
-    const float R = ai->action_range == 0.0f || sees ? ai->action_range : 0.1f;
-    if (R == 0.0f) {
-        ai->face_target = &t->aiBody.position;
-    } else {
-        const float nearR = R < t->ai.radius ? R : t->ai.radius;
-        const bool walk = (e.flags & kWalk) != 0, run = (e.flags & kRun) != 0;
-        if (d2 < (R - kBand) * (R - kBand)) {
-            AISysSetMoveGoal(ai, &t->ai.path_point, &t->ai.path_pos, AIMODE_RETREAT, nearR, R);
-            ai->speed_mode = run ? 0 : 1;
-        } else if (d2 > (R + kBand) * (R + kBand) && !(e.flags & kMinRange)) {
-            AISysSetMoveGoal(ai, &t->ai.path_point, &t->ai.path_pos, AIMODE_APPROACH, nearR, R);
-            ai->speed_mode = walk ? 1 : 0;
-        } else if (e.flags & kCircle) {
-            AISysSetMoveGoal(ai, &t->ai.path_point, &t->ai.path_pos, AIMODE_CIRCLE, nearR, R);
-            ai->speed_mode = walk ? 1 : 0;
-            c->moveFlags |= kFourWay;
-        }
-    }
+    KeepEngageRange(c, ai, t, e, d2, sees);
     if (sees && d2 < e.fireRange * e.fireRange && !Dead(t)) {
         ai->face_target = &t->aiBody.position;
-        e.timer -= frameTime;
-        if (e.flags & kHolding) {
-            if (e.timer <= 0.0f) {
-                e.flags &= ~kHolding;
-                e.timer = e.interval;
-            } else {
-                GameAIFireSlot(c, e.firedSlot);
-            }
-        } else if (e.timer <= 0.0f) {
-            const bool random = c->engageSlot == -1;
-            int slot = c->engageSlot;
-            if (random && c->def) {
-                int n = 0;
-                for (const CreatureAttackDef &a : c->def->AttackSlots)
-                    n += a.Anim != -1;
-                // A definition without a defined slot has nothing to fire.
-                slot = n > 0 ? GameAIRandomIndex(n) : -1;
-            }
-            if (e.hold != 0) {
-                e.flags |= kHolding;
-                e.timer = static_cast<float>(e.hold);
-            } else {
-                e.timer = e.interval;
-            }
-            if (slot >= 0) {
-                GameAIFireSlot(c, slot);
-                e.firedSlot = static_cast<int8_t>(slot);
-                if (e.shots != kUnlimited)
-                    e.shots--;
-            } else {
-                e.flags &= ~kHolding;
-            }
-            if (random)
-                c->engageSlot = -1;
-        }
+        FireOnRhythm(c, e, frameTime);
     }
     return e.shots == 0 ? 1 : 0;
 }
@@ -472,6 +511,19 @@ struct Short {
     uint8_t jump;
 };
 
+struct ShortWords : GameAIWords {
+    Short *s;
+};
+
+const GameAIWordRow<ShortWords> kShortWords[] = {
+    {"break", GAMEAI_AFTER, 1, [](ShortWords &w, const char *v) { w.s->breakRange = w.Number(v); }},
+    {"firerange", GAMEAI_AFTER, 1,
+     [](ShortWords &w, const char *v) { w.ai->action_range = w.Number(v); }},
+    {"dodge", GAMEAI_AFTER, 1, [](ShortWords &w, const char *v) { w.s->dodge = w.Number(v); }},
+    {"canjump", GAMEAI_IS, 0, [](ShortWords &w, const char *) { w.s->jump |= kMayJump; }},
+    {"alwaysjump", GAMEAI_IS, 0, [](ShortWords &w, const char *) { w.s->jump |= kAlwaysJump; }},
+};
+
 } // namespace
 
 int GameAIActThrenixAttackShort(AILevelData *, AIScriptInst *inst, AICreature *ai, char **params,
@@ -484,19 +536,11 @@ int GameAIActThrenixAttackShort(AILevelData *, AIScriptInst *inst, AICreature *a
         s.breakRange = 1000.0f;
         ai->action_range = 1.0f;
         s.jump = 0;
-        for (int i = 0; i < count; i++) {
-            const char *w = params[i];
-            if (const char *v = GameAIWordAfter(w, "break", 1))
-                s.breakRange = GameAINumber(ai, inst, v);
-            else if (const char *v2 = GameAIWordAfter(w, "firerange", 1))
-                ai->action_range = GameAINumber(ai, inst, v2);
-            else if (const char *v3 = GameAIWordAfter(w, "dodge", 1))
-                s.dodge = GameAINumber(ai, inst, v3);
-            else if (GameAIWordIs(w, "canjump"))
-                s.jump |= kMayJump;
-            else if (GameAIWordIs(w, "alwaysjump"))
-                s.jump |= kAlwaysJump;
-        }
+        ShortWords w{};
+        w.ai = ai;
+        w.inst = inst;
+        w.s = &s;
+        GameAIReadWords(kShortWords, w, params, count);
     }
     Creature *t = GameAIOpponentOf(ai);
     if (!t)
@@ -563,6 +607,16 @@ struct Long {
     uint8_t flags;
 };
 
+struct LongWords : GameAIWords {
+    Long *s;
+};
+
+const GameAIWordRow<LongWords> kLongWords[] = {
+    {"static", GAMEAI_HAS, 0, [](LongWords &w, const char *) { w.s->flags |= kStatic; }},
+    {"delaytime", GAMEAI_AFTER, 1, [](LongWords &w, const char *v) { w.s->delay = w.Number(v); }},
+    {"once", GAMEAI_HAS, 0, [](LongWords &w, const char *) { w.s->flags |= kOnce; }},
+};
+
 } // namespace
 
 int GameAIActThrenixAttackLong(AILevelData *level, AIScriptInst *inst, AICreature *ai,
@@ -575,17 +629,16 @@ int GameAIActThrenixAttackLong(AILevelData *level, AIScriptInst *inst, AICreatur
         s.delay = 0.0f;
         s.flags = 0;
         s.timer = 2.0f * ZoRandFloat();
+        LongWords words{};
+        words.ai = ai;
+        words.inst = inst;
+        words.s = &s;
         for (int i = 0; i < count; i++) {
             const char *w = params[i];
             if (AISysHooks.MoveModeFromNameHook &&
                 AISysHooks.MoveModeFromNameHook(w, &ai->speed_mode, 0))
                 continue;
-            if (GameAIWordHas(w, "static"))
-                s.flags |= kStatic;
-            else if (const char *v = GameAIWordAfter(w, "delaytime", 1))
-                s.delay = GameAINumber(ai, inst, v);
-            else if (GameAIWordHas(w, "once"))
-                s.flags |= kOnce;
+            GameAITakeWord(kLongWords, words, w);
         }
     }
     Creature *t = GameAIOpponentOf(ai);
@@ -823,6 +876,16 @@ struct Flyer {
     uint8_t track, once;
 };
 
+struct FlyerWords : GameAIWords {
+    Flyer *s;
+};
+
+const GameAIWordRow<FlyerWords> kFlyerWords[] = {
+    {"trackopponent", GAMEAI_IS, 0, [](FlyerWords &w, const char *) { w.s->track = 1; }},
+    {"delaytime", GAMEAI_AFTER, 1, [](FlyerWords &w, const char *v) { w.s->delay = w.Number(v); }},
+    {"once", GAMEAI_IS, 0, [](FlyerWords &w, const char *) { w.s->once = 1; }},
+};
+
 } // namespace
 
 int GameAIActSkarelFlyingAttack(AILevelData *, AIScriptInst *inst, AICreature *ai, char **params,
@@ -833,15 +896,11 @@ int GameAIActSkarelFlyingAttack(AILevelData *, AIScriptInst *inst, AICreature *a
     Flyer &s = *GameAIScratch<Flyer>(inst);
     if (first) {
         s = Flyer{};
-        for (int i = 0; i < count; i++) {
-            const char *w = params[i];
-            if (GameAIWordIs(w, "trackopponent"))
-                s.track = 1;
-            else if (const char *v = GameAIWordAfter(w, "delaytime", 1))
-                s.delay = GameAINumber(ai, inst, v);
-            else if (GameAIWordIs(w, "once"))
-                s.once = 1;
-        }
+        FlyerWords w{};
+        w.ai = ai;
+        w.inst = inst;
+        w.s = &s;
+        GameAIReadWords(kFlyerWords, w, params, count);
     }
     Creature *t = GameAIOpponentOf(ai);
     if (!t)

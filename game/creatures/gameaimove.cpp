@@ -644,121 +644,97 @@ void ZeroVelocity(Creature *c) {
     c->terr.velocity = VuVec{0.0f, 0.0f, 0.0f, c->terr.velocity.w};
 }
 
-} // namespace
+struct YastrelWords : GameAIWords {
+    Yastrel *s;
+};
 
-int GameAIActYastrelMove(AILevelData *, AIScriptInst *inst, AICreature *ai, char **params,
-                         int count, int first, float frameTime) {
-    Creature *c = GameAICreatureOf(ai);
-    if (!c)
-        return 1;
-    Yastrel &s = *GameAIScratch<Yastrel>(inst);
+const GameAIWordRow<YastrelWords> kYastrelWords[] = {
+    {"spline=", GAMEAI_AFTER, 0,
+     [](YastrelWords &w, const char *v) {
+         RuntimeSpline *found = nullptr;
+         if (TheGameAI && GameAIFindSplines(TheGameAI, v, &found, 1) == 1)
+             w.s->spline = found;
+     }},
+    {"jumpdelay", GAMEAI_AFTER, 1,
+     [](YastrelWords &w, const char *v) { w.s->delay = w.s->delayStart = w.Number(v); }},
+    {"jumptime", GAMEAI_AFTER, 1, [](YastrelWords &w, const char *v) { w.s->time = w.Number(v); }},
+    {"topjump", GAMEAI_IS, 0, [](YastrelWords &w, const char *) { w.s->mode |= kTopJump; }},
+    {"topdrop", GAMEAI_IS, 0, [](YastrelWords &w, const char *) { w.s->mode |= kTopDrop; }},
+    {"jump", GAMEAI_IS, 0, [](YastrelWords &w, const char *) { w.s->mode |= kJump; }},
+    {"hold", GAMEAI_IS, 0, [](YastrelWords &w, const char *) { w.s->mode |= kHold; }},
+    {"start", GAMEAI_IS, 0, [](YastrelWords &w, const char *) { w.s->mode |= kStart; }},
+    {"end", GAMEAI_IS, 0, [](YastrelWords &w, const char *) { w.s->mode |= kEnd; }},
+};
+
+// A jump to the next spline point, timed to land in T seconds, or with hold
+// an idle in place; the action ends on the way down.
+int YastrelJump(Creature *c, AIScriptInst *inst, AICreature *ai, Yastrel &s, RuntimeSpline *sp,
+                const VuVec &P, float T, int first) {
+    const bool hold = (s.mode & kHold) != 0;
     if (first) {
-        s.mode = 0;
-        for (int i = 0; i < count; i++) {
-            const char *w = params[i];
-            const char *v;
-            if ((v = GameAIWordAfter(w, "spline=", 0))) {
-                RuntimeSpline *found = nullptr;
-                if (TheGameAI && GameAIFindSplines(TheGameAI, v, &found, 1) == 1)
-                    s.spline = found;
-            } else if ((v = GameAIWordAfter(w, "jumpdelay", 1))) {
-                s.delay = s.delayStart = GameAINumber(ai, inst, v);
-            } else if ((v = GameAIWordAfter(w, "jumptime", 1))) {
-                s.time = GameAINumber(ai, inst, v);
-            } else if (GameAIWordIs(w, "topjump")) {
-                s.mode |= kTopJump;
-            } else if (GameAIWordIs(w, "topdrop")) {
-                s.mode |= kTopDrop;
-            } else if (GameAIWordIs(w, "jump")) {
-                s.mode |= kJump;
-            } else if (GameAIWordIs(w, "hold")) {
-                s.mode |= kHold;
-            } else if (GameAIWordIs(w, "start")) {
-                s.mode |= kStart;
-            } else if (GameAIWordIs(w, "end")) {
-                s.mode |= kEnd;
-            }
-        }
-    }
-    RuntimeSpline *sp = s.spline;
-    if (!sp || !sp->segments || sp->count < 1)
-        return 0;
-    const VuVec P = V(GameAIPosition(c));
-    s.delay = s.delay - frameTime > 0.0f ? s.delay - frameTime : 0.0f;
-    const float T0 = s.time - s.delay;
-    const float T = T0 == 0.0f ? 1.0f : T0;
-    const float last = static_cast<float>(sp->count - 1);
-    if (s.mode & kStart) {
-        if (first) {
-            const VuVec at = SplinePoint(sp, 1.0f);
-            TerrCharTeleport(&c->terr, &at);
-        }
-        return 1;
-    }
-    if (s.mode & kEnd) {
-        if (first)
-            TeleportGround(c, sp->points[sp->count - 1]);
-        return 1;
-    }
-    if (s.mode & kJump) {
-        const bool hold = (s.mode & kHold) != 0;
-        if (first) {
-            s.param = SplineGetParam(sp, &P);
-            if (!hold) {
-                s.param = std::ceil(s.param + 0.9f);
-                const VuVec d = SplinePoint(sp, s.param) - P;
-                c->terr.velocity =
-                    VuVec{d.x / T, d.y / T - c->gravity * T / 2.0f, d.z / T, c->terr.velocity.w};
-                if (std::ceil(s.param + 0.5f) + 0.1f >= static_cast<float>(sp->count)) {
-                    ZeroVelocity(c);
-                    AIScriptGotoState(inst, "GetInPosition");
-                    return 1;
-                }
-            }
-        }
-        if (hold)
-            Creature::RequestAnimByName(c, "lighthouse_idle", "attack", 0.5f, -1.0f);
-        else
-            Creature::RequestAnimByName(c, "lighthouse_jump", "attack", 0.5f, 5.0f);
-        if (!hold && c->terr.velocity.y < -0.5f) {
-            if (std::ceil(s.param + 0.5f) >= static_cast<float>(sp->count))
-                AIScriptGotoState(inst, "GetInPosition");
-            return 1;
-        }
-        if (s.delay <= 0.0f)
-            ai->step_point = Z(SplinePoint(sp, s.param));
-        return 0;
-    }
-    if (s.mode & kTopJump) {
-        if (first) {
-            const float dy = SplinePoint(sp, 1.0f).y - P.y;
+        s.param = SplineGetParam(sp, &P);
+        if (!hold) {
+            s.param = std::ceil(s.param + 0.9f);
+            const VuVec d = SplinePoint(sp, s.param) - P;
             c->terr.velocity =
-                VuVec{0.0f, dy / T - c->gravity * T / 2.0f, 0.0f, c->terr.velocity.w};
+                VuVec{d.x / T, d.y / T - c->gravity * T / 2.0f, d.z / T, c->terr.velocity.w};
+            if (std::ceil(s.param + 0.5f) + 0.1f >= static_cast<float>(sp->count)) {
+                ZeroVelocity(c);
+                AIScriptGotoState(inst, "GetInPosition");
+                return 1;
+            }
         }
-        Creature::RequestAnimByName(c, "lighthouse_jump", "attack", 0.5f, 5.0f);
-        if (SplineGetParam(sp, &P) >= 0.9f)
-            ZeroVelocity(c);
-        return 0;
     }
-    if (s.mode & kTopDrop) {
-        if (first) {
-            TeleportGround(c, sp->points[sp->count - 1]);
-            ZeroVelocity(c);
-        }
+    if (hold)
+        Creature::RequestAnimByName(c, "lighthouse_idle", "attack", 0.5f, -1.0f);
+    else
         Creature::RequestAnimByName(c, "lighthouse_jump", "attack", 0.5f, 5.0f);
-        const float floorY = SplinePoint(sp, 0.0f).y;
-        if (P.y <= floorY) {
-            Creature::RequestAnimByName(c, "topdropland", "attack", 0.5f, -1.0f);
-            TeleportGround(c, VuVec{P.x, floorY, P.z, 1.0f});
-            ZeroVelocity(c);
-            return 1;
-        }
-        return 0;
+    if (!hold && c->terr.velocity.y < -0.5f) {
+        if (std::ceil(s.param + 0.5f) >= static_cast<float>(sp->count))
+            AIScriptGotoState(inst, "GetInPosition");
+        return 1;
     }
-    // Keep away from the player along the spline.
+    if (s.delay <= 0.0f)
+        ai->step_point = Z(SplinePoint(sp, s.param));
+    return 0;
+}
+
+// A jump straight up to the spline's top point.
+int YastrelTopJump(Creature *c, RuntimeSpline *sp, const VuVec &P, float T, int first) {
+    if (first) {
+        const float dy = SplinePoint(sp, 1.0f).y - P.y;
+        c->terr.velocity = VuVec{0.0f, dy / T - c->gravity * T / 2.0f, 0.0f, c->terr.velocity.w};
+    }
+    Creature::RequestAnimByName(c, "lighthouse_jump", "attack", 0.5f, 5.0f);
+    if (SplineGetParam(sp, &P) >= 0.9f)
+        ZeroVelocity(c);
+    return 0;
+}
+
+// A drop from the spline's last point to the height of its first.
+int YastrelTopDrop(Creature *c, RuntimeSpline *sp, const VuVec &P, int first) {
+    if (first) {
+        TeleportGround(c, sp->points[sp->count - 1]);
+        ZeroVelocity(c);
+    }
+    Creature::RequestAnimByName(c, "lighthouse_jump", "attack", 0.5f, 5.0f);
+    const float floorY = SplinePoint(sp, 0.0f).y;
+    if (P.y <= floorY) {
+        Creature::RequestAnimByName(c, "topdropland", "attack", 0.5f, -1.0f);
+        TeleportGround(c, VuVec{P.x, floorY, P.z, 1.0f});
+        ZeroVelocity(c);
+        return 1;
+    }
+    return 0;
+}
+
+// Keep away from the player along the spline: step to whichever nearby
+// point lies farther from the player.
+int YastrelKeepAway(Creature *c, AICreature *ai, Yastrel &s, RuntimeSpline *sp, const VuVec &P) {
     Creature *pl = PlayerRecord();
     if (!pl)
         return 0;
+    const float last = static_cast<float>(sp->count - 1);
     const ZoVec Q = GameAIPosition(pl);
     const float p = SplineGetParam(sp, &P);
     const float pb = p - 0.2f < 0.0f ? 0.0f : p - 0.2f;
@@ -780,6 +756,50 @@ int GameAIActYastrelMove(AILevelData *, AIScriptInst *inst, AICreature *ai, char
     }
     ai->face_target = &pl->aiBody.position;
     return 0;
+}
+
+} // namespace
+
+int GameAIActYastrelMove(AILevelData *, AIScriptInst *inst, AICreature *ai, char **params,
+                         int count, int first, float frameTime) {
+    Creature *c = GameAICreatureOf(ai);
+    if (!c)
+        return 1;
+    Yastrel &s = *GameAIScratch<Yastrel>(inst);
+    if (first) {
+        s.mode = 0;
+        YastrelWords w{};
+        w.ai = ai;
+        w.inst = inst;
+        w.s = &s;
+        GameAIReadWords(kYastrelWords, w, params, count);
+    }
+    RuntimeSpline *sp = s.spline;
+    if (!sp || !sp->segments || sp->count < 1)
+        return 0;
+    const VuVec P = V(GameAIPosition(c));
+    s.delay = s.delay - frameTime > 0.0f ? s.delay - frameTime : 0.0f;
+    const float T0 = s.time - s.delay;
+    const float T = T0 == 0.0f ? 1.0f : T0;
+    if (s.mode & kStart) {
+        if (first) {
+            const VuVec at = SplinePoint(sp, 1.0f);
+            TerrCharTeleport(&c->terr, &at);
+        }
+        return 1;
+    }
+    if (s.mode & kEnd) {
+        if (first)
+            TeleportGround(c, sp->points[sp->count - 1]);
+        return 1;
+    }
+    if (s.mode & kJump)
+        return YastrelJump(c, inst, ai, s, sp, P, T, first);
+    if (s.mode & kTopJump)
+        return YastrelTopJump(c, sp, P, T, first);
+    if (s.mode & kTopDrop)
+        return YastrelTopDrop(c, sp, P, first);
+    return YastrelKeepAway(c, ai, s, sp, P);
 }
 
 // ---- MoveToRandomNode ----

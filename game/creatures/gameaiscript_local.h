@@ -168,3 +168,55 @@ int GameAIFindViewPoint(AILevelData *level, const ZoVec *centre, const ZoVec *fa
                         int count, int first, float frameTime);
 GAMEAI_COMBAT_SPAWN_MOVE_ACTIONS(GAMEAI_DECLARE_ACTION)
 #undef GAMEAI_DECLARE_ACTION
+
+// ---- Word tables ----
+
+// What an action's word table fills: the script context its numbers are read
+// in, and a stop a word can raise to end the reading (and the action).
+struct GameAIWords {
+    AICreature *ai;
+    AIScriptInst *inst;
+    bool stop = false;
+    float Number(const char *text) const { return GameAINumber(ai, inst, text); }
+    int Integer(const char *text) const { return GameAIInteger(ai, inst, text); }
+};
+
+// How a row's keyword matches a word: the word holds it and the value is the
+// text after it and skip more characters; the whole word is it; or the word
+// holds it and the value is the whole word.
+enum GameAIMatch : uint8_t { GAMEAI_AFTER, GAMEAI_IS, GAMEAI_HAS };
+
+// One keyword of an action's words; rows are tried in order and the first
+// that matches takes the word. A null take knows the word and does nothing.
+template <class Words> struct GameAIWordRow {
+    const char *keyword;
+    GameAIMatch match;
+    int skip;
+    void (*take)(Words &w, const char *value);
+};
+
+// The word through the first row that matches it; false when none does.
+template <class Words, size_t N>
+bool GameAITakeWord(const GameAIWordRow<Words> (&rows)[N], Words &w, const char *word) {
+    for (const GameAIWordRow<Words> &r : rows) {
+        const char *value = nullptr;
+        if (r.match == GAMEAI_AFTER)
+            value = GameAIWordAfter(word, r.keyword, r.skip);
+        else if (r.match == GAMEAI_IS ? GameAIWordIs(word, r.keyword)
+                                      : GameAIWordHas(word, r.keyword))
+            value = word;
+        if (value) {
+            if (r.take)
+                r.take(w, value);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every word through the table, up to one that stops the reading.
+template <class Words, size_t N>
+void GameAIReadWords(const GameAIWordRow<Words> (&rows)[N], Words &w, char **params, int count) {
+    for (int i = 0; i < count && !w.stop; i++)
+        GameAITakeWord(rows, w, params[i]);
+}

@@ -80,15 +80,33 @@ Creature *Spawn(int type, const ZoVec &at, int yaw, const AIPathPos &pos, const 
     return c;
 }
 
-} // namespace
-
-int GameAIActCreateCreatures(AILevelData *level, AIScriptInst *inst, AICreature *ai, char **params,
-                             int count, int first, float) {
-    if (!first)
-        return 1;
+// What the spawning actions' words set in common: the script, the group
+// size's bounds and the creature types.
+struct GroupWords : GameAIWords {
     char script[kScriptSize];
-    CopyScript(script, "default");
-    int minimum = -1, maximum = -1, size = 1, width = 2;
+    int minimum = -1, maximum = -1, size = 1;
+    int types[kMaxTypes];
+    int numTypes = 0;
+};
+
+template <class W> void TakeMinimum(W &w, const char *v) {
+    w.minimum = w.Integer(v);
+}
+template <class W> void TakeMaximum(W &w, const char *v) {
+    w.maximum = w.Integer(v);
+}
+template <class W> void TakeSize(W &w, const char *v) {
+    w.size = w.Integer(v);
+}
+template <class W> void TakeScript(W &w, const char *v) {
+    CopyScript(w.script, v);
+}
+
+// ---- CreateCreatures ----
+
+struct CreateWords : GroupWords {
+    AILevelData *level;
+    int width = 2;
     bool grouped = true;
     int onSurface = 1;
     int8_t set = 0;
@@ -96,100 +114,148 @@ int GameAIActCreateCreatures(AILevelData *level, AIScriptInst *inst, AICreature 
     ZoVec offset{0.0f, 0.0f, 0.0f};
     AILocator *candidates[kMaxLocators];
     int numCandidates = 0;
-    int types[kMaxTypes];
-    int numTypes = 0;
-    auto addLocator = [&](AILocator *l) {
+
+    void AddLocator(AILocator *l) {
         if (l && numCandidates < kMaxLocators)
             candidates[numCandidates++] = l;
-    };
-    for (int i = 0; i < count; i++) {
-        const char *w = params[i];
-        const char *v;
-        if ((v = GameAIWordAfter(w, "mingroupsize", 1))) {
-            minimum = GameAIInteger(ai, inst, v);
-        } else if ((v = GameAIWordAfter(w, "maxgroupsize", 1))) {
-            maximum = GameAIInteger(ai, inst, v);
-        } else if ((v = GameAIWordAfter(w, "groupsize", 1))) {
-            size = GameAIInteger(ai, inst, v);
-        } else if ((v = GameAIWordAfter(w, "locator_group=", 0))) {
-            LocatorGroup *g = TheGameAI && TheGameAI->locatorGroups
-                                  ? LocatorGroupFind(TheGameAI->locatorGroups, v)
-                                  : nullptr;
-            for (int k = 0; g && k < g->count && k < LOCATORGROUP_SLOTS; k++)
-                if (!g->occupants[k])
-                    addLocator(g->locators[k]);
-        } else if ((v = GameAIWordAfter(w, "locator", 1))) {
-            addLocator(AISysFindLocator(level, v));
-        } else if ((v = GameAIWordAfter(w, "type", 1))) {
-            if (AISysHooks.AITypeFromNameHook && AISysHooks.RouteUserFromNameHook) {
-                const int id = TypeId(v);
-                if (id == kNoType) {
-                    ZO_ERROR("Creature type %s not loaded", v);
-                    return 1;
-                }
-                if (numTypes < kMaxTypes)
-                    types[numTypes++] = id;
-            }
-        } else if ((v = GameAIWordAfter(w, "script", 1))) {
-            CopyScript(script, v);
-        } else if ((v = GameAIWordAfter(w, "xspacing", 1))) {
-            xSpacing = GameAINumber(ai, inst, v);
-        } else if ((v = GameAIWordAfter(w, "zspacing", 1))) {
-            zSpacing = GameAINumber(ai, inst, v);
-        } else if ((v = GameAIWordAfter(w, "xoffset", 1))) {
-            offset.x = GameAINumber(ai, inst, v);
-        } else if ((v = GameAIWordAfter(w, "yoffset", 1))) {
-            offset.y = GameAINumber(ai, inst, v);
-        } else if ((v = GameAIWordAfter(w, "zoffset", 1))) {
-            offset.z = GameAINumber(ai, inst, v);
-        } else if ((v = GameAIWordAfter(w, "nacross", 1))) {
-            width = GameAIInteger(ai, inst, v);
-        } else if (GameAIWordIs(w, "not_grouped")) {
-            grouped = false;
-        } else if (GameAIWordIs(w, "dont_set_on_surface")) {
-            onSurface = 0;
-        } else if ((v = GameAIWordAfter(w, "set", 1))) {
-            set = static_cast<int8_t>(GameAIInteger(ai, inst, v));
-        }
     }
-    int remaining = DrawGroupSize(minimum, maximum, size);
-    if (remaining <= 0 || numCandidates == 0)
-        return 1;
+};
+
+void TakeLocatorGroup(CreateWords &w, const char *v) {
+    LocatorGroup *g = TheGameAI && TheGameAI->locatorGroups
+                          ? LocatorGroupFind(TheGameAI->locatorGroups, v)
+                          : nullptr;
+    for (int k = 0; g && k < g->count && k < LOCATORGROUP_SLOTS; k++)
+        if (!g->occupants[k])
+            w.AddLocator(g->locators[k]);
+}
+
+// A type that is not loaded ends the action.
+void TakeCreatureType(CreateWords &w, const char *v) {
+    if (!AISysHooks.AITypeFromNameHook || !AISysHooks.RouteUserFromNameHook)
+        return;
+    const int id = TypeId(v);
+    if (id == kNoType) {
+        ZO_ERROR("Creature type %s not loaded", v);
+        w.stop = true;
+        return;
+    }
+    if (w.numTypes < kMaxTypes)
+        w.types[w.numTypes++] = id;
+}
+
+const GameAIWordRow<CreateWords> kCreateWords[] = {
+    {"mingroupsize", GAMEAI_AFTER, 1, TakeMinimum<CreateWords>},
+    {"maxgroupsize", GAMEAI_AFTER, 1, TakeMaximum<CreateWords>},
+    {"groupsize", GAMEAI_AFTER, 1, TakeSize<CreateWords>},
+    {"locator_group=", GAMEAI_AFTER, 0, TakeLocatorGroup},
+    {"locator", GAMEAI_AFTER, 1,
+     [](CreateWords &w, const char *v) { w.AddLocator(AISysFindLocator(w.level, v)); }},
+    {"type", GAMEAI_AFTER, 1, TakeCreatureType},
+    {"script", GAMEAI_AFTER, 1, TakeScript<CreateWords>},
+    {"xspacing", GAMEAI_AFTER, 1, [](CreateWords &w, const char *v) { w.xSpacing = w.Number(v); }},
+    {"zspacing", GAMEAI_AFTER, 1, [](CreateWords &w, const char *v) { w.zSpacing = w.Number(v); }},
+    {"xoffset", GAMEAI_AFTER, 1, [](CreateWords &w, const char *v) { w.offset.x = w.Number(v); }},
+    {"yoffset", GAMEAI_AFTER, 1, [](CreateWords &w, const char *v) { w.offset.y = w.Number(v); }},
+    {"zoffset", GAMEAI_AFTER, 1, [](CreateWords &w, const char *v) { w.offset.z = w.Number(v); }},
+    {"nacross", GAMEAI_AFTER, 1, [](CreateWords &w, const char *v) { w.width = w.Integer(v); }},
+    {"not_grouped", GAMEAI_IS, 0, [](CreateWords &w, const char *) { w.grouped = false; }},
+    {"dont_set_on_surface", GAMEAI_IS, 0, [](CreateWords &w, const char *) { w.onSurface = 0; }},
+    {"set", GAMEAI_AFTER, 1,
+     [](CreateWords &w, const char *v) { w.set = static_cast<int8_t>(w.Integer(v)); }},
+};
+
+// The group's creatures at the candidate locators in random order, all at
+// one locator while grouped, until the drawn group size is made.
+void SpawnAtLocators(const CreateWords &w) {
+    int remaining = DrawGroupSize(w.minimum, w.maximum, w.size);
+    if (remaining <= 0 || w.numCandidates == 0)
+        return;
     bool used[kMaxLocators] = {};
-    for (int left = numCandidates; left > 0; left--) {
+    for (int left = w.numCandidates; left > 0; left--) {
         int pick = GameAIRandomIndex(left), k = 0;
         for (;; k++)
             if (!used[k] && pick-- == 0)
                 break;
         used[k] = true;
-        AILocator *l = candidates[k];
+        AILocator *l = w.candidates[k];
         ZoVec at = l->pos;
-        if (offset.x != 0.0f || offset.y != 0.0f || offset.z != 0.0f) {
+        if (w.offset.x != 0.0f || w.offset.y != 0.0f || w.offset.z != 0.0f) {
             // Each locator turns the offset as given, not one turned before.
             ZoVec turned{};
-            ZoVecRotateY(&turned, &offset, static_cast<ZoAngle>(l->yaw));
+            ZoVecRotateY(&turned, &w.offset, static_cast<ZoAngle>(l->yaw));
             at.x += turned.x, at.y += turned.y, at.z += turned.z;
         }
-        if (numTypes > 0 && remaining > 0) {
-            const int n = grouped ? remaining : 1;
+        if (w.numTypes > 0 && remaining > 0) {
+            const int n = w.grouped ? remaining : 1;
             remaining -= n;
-            const int type = types[ZoRandMinStd(nullptr) % numTypes];
+            const int type = w.types[ZoRandMinStd(nullptr) % w.numTypes];
             AIGroup *group = nullptr;
             if (n >= 2) {
                 const CreatureDef *d = CreatureDefs.Get(type);
-                group = AISysGroupAlloc(level, width, xSpacing, zSpacing, d ? d->RunSpeed : 0.0f);
+                group = AISysGroupAlloc(w.level, w.width, w.xSpacing, w.zSpacing,
+                                        d ? d->RunSpeed : 0.0f);
             }
             // A full pool takes no more: the rest of the group is not made.
             for (int m = 0; m < n; m++) {
-                Creature *c = Spawn(type, at, l->yaw, l->path_pos, script, group, onSurface, set);
+                Creature *c =
+                    Spawn(type, at, l->yaw, l->path_pos, w.script, group, w.onSurface, w.set);
                 if (!c)
                     break;
                 c->ai.locator = l;
             }
         }
         if (remaining <= 0)
-            return 1;
+            return;
     }
+}
+
+// ---- CreateSplineCreatures ----
+
+struct SplineWords : GroupWords {
+    RuntimeSpline *splines[kMaxLocators];
+    int numSplines = 0;
+};
+
+void TakeRouteUserType(SplineWords &w, const char *v) {
+    const uint8_t user = AISysHooks.RouteUserFromNameHook ? AISysHooks.RouteUserFromNameHook(v)
+                                                          : static_cast<uint8_t>(kNoType);
+    if (user != kNoType && AISysHooks.RouteUserAITypeHook) {
+        const uint8_t id = AISysHooks.RouteUserAITypeHook(user);
+        if (id != kNoType && w.numTypes < kMaxTypes)
+            w.types[w.numTypes++] = id;
+    }
+}
+
+const GameAIWordRow<SplineWords> kSplineWords[] = {
+    {"mingroupsize", GAMEAI_AFTER, 1, TakeMinimum<SplineWords>},
+    {"maxgroupsize", GAMEAI_AFTER, 1, TakeMaximum<SplineWords>},
+    {"groupsize", GAMEAI_AFTER, 1, TakeSize<SplineWords>},
+    {"type", GAMEAI_AFTER, 1, TakeRouteUserType},
+    {"script", GAMEAI_AFTER, 1, TakeScript<SplineWords>},
+    {"distance", GAMEAI_HAS, 0, nullptr},
+    {"splines=", GAMEAI_AFTER, 0,
+     [](SplineWords &w, const char *v) {
+         if (TheGameAI)
+             w.numSplines += GameAIFindSplines(TheGameAI, v, w.splines + w.numSplines,
+                                               kMaxLocators - w.numSplines);
+     }},
+};
+
+} // namespace
+
+int GameAIActCreateCreatures(AILevelData *level, AIScriptInst *inst, AICreature *ai, char **params,
+                             int count, int first, float) {
+    if (!first)
+        return 1;
+    CreateWords w{};
+    w.ai = ai;
+    w.inst = inst;
+    w.level = level;
+    CopyScript(w.script, "default");
+    GameAIReadWords(kCreateWords, w, params, count);
+    if (!w.stop)
+        SpawnAtLocators(w);
     return 1;
 }
 
@@ -197,48 +263,20 @@ int GameAIActCreateSplineCreatures(AILevelData *, AIScriptInst *inst, AICreature
                                    int count, int first, float) {
     if (!first)
         return 1;
-    char script[kScriptSize];
-    CopyScript(script, "default");
-    int minimum = -1, maximum = -1, size = 1;
-    RuntimeSpline *splines[kMaxLocators];
-    int numSplines = 0;
-    int types[kMaxTypes];
-    int numTypes = 0;
-    for (int i = 0; i < count; i++) {
-        const char *w = params[i];
-        const char *v;
-        if ((v = GameAIWordAfter(w, "mingroupsize", 1))) {
-            minimum = GameAIInteger(ai, inst, v);
-        } else if ((v = GameAIWordAfter(w, "maxgroupsize", 1))) {
-            maximum = GameAIInteger(ai, inst, v);
-        } else if ((v = GameAIWordAfter(w, "groupsize", 1))) {
-            size = GameAIInteger(ai, inst, v);
-        } else if ((v = GameAIWordAfter(w, "type", 1))) {
-            const uint8_t user = AISysHooks.RouteUserFromNameHook
-                                     ? AISysHooks.RouteUserFromNameHook(v)
-                                     : static_cast<uint8_t>(kNoType);
-            if (user != kNoType && AISysHooks.RouteUserAITypeHook) {
-                const uint8_t id = AISysHooks.RouteUserAITypeHook(user);
-                if (id != kNoType && numTypes < kMaxTypes)
-                    types[numTypes++] = id;
-            }
-        } else if ((v = GameAIWordAfter(w, "script", 1))) {
-            CopyScript(script, v);
-        } else if (GameAIWordHas(w, "distance")) {
-        } else if ((v = GameAIWordAfter(w, "splines=", 0))) {
-            if (TheGameAI)
-                numSplines += GameAIFindSplines(TheGameAI, v, splines + numSplines,
-                                                kMaxLocators - numSplines);
-        }
-    }
-    if (minimum >= 0 && minimum < maximum)
-        size = DrawGroupSize(minimum, maximum, size);
-    if (numSplines == 0 || numTypes == 0 || size <= 0 || !TheCreatureManager)
+    SplineWords w{};
+    w.ai = ai;
+    w.inst = inst;
+    CopyScript(w.script, "default");
+    GameAIReadWords(kSplineWords, w, params, count);
+    int size = w.size;
+    if (w.minimum >= 0 && w.minimum < w.maximum)
+        size = DrawGroupSize(w.minimum, w.maximum, size);
+    if (w.numSplines == 0 || w.numTypes == 0 || size <= 0 || !TheCreatureManager)
         return 1;
-    RuntimeSpline *spline = splines[GameAIRandomIndex(numSplines)];
-    const int type = types[ZoRandMinStd(nullptr) % numTypes];
+    RuntimeSpline *spline = w.splines[GameAIRandomIndex(w.numSplines)];
+    const int type = w.types[ZoRandMinStd(nullptr) % w.numTypes];
     for (int m = 0; m < size; m++) {
-        Creature *c = CreatureManager::SpawnOnSpline(TheCreatureManager, type, script, 0, spline);
+        Creature *c = CreatureManager::SpawnOnSpline(TheCreatureManager, type, w.script, 0, spline);
         if (!c)
             break; // the pool is full
         if (Creatures.onSpawn)
@@ -248,6 +286,66 @@ int GameAIActCreateSplineCreatures(AILevelData *, AIScriptInst *inst, AICreature
 }
 
 namespace {
+
+struct SetWords : GameAIWords {
+    AILevelData *level;
+    int set = 0, target = 0, value = -1, maxAlive = 0, maxRespawn = 0, onEmpty = -1;
+    int portal = 1;
+    bool offscreen = false;
+    float offscreenRange = -1.0f, range = -1.0f;
+    AIMessage *message = nullptr;
+    AIArea *area = nullptr;
+    int condSet = 0;
+};
+
+void TakeOnEmpty(SetWords &w, const char *word) {
+    const char *eq = std::strrchr(word, '=');
+    w.onEmpty = eq ? GameAITruncate(w.Number(eq + 1) + 0.5f) : 1;
+}
+
+// The level manager keeps no items or objects of its own yet; an area of
+// that name, else a set number, is what can be found.
+void TakeObject(SetWords &w, const char *v) {
+    if (AIArea *a = AISysFindArea(w.level, v)) {
+        w.area = a;
+    } else {
+        const int n = ZoAToI(v);
+        if (n >= 1 && n <= CREATURESET_COUNT)
+            w.condSet = n;
+    }
+}
+
+const GameAIWordRow<SetWords> kSetWords[] = {
+    {"set=", GAMEAI_AFTER, 0, [](SetWords &w, const char *v) { w.set = w.Integer(v); }},
+    {"state=", GAMEAI_AFTER, 0,
+     [](SetWords &w, const char *v) {
+         w.target = GameAIWordHas(v, "deactivate") ? 2
+                    : GameAIWordHas(v, "activate") ? 1
+                    : GameAIWordHas(v, "respawn")  ? 3
+                                                   : w.target;
+     }},
+    {"on_empty", GAMEAI_HAS, 0, TakeOnEmpty},
+    {"onempty", GAMEAI_HAS, 0, TakeOnEmpty},
+    {"respawnoffscreen", GAMEAI_IS, 0, [](SetWords &w, const char *) { w.offscreen = true; }},
+    {"respawnoffscreenrangexz", GAMEAI_AFTER, 1,
+     [](SetWords &w, const char *v) { w.offscreenRange = w.Number(v); }},
+    {"maxalive=", GAMEAI_AFTER, 0, [](SetWords &w, const char *v) { w.maxAlive = w.Integer(v); }},
+    {"maxrespawn=", GAMEAI_AFTER, 0,
+     [](SetWords &w, const char *v) { w.maxRespawn = w.Integer(v); }},
+    {"range=", GAMEAI_AFTER, 0, [](SetWords &w, const char *v) { w.range = w.Number(v); }},
+    {"portalcheck=", GAMEAI_AFTER, 0, [](SetWords &w, const char *v) { w.portal = w.Integer(v); }},
+    {"message=", GAMEAI_AFTER, 0,
+     [](SetWords &w, const char *v) {
+         w.message = TheGameAI ? AISysFindMessage(TheGameAI->messageBoard, v, nullptr) : nullptr;
+     }},
+    {"obj=", GAMEAI_AFTER, 0, TakeObject},
+    {"val=", GAMEAI_AFTER, 0,
+     [](SetWords &w, const char *v) {
+         w.value = GameAIWordHas(v, "deactivate") ? 2
+                   : GameAIWordHas(v, "activate") ? 1
+                                                  : w.Integer(v);
+     }},
+};
 
 CreatureSetCondition *TargetCondition(CreatureSet &s, int target) {
     return target == 1   ? &s.Activate
@@ -262,83 +360,38 @@ int GameAIActCreatureSet(AILevelData *level, AIScriptInst *inst, AICreature *ai,
                          int count, int first, float) {
     if (!first)
         return 1;
-    int set = 0, target = 0, value = -1, maxAlive = 0, maxRespawn = 0, onEmpty = -1;
-    int portal = 1;
-    bool offscreen = false;
-    float offscreenRange = -1.0f, range = -1.0f;
-    AIMessage *message = nullptr;
-    AIArea *area = nullptr;
-    int condSet = 0;
-    for (int i = 0; i < count; i++) {
-        const char *w = params[i];
-        const char *v;
-        if ((v = GameAIWordAfter(w, "set=", 0))) {
-            set = GameAIInteger(ai, inst, v);
-        } else if ((v = GameAIWordAfter(w, "state=", 0))) {
-            target = GameAIWordHas(v, "deactivate") ? 2
-                     : GameAIWordHas(v, "activate") ? 1
-                     : GameAIWordHas(v, "respawn")  ? 3
-                                                    : target;
-        } else if (GameAIWordHas(w, "on_empty") || GameAIWordHas(w, "onempty")) {
-            const char *eq = std::strrchr(w, '=');
-            onEmpty = eq ? GameAITruncate(GameAINumber(ai, inst, eq + 1) + 0.5f) : 1;
-        } else if (GameAIWordIs(w, "respawnoffscreen")) {
-            offscreen = true;
-        } else if ((v = GameAIWordAfter(w, "respawnoffscreenrangexz", 1))) {
-            offscreenRange = GameAINumber(ai, inst, v);
-        } else if ((v = GameAIWordAfter(w, "maxalive=", 0))) {
-            maxAlive = GameAIInteger(ai, inst, v);
-        } else if ((v = GameAIWordAfter(w, "maxrespawn=", 0))) {
-            maxRespawn = GameAIInteger(ai, inst, v);
-        } else if ((v = GameAIWordAfter(w, "range=", 0))) {
-            range = GameAINumber(ai, inst, v);
-        } else if ((v = GameAIWordAfter(w, "portalcheck=", 0))) {
-            portal = GameAIInteger(ai, inst, v);
-        } else if ((v = GameAIWordAfter(w, "message=", 0))) {
-            message = TheGameAI ? AISysFindMessage(TheGameAI->messageBoard, v, nullptr) : nullptr;
-        } else if ((v = GameAIWordAfter(w, "obj=", 0))) {
-            // The level manager keeps no items or objects of its own yet;
-            // an area of that name, else a set number, is what can be found.
-            if (AIArea *a = AISysFindArea(level, v)) {
-                area = a;
-            } else {
-                const int n = ZoAToI(v);
-                if (n >= 1 && n <= CREATURESET_COUNT)
-                    condSet = n;
-            }
-        } else if ((v = GameAIWordAfter(w, "val=", 0))) {
-            value = GameAIWordHas(v, "deactivate") ? 2
-                    : GameAIWordHas(v, "activate") ? 1
-                                                   : GameAIInteger(ai, inst, v);
-        }
-    }
-    if (set < 1 || set >= CREATURESET_COUNT || !TheCreatureManager)
+    SetWords w{};
+    w.ai = ai;
+    w.inst = inst;
+    w.level = level;
+    GameAIReadWords(kSetWords, w, params, count);
+    if (w.set < 1 || w.set >= CREATURESET_COUNT || !TheCreatureManager)
         return 1;
-    CreatureSet &s = TheCreatureManager->sets[set];
-    if (maxAlive > 0)
-        s.MaxAlive = static_cast<uint8_t>(maxAlive);
-    if (maxRespawn > 0)
-        s.MaxRespawn = static_cast<uint8_t>(maxRespawn);
-    if (onEmpty >= 0)
-        s.Flags = onEmpty ? s.Flags | CREATURESET_RESPAWN_WHEN_EMPTIED
-                          : s.Flags & ~CREATURESET_RESPAWN_WHEN_EMPTIED;
-    if (offscreen)
+    CreatureSet &s = TheCreatureManager->sets[w.set];
+    if (w.maxAlive > 0)
+        s.MaxAlive = static_cast<uint8_t>(w.maxAlive);
+    if (w.maxRespawn > 0)
+        s.MaxRespawn = static_cast<uint8_t>(w.maxRespawn);
+    if (w.onEmpty >= 0)
+        s.Flags = w.onEmpty ? s.Flags | CREATURESET_RESPAWN_WHEN_EMPTIED
+                            : s.Flags & ~CREATURESET_RESPAWN_WHEN_EMPTIED;
+    if (w.offscreen)
         s.Flags |= CREATURESET_OFFSCREEN;
-    if (offscreenRange >= 0.0f)
-        s.OffscreenRangeXZ = offscreenRange;
-    if (range > -1.0f)
-        s.Range = range;
+    if (w.offscreenRange >= 0.0f)
+        s.OffscreenRangeXZ = w.offscreenRange;
+    if (w.range > -1.0f)
+        s.Range = w.range;
     s.Flags =
-        (portal & 1) ? s.Flags | CREATURESET_PORTAL_CHECK : s.Flags & ~CREATURESET_PORTAL_CHECK;
+        (w.portal & 1) ? s.Flags | CREATURESET_PORTAL_CHECK : s.Flags & ~CREATURESET_PORTAL_CHECK;
     CreatureSetCondition c{};
-    if (message)
-        c.Message = message;
-    else if (area)
-        c.Area = area;
+    if (w.message)
+        c.Message = w.message;
+    else if (w.area)
+        c.Area = w.area;
     else
-        c.SetNumber = condSet;
-    c.Value = value;
-    if (CreatureSetCondition *t = TargetCondition(s, target))
+        c.SetNumber = w.condSet;
+    c.Value = w.value;
+    if (CreatureSetCondition *t = TargetCondition(s, w.target))
         *t = c;
     return 1;
 }

@@ -48,6 +48,18 @@ template <typename T> void Forget(T *&ref, const void *object) {
         ref = nullptr;
 }
 
+// A played-back recording may carry anything: sticks outside -1..1 or not
+// finite count as at rest.
+GameControls SaneControls(const GameControls *controls) {
+    GameControls c{};
+    if (controls)
+        c = *controls;
+    for (float *axis : {&c.moveX, &c.moveY, &c.analogue, &c.lookX, &c.lookY})
+        if (!(*axis >= -1.0f && *axis <= 1.0f))
+            *axis = 0;
+    return c;
+}
+
 } // namespace
 
 FPSPlayer::FPSPlayer(PoolRecord *, uint32_t) : Thing(QF_FPSPLAYER) {
@@ -221,19 +233,60 @@ void FPSPlayer::Update(GameControls *controlsIn, ZoPad **) {
     if (!active)
         return;
     // The player changes its own copy of the controls when its input is frozen.
-    GameControls c{};
-    if (controlsIn)
-        c = *controlsIn;
+    GameControls c = SaneControls(controlsIn);
     GameControls *controls = &c;
-    // A played-back recording may carry anything: sticks outside -1..1 or
-    // not finite count as at rest.
-    for (float *axis : {&c.moveX, &c.moveY, &c.analogue, &c.lookX, &c.lookY})
-        if (!(*axis >= -1.0f && *axis <= 1.0f))
-            *axis = 0;
-    TerrChar &terr = Terr();
-    uint8_t *flags = GameSys.genFlags;
-    const float dt = FrameTiming.dt;
 
+    TakeFrameRequests(controls);
+    CountDownCoolDowns();
+    PlayerModelInput(this, controls);
+    TerrCharUpdateUp(&Terr());
+    PlayerBoxFromExtents(this);
+    UpdateMaskLoss();
+    if (TimerCountDown(&flashTimer))
+        flashKind = 0;
+    UpdateGoldMode(controls);
+    UpdateLowHealth();
+    UpdateAbilities(controls);
+    UpdateLevelExit();
+    UpdateBodySize();
+    UpdateScopeSway(controls);
+    UpdateMovement(controls);
+    SetPitchLimits();
+    UpdateContextMove(controls);
+    MoveThroughWorld();
+    if (TheLevelWorld)
+        TheLevelWorld->UpdateCutSceneAreas(Position());
+    UpdateAutoPitch();
+    UpdateLanding();
+    UpdateLook(controls);
+    UpdateView();
+    UpdateLockOn(controls);
+    UpdateScope(controls);
+    UpdateWideScreen();
+    SwitchHeroByButtons(controls);
+    PlayerUpdateModel(this);
+    FireWeapons(controls);
+
+    healthSegments = PlayerHealthSegments(health, static_cast<float>(character.maxHealth));
+    Creature::SyncPlayerRecord(&character);
+    RecordHistory();
+    PlayHurtSound();
+    interaction = nullptr;
+    PlayerCreatureEndFrame(this);
+    ShowGameOverWithoutHeroes();
+    const bool cutScene = PlayerCutScenePlays();
+    UpdateBarWindow(cutScene);
+    TerrCharEndFrame(&Terr());
+    PlayerUseNearbyObject(this, controls);
+    UpdateHudTimer(cutScene);
+    heroSwitchLock = 0;
+}
+
+// What came since the last frame: a fall too long to live through, the fire
+// button's hold, the game's requests for a mask loss, every mask or Kelo, a
+// point context area that holds the input, and a health pickup.
+void FPSPlayer::TakeFrameRequests(GameControls *controls) {
+    uint8_t *flags = GameSys.genFlags;
     if (airTime > 1000.0f)
         dead = 1;
     if (controls->buttons & CONTROL_FIRE)
@@ -263,7 +316,12 @@ void FPSPlayer::Update(GameControls *controlsIn, ZoPad **) {
     }
     if (contextMode != 0 && PlayerContextAreaKind() == 2)
         PlayerFreezeInput(controls);
+}
 
+// The cool-downs run out; a respawn keeps the hero from harm until it ends.
+// The fire request starts over and a health pickup is taken.
+void FPSPlayer::CountDownCoolDowns() {
+    uint8_t *flags = GameSys.genFlags;
     TimerCountDown(&actionCoolDown);
     TimerCountDown(&hurtCoolDown);
     if (respawnTimer > 0) {
@@ -277,33 +335,20 @@ void FPSPlayer::Update(GameControls *controlsIn, ZoPad **) {
         flags[GF_HealthPickup] = 0;
         Collect(2, 0);
     }
+}
 
-    PlayerModelInput(this, controls);
-    TerrCharUpdateUp(&terr);
-    PlayerBoxFromExtents(this);
-    UpdateMaskLoss();
-    if (TimerCountDown(&flashTimer))
-        flashKind = 0;
-    UpdateGoldMode(controls);
-    UpdateLowHealth();
-    UpdateAbilities(controls);
-    UpdateLevelExit();
-    UpdateBodySize();
-    UpdateScopeSway(controls);
-    UpdateMovement(controls);
-
+void FPSPlayer::SetPitchLimits() {
     const float limit = PLAYER_PITCH_LIMIT * std::sqrt(lookScale);
     angles[PANG_PITCH_MIN] = static_cast<int16_t>(-limit);
     angles[PANG_PITCH_MAX] = static_cast<int16_t>(limit);
+}
 
-    UpdateContextMove(controls);
-    MoveThroughWorld();
-    if (TheLevelWorld)
-        TheLevelWorld->UpdateCutSceneAreas(Position());
-    UpdateAutoPitch();
-
+// Ground met after the landing delay ends a launch; during one the view
+// tips down and the fall is held to a speed.
+void FPSPlayer::UpdateLanding() {
+    TerrChar &terr = Terr();
     if (landingDelay > 0)
-        landingDelay -= dt;
+        landingDelay -= FrameTiming.dt;
     else
         landingDelay = 0;
     if (terr.onGround && landingDelay <= 0) {
@@ -317,71 +362,69 @@ void FPSPlayer::Update(GameControls *controlsIn, ZoPad **) {
         if (terr.velocity.y < PLAYER_LAUNCH_LOWEST_VY)
             terr.velocity.y = PLAYER_LAUNCH_LOWEST_VY;
     }
+}
 
-    UpdateLook(controls);
-    UpdateView();
-    UpdateLockOn(controls);
-    UpdateScope(controls);
-
-    if (flags[GF_ContextWideScreen]) {
-        if (GUIWindow *w = PlayerFindWindow("widescreen")) {
-            if (contextMode == 1 && w->m_state == 0)
-                w->SetState(1);
-            else if (contextMode == 0 && w->m_state != 0)
-                w->SetState(0);
-        }
+// The wide-screen bars follow the context area where the game asks for it.
+void FPSPlayer::UpdateWideScreen() {
+    if (!GameSys.genFlags[GF_ContextWideScreen])
+        return;
+    if (GUIWindow *w = PlayerFindWindow("widescreen")) {
+        if (contextMode == 1 && w->m_state == 0)
+            w->SetState(1);
+        else if (contextMode == 0 && w->m_state != 0)
+            w->SetState(0);
     }
-    SwitchHeroByButtons(controls);
-    PlayerUpdateModel(this);
+}
 
-    if (flags[GF_DontCombineKeloFire])
+// Fire held fires once the hold after a hero switch has passed, or at once
+// where the game keeps Kelo and fire apart; then the weapons run.
+void FPSPlayer::FireWeapons(const GameControls *controls) {
+    if (GameSys.genFlags[GF_DontCombineKeloFire])
         fireRequest |= (controls->buttons & CONTROL_FIRE) ? 1 : 0;
     else if (!fireBlocker && fireHold == 0)
         fireRequest |= (controls->buttons & CONTROL_FIRE) ? 1 : 0;
     PlayerUpdateWeapons(this);
+}
 
-    healthSegments = PlayerHealthSegments(health, static_cast<float>(character.maxHealth));
-
-    Creature::SyncPlayerRecord(&character);
-    RecordHistory();
-
-    if (hurtSoundRequest) {
-        if (flashKind == 0) {
-            flashKind = 3;
-            flashTimer = 0.1f;
-        }
-        if (hurtSound >= 0)
-            Audio_PlaySfx(hurtSound, &Position());
-        hurtSoundRequest = 0;
+// A hurt asked for this frame flashes, unless another flash shows, and sounds.
+void FPSPlayer::PlayHurtSound() {
+    if (!hurtSoundRequest)
+        return;
+    if (flashKind == 0) {
+        flashKind = 3;
+        flashTimer = 0.1f;
     }
+    if (hurtSound >= 0)
+        Audio_PlaySfx(hurtSound, &Position());
+    hurtSoundRequest = 0;
+}
 
-    interaction = nullptr;
-    PlayerCreatureEndFrame(this);
-
-    bool anyHero = false;
+void FPSPlayer::ShowGameOverWithoutHeroes() {
     for (int slot = 0; slot < PLAYER_SLOTS; slot++)
         if (slotCharacters[slot] != PLAYER_NO_CHARACTER && slotUnavailable[slot] == 0)
-            anyHero = true;
-    if (!anyHero)
-        if (GUIMaker *gui = PlayerGui())
-            gui->SetWindowState("GameOver", 1);
+            return;
+    if (GUIMaker *gui = PlayerGui())
+        gui->SetWindowState("GameOver", 1);
+}
 
-    const bool cutScene = PlayerCutScenePlays();
-    if (barWindow) {
-        const LevelRecord *level = LevelWorld;
-        if (cutScene) {
-            if (barWindow->m_state)
-                barWindow->SetState(0);
-        } else if (level && pelzoCount >= level->pelzos && level->pelzos > 0) {
-            barWindow->SetState(1);
-        }
+// The hero bar hides in a cut-scene and shows once every Pelzo is held.
+void FPSPlayer::UpdateBarWindow(bool cutScene) {
+    if (!barWindow)
+        return;
+    const LevelRecord *level = LevelWorld;
+    if (cutScene) {
+        if (barWindow->m_state)
+            barWindow->SetState(0);
+    } else if (level && pelzoCount >= level->pelzos && level->pelzos > 0) {
+        barWindow->SetState(1);
     }
+}
 
-    TerrCharEndFrame(&terr);
-    PlayerUseNearbyObject(this, controls);
-
+// Outside cut-scenes the HUD shown for a while goes back to the game's
+// setting, and Gold mode keeps the bar up.
+void FPSPlayer::UpdateHudTimer(bool cutScene) {
     if (!cutScene && hudShowTimer > 0) {
-        hudShowTimer -= dt;
+        hudShowTimer -= FrameTiming.dt;
         if (hudShowTimer <= 0) {
             ShowHud(!GameSys.hudOff);
             hudShowTimer = 0;
@@ -389,7 +432,6 @@ void FPSPlayer::Update(GameControls *controlsIn, ZoPad **) {
     }
     if ((goldModeActive || goldModeAvailable) && !GameSys.hudOff && !cutScene)
         ShowBarWindow();
-    heroSwitchLock = 0;
 }
 
 bool FPSPlayer::RemoveDependancies(int kind, void *object) {

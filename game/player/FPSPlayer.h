@@ -19,6 +19,7 @@ struct GUIWindow;
 struct CharAttrib;
 class GenWeapon;
 struct Target;
+struct PlayerMoveIntent;
 
 class FPSPlayer;
 extern FPSPlayer *thePlayer; // null while no level with a player is loaded
@@ -336,6 +337,40 @@ class FPSPlayer : public Thing, public HeroInterface {
     // The last hit's marker: its turn in degrees and its distance from the
     // screen centre, for the window's drawing.
     float hitAngle = 0, hitOffset = 0;
+
+  private:
+    // Update's own steps.
+    void TakeFrameRequests(GameControls *controls);
+    void CountDownCoolDowns();
+    void SetPitchLimits();
+    void UpdateLanding();
+    void UpdateWideScreen();
+    void FireWeapons(const GameControls *controls);
+    void PlayHurtSound();
+    void ShowGameOverWithoutHeroes();
+    void UpdateBarWindow(bool cutScene);
+    void UpdateHudTimer(bool cutScene);
+
+    // UpdateMovement's steps.
+    bool SeekMoveSpeeds();
+    void TakeSticks(const GameControls *controls, PlayerMoveIntent &in);
+    void FreeLookTurn(const GameControls *controls, PlayerMoveIntent &in);
+    void AutoStrafe(PlayerMoveIntent &in);
+    void TurnOntoClimb();
+    float TurnThisFrame(const PlayerMoveIntent &in);
+    VuMtx BodyAxes(float yaw) const;
+    void FallOrLand(float gravity);
+    VuVec WalkVelocity(const VuMtx &axes, float forward);
+    void SeekStrafe(PlayerMoveIntent &in, const VuMtx &axes, VuVec *velocity) const;
+    void SetBodyMotion(const VuVec &velocity, const VuMtx &axes);
+    void UpdateWalkState(const PlayerMoveIntent &in, const GameControls *controls);
+
+    // UpdateLockOn's steps.
+    void *LookCandidate(float range);
+    void SelectActionTarget(float range);
+    void FollowLookTarget(void *candidate, float range);
+    void PitchTowardsLock();
+    void AimFreeLook(const VuMtx &muzzle);
 };
 
 // What the mask icons remember from one frame to the next.

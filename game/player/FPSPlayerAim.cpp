@@ -209,9 +209,67 @@ void FPSPlayer::UpdateLockOn(GameControls *controls) {
 
     const bool fire = controls && (controls->buttons & CONTROL_FIRE);
     lockRequest = scopeState == 0 && fire && !freeLook ? 1 : 0;
+    void *candidate = LookCandidate(range);
+    SelectActionTarget(range);
 
-    void *candidate = nullptr;
+    a.autoStrafe = lockRequest || contextResult ||
+                   ((Terr().flags & PLAYER_TERR_CLIMBING) && actionObjective != 0);
+    lockBlend = lockTime < 1.0f ? lockTime : 1.0f;
+    timingFlag = lockBlend >= kTimingLow && lockBlend <= kTimingHigh ? 1 : 0;
+
+    FollowLookTarget(candidate, range);
+
+    // Aim matrices: the view with the muzzle's position.
+    VuMtx muzzle = view;
+    if (weapon) {
+        muzzle.m[3][0] = weapon->WeaponMatrix.m[3][0];
+        muzzle.m[3][1] = weapon->WeaponMatrix.m[3][1];
+        muzzle.m[3][2] = weapon->WeaponMatrix.m[3][2];
+    }
+    const bool sameAim = a.prevAimTarget == aimTarget;
+    a.prevAimTarget = static_cast<Target *>(aimTarget);
+    const Target *aimT = static_cast<const Target *>(aimTarget);
+    if (aimT && aimT->ownerKind == 1 && aimT->touchWord != 0 && fire)
+        aimT = nullptr;
+    TargetManager::AimMatrixAtTarget(&a.aim[0], aimT, view);
+    TargetManager::AimMatrixAtTarget(&a.aim[1], a.prevAimTarget, muzzle);
+    a.aim[2] = a.aim[1];
+
+    PitchTowardsLock();
+    AimFreeLook(muzzle);
+
+    const float factor = contextMode != 0 ? PlayerContextAreaFactor() : 1.0f;
+    SeekFloat(&lockWeight, a.autoStrafe ? 1.0f - a.scopeWeight : 0.0f, Seek(SEEK_0_1) * factor);
+
     TargetManager *tm = TheTargetManager;
+    if (currentSlot == HERO_WHITE && tm)
+        a.whiteTarget = reinterpret_cast<Target *>(
+            tm->SelectTarget(Transform(), cameraMatrix, 7, nullptr, a.lockCone, range));
+
+    if (scopeState == 2) {
+        TargetManager::AimMatrixAtTarget(&a.aim[2], nullptr, view);
+    } else {
+        a.aim[2] = cameraMatrix;
+        a.aim[2].m[3][0] = Row(view, 3).x;
+        a.aim[2].m[3][1] = Row(view, 3).y;
+        a.aim[2].m[3][2] = Row(view, 3).z;
+    }
+
+    a.lockFlag = lockRequest || lockTarget ? 1 : 0;
+    if (sameAim)
+        a.timeOnAim += dt;
+    else
+        a.timeOnAim = 0;
+}
+
+// What the look turns to this frame: the thing interacted with, or while the
+// lock is held the look target, a fresh pick once it is lost; letting go
+// drops the lock after a short wait.
+void *FPSPlayer::LookCandidate(float range) {
+    PlayerAimState &a = aim;
+    const float dt = FrameTiming.dt;
+    TargetManager *tm = TheTargetManager;
+    void *candidate = nullptr;
     if (interaction) {
         lockRequest = 1;
         a.releaseTimer = 0;
@@ -249,7 +307,14 @@ void FPSPlayer::UpdateLockOn(GameControls *controls) {
                 lockTarget = nullptr;
         }
     }
+    return candidate;
+}
 
+// The action button's target, none while a point context area holds the
+// hero or the scope is up; it is also the nearby object.
+void FPSPlayer::SelectActionTarget(float range) {
+    PlayerAimState &a = aim;
+    TargetManager *tm = TheTargetManager;
     fireBlocker = nullptr;
     if ((contextMode != 0 && PlayerContextAreaKind() == 2) || scopeActive || !tm)
         a.actionTarget = nullptr;
@@ -257,13 +322,14 @@ void FPSPlayer::UpdateLockOn(GameControls *controls) {
         a.actionTarget = reinterpret_cast<Target *>(
             tm->SelectTarget(Transform(), cameraMatrix, 6, nullptr, a.lockCone, range));
     nearbyObject = a.actionTarget;
+}
 
-    a.autoStrafe = lockRequest || contextResult ||
-                   ((Terr().flags & PLAYER_TERR_CLIMBING) && actionObjective != 0);
-
-    lockBlend = lockTime < 1.0f ? lockTime : 1.0f;
-    timingFlag = lockBlend >= kTimingLow && lockBlend <= kTimingHigh ? 1 : 0;
-
+// The look takes the candidate and the lock follows the look; the aim takes
+// the lock, else without one the best target ahead.
+void FPSPlayer::FollowLookTarget(void *candidate, float range) {
+    PlayerAimState &a = aim;
+    const float dt = FrameTiming.dt;
+    TargetManager *tm = TheTargetManager;
     a.lookChanged = candidate != lookTarget ? 1 : 0;
     lookTarget = candidate;
     if (!lookTarget || a.lookChanged)
@@ -286,70 +352,35 @@ void FPSPlayer::UpdateLockOn(GameControls *controls) {
     if (!lockTarget && !(freeLook && !FreeMove(this)) && tm)
         aimTarget = reinterpret_cast<void *>(
             tm->SelectTarget(Transform(), cameraMatrix, 3, nullptr, a.lockCone, range));
+}
 
-    // Aim matrices: the view with the muzzle's position.
-    VuMtx muzzle = view;
-    if (weapon) {
-        muzzle.m[3][0] = weapon->WeaponMatrix.m[3][0];
-        muzzle.m[3][1] = weapon->WeaponMatrix.m[3][1];
-        muzzle.m[3][2] = weapon->WeaponMatrix.m[3][2];
-    }
-    const bool sameAim = a.prevAimTarget == aimTarget;
-    a.prevAimTarget = static_cast<Target *>(aimTarget);
-    const Target *aimT = static_cast<const Target *>(aimTarget);
-    if (aimT && aimT->ownerKind == 1 && aimT->touchWord != 0 && fire)
-        aimT = nullptr;
-    TargetManager::AimMatrixAtTarget(&a.aim[0], aimT, view);
-    TargetManager::AimMatrixAtTarget(&a.aim[1], a.prevAimTarget, muzzle);
-    a.aim[2] = a.aim[1];
+void FPSPlayer::PitchTowardsLock() {
+    const Target *lt = static_cast<const Target *>(lockTarget);
+    const VuVec *at = lt ? TargetGetPosition(lt) : nullptr;
+    if (!at)
+        return;
+    const int16_t target = ClampPitch(this, BearingPitch(this, *at));
+    float pitch = angles[PANG_PITCH];
+    SeekFloat(&pitch, target, scopeState == 1 ? Seek(SEEK_0_03) : Seek(SEEK_0_2) * thirdScale);
+    angles[PANG_PITCH] = int16_t(pitch);
+}
 
-    if (const Target *lt = static_cast<const Target *>(lockTarget)) {
+// In the free look the weapon aims along the view, as far out as the lock.
+void FPSPlayer::AimFreeLook(const VuMtx &muzzle) {
+    PlayerAimState &a = aim;
+    a.lockDistance = kLockDistance;
+    if (!freeLook || FreeMove(this))
+        return;
+    if (const Target *lt = static_cast<const Target *>(lockTarget))
         if (const VuVec *at = TargetGetPosition(lt)) {
-            const int16_t target = ClampPitch(this, BearingPitch(this, *at));
-            float pitch = angles[PANG_PITCH];
-            SeekFloat(&pitch, target,
-                      scopeState == 1 ? Seek(SEEK_0_03) : Seek(SEEK_0_2) * thirdScale);
-            angles[PANG_PITCH] = int16_t(pitch);
+            const VuVec d{at->x - Position().x, at->y - Position().y, at->z - Position().z, 0};
+            a.lockDistance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         }
-    }
-
-    if (freeLook && !FreeMove(this)) {
-        a.lockDistance = kLockDistance;
-        if (const Target *lt = static_cast<const Target *>(lockTarget))
-            if (const VuVec *at = TargetGetPosition(lt)) {
-                const VuVec d{at->x - Position().x, at->y - Position().y, at->z - Position().z, 0};
-                a.lockDistance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-            }
-        const VuVec &eye = Row(view, 3);
-        const VuVec &fwd = Row(view, 2);
-        const VuVec point{eye.x + fwd.x * a.lockDistance, eye.y + fwd.y * a.lockDistance,
-                          eye.z + fwd.z * a.lockDistance, 1};
-        TargetManager::AimMatrix(&a.aim[1], &point, muzzle);
-    } else {
-        a.lockDistance = kLockDistance;
-    }
-
-    const float factor = contextMode != 0 ? PlayerContextAreaFactor() : 1.0f;
-    SeekFloat(&lockWeight, a.autoStrafe ? 1.0f - a.scopeWeight : 0.0f, Seek(SEEK_0_1) * factor);
-
-    if (currentSlot == HERO_WHITE && tm)
-        a.whiteTarget = reinterpret_cast<Target *>(
-            tm->SelectTarget(Transform(), cameraMatrix, 7, nullptr, a.lockCone, range));
-
-    if (scopeState == 2) {
-        TargetManager::AimMatrixAtTarget(&a.aim[2], nullptr, view);
-    } else {
-        a.aim[2] = cameraMatrix;
-        a.aim[2].m[3][0] = Row(view, 3).x;
-        a.aim[2].m[3][1] = Row(view, 3).y;
-        a.aim[2].m[3][2] = Row(view, 3).z;
-    }
-
-    a.lockFlag = lockRequest || lockTarget ? 1 : 0;
-    if (sameAim)
-        a.timeOnAim += dt;
-    else
-        a.timeOnAim = 0;
+    const VuVec &eye = Row(view, 3);
+    const VuVec &fwd = Row(view, 2);
+    const VuVec point{eye.x + fwd.x * a.lockDistance, eye.y + fwd.y * a.lockDistance,
+                      eye.z + fwd.z * a.lockDistance, 1};
+    TargetManager::AimMatrix(&a.aim[1], &point, muzzle);
 }
 
 void FPSPlayer::UpdateScope(GameControls *controls) {

@@ -77,6 +77,15 @@ int ClimbGuide(FPSPlayer *p) {
     return 1;
 }
 
+// Up, down, or sideways along the wall.
+void ClimbAnimation(PlayerToy *toy, float forward, float strafe) {
+    toy->SetClimbAction(forward >= PLAYER_WALK_SQ ? 1 : forward <= -PLAYER_WALK_SQ ? 2 : 0);
+    if (std::fabs(forward) < strafe)
+        toy->SetClimbAction(3);
+    else if (strafe < -std::fabs(forward))
+        toy->SetClimbAction(4);
+}
+
 } // namespace
 
 void FPSPlayer::SetCollisionSize() {
@@ -107,105 +116,157 @@ void FPSPlayer::UpdateBodySize() {
     SeekVector(&eyeOffset, &target, Seek(SEEK_0_5));
 }
 
+// What the sticks ask of the body this frame, once the hero's speeds, the
+// boost, the damping after a hit and the free look have shaped it.
+struct PlayerMoveIntent {
+    float forward, strafe, shoulder; // units per second
+    float turn;                      // -1..1
+    float gravity;
+    float turnScale;
+    bool canWalk;    // the hero has a forward speed
+    bool autoStrafe; // a lock, a guide rail or a climb lets the body strafe
+};
+
 void FPSPlayer::UpdateMovement(GameControls *c) {
-    TerrChar &terr = Terr();
-    const float dt = FrameTiming.dt;
+    PlayerMoveIntent in{};
+    in.canWalk = SeekMoveSpeeds();
+    TakeSticks(c, in);
+    FreeLookTurn(c, in);
+    AutoStrafe(in);
+    TurnOntoClimb();
+    const VuMtx axes = BodyAxes(TurnThisFrame(in));
+    FallOrLand(in.gravity);
+    VuVec velocity = WalkVelocity(axes, in.forward);
+    SeekStrafe(in, axes, &velocity);
+    SetBodyMotion(velocity, axes);
+    UpdateWalkState(in, c);
+    if ((character.moveFlags & PLAYER_STATE_FREEMOVE) || in.autoStrafe)
+        in.turn = 0;
+    SeekFloat(&yawInput, in.turn, Seek(SEEK_0_1));
+    SeekFloat(&slowYawInput, in.turn, Seek(SEEK_0_2));
+}
+
+// The walking speeds and turn rate seek the hero's; false when the hero has
+// no forward speed.
+bool FPSPlayer::SeekMoveSpeeds() {
     const CharAttrib *attrib = charAttrib;
     const float attribForward = attrib ? CharAttribForwardSpeed(attrib) : 0.0f;
-    const bool canWalk = attribForward != 0.0f;
     SeekFloat(&forwardSpeed, attribForward * PLAYER_SCALE, Seek(SEEK_0_3));
     SeekFloat(&strafeSpeed, (attrib ? CharAttribStrafeSpeed(attrib) : 0.0f) * PLAYER_SCALE,
               Seek(SEEK_0_3));
     SeekFloat(&turnRate, attrib ? CharAttribTurnRate(attrib) : 0.0f, Seek(SEEK_0_3));
+    return attribForward != 0.0f;
+}
 
-    float forward = c->moveY * forwardSpeed;
-    float strafe = c->moveX * strafeSpeed;
-    float shoulder = c->analogue * strafeSpeed;
-    float turn = c->moveX;
-    float gravity = PLAYER_GRAVITY;
-    float turnScale = 1.0f;
+// The sticks' demands: none during a launch or a cut-scene, boosted, damped
+// for a while after a hit, and no walking forward along a rail area.
+void FPSPlayer::TakeSticks(const GameControls *c, PlayerMoveIntent &in) {
+    in.forward = c->moveY * forwardSpeed;
+    in.strafe = c->moveX * strafeSpeed;
+    in.shoulder = c->analogue * strafeSpeed;
+    in.turn = c->moveX;
+    in.gravity = PLAYER_GRAVITY;
+    in.turnScale = 1.0f;
 
-    if (forward < 0)
-        forward *= PLAYER_BACKWARD;
+    if (in.forward < 0)
+        in.forward *= PLAYER_BACKWARD;
     if (launchInProgress || PlayerCutScenePlays())
-        forward = strafe = shoulder = 0;
+        in.forward = in.strafe = in.shoulder = 0;
     if (c->buttons & CONTROL_BOOST) {
-        gravity *= PLAYER_BOOST;
-        forward *= PLAYER_BOOST;
+        in.gravity *= PLAYER_BOOST;
+        in.forward *= PLAYER_BOOST;
     }
     if (moveDampTimer > 0) {
         const float factor = 1.0f - moveDampTimer / 2.0f;
         if (c->moveX == 0 && c->moveY == 0)
             moveDampTimer = 0;
-        strafe *= factor;
-        turn *= factor;
-        forward *= factor;
+        in.strafe *= factor;
+        in.turn *= factor;
+        in.forward *= factor;
         TimerCountDown(&moveDampTimer);
     }
     if (contextMode != 0 && PlayerContextAreaKind() == 1)
-        forward = 0;
+        in.forward = 0;
+}
 
+// The turn from both sticks; the free look holds the walk, or with the
+// free-look move off takes the turn too.
+void FPSPlayer::FreeLookTurn(const GameControls *c, PlayerMoveIntent &in) {
     const uint8_t *flags = GameSys.genFlags;
     if (!flags[GF_NoFreeLookMove]) {
         if (freeLook) {
-            if (canWalk || !stationaryLook)
-                forward = strafe = 0;
-            turn = Clamp(c->moveX + c->lookX, -1, 1) * 0.5f * freeLookWeight;
+            if (in.canWalk || !stationaryLook)
+                in.forward = in.strafe = 0;
+            in.turn = Clamp(c->moveX + c->lookX, -1, 1) * 0.5f * freeLookWeight;
         } else {
-            turn = c->moveX + c->lookX * 0.5f * freeLookWeight;
+            in.turn = c->moveX + c->lookX * 0.5f * freeLookWeight;
         }
-        turn = Clamp(turn, -1, 1);
+        in.turn = Clamp(in.turn, -1, 1);
     } else if (freeLook) {
-        turnScale = 0.5f * lookRateScale;
-        turn = 0;
-        forward = strafe = 0;
+        in.turnScale = 0.5f * lookRateScale;
+        in.turn = 0;
+        in.forward = in.strafe = 0;
     }
+}
 
-    const bool autoStrafe = PlayerAutoStrafe(this);
-    if (!autoStrafe)
-        strafe = 0;
-    else
-        strafe = Clamp(strafe, -PLAYER_STRAFE_LIMIT, PLAYER_STRAFE_LIMIT);
-
-    float yaw = 0; // angle units this frame
-    if (autoStrafe) {
-        if ((terr.flags & PLAYER_TERR_CLIMBING) && actionObjective != 0)
-            contextResult = ClimbGuide(this);
-        void *target = lockTarget ? lockTarget : forcedTarget;
-        if (lockRequest && target && (contextMode == 0 || scopeState != 0)) {
-            // Lock-on turning comes with the aiming code.
-        } else if (contextResult && !freeLook) {
-            VuVec local;
-            const VuVec d = VuVec{railPoint.x - Position().x, railPoint.y - Position().y,
-                                  railPoint.z - Position().z, 0};
-            ZoVecMtxInvRotate(reinterpret_cast<ZoVec *>(&local),
-                              reinterpret_cast<const ZoVec *>(&d), &Transform());
-            const float bearing = static_cast<float>(ZoAtan2Angle(local.x, local.z) - 16384);
-            SeekFloat(&yawDelta, bearing, Seek(SEEK_0_2) * lockWeight * thirdScale);
-        }
+// Only an auto-strafe strafes; with one the body follows a climbing guide and
+// turns towards a rail's point.
+void FPSPlayer::AutoStrafe(PlayerMoveIntent &in) {
+    in.autoStrafe = PlayerAutoStrafe(this);
+    if (!in.autoStrafe) {
+        in.strafe = 0;
+        return;
     }
-    if (!(terr.flags & PLAYER_TERR_CLIMBING)) {
+    in.strafe = Clamp(in.strafe, -PLAYER_STRAFE_LIMIT, PLAYER_STRAFE_LIMIT);
+    if ((Terr().flags & PLAYER_TERR_CLIMBING) && actionObjective != 0)
+        contextResult = ClimbGuide(this);
+    void *target = lockTarget ? lockTarget : forcedTarget;
+    if (lockRequest && target && (contextMode == 0 || scopeState != 0)) {
+        // Lock-on turning comes with the aiming code.
+    } else if (contextResult && !freeLook) {
+        VuVec local;
+        const VuVec d = VuVec{railPoint.x - Position().x, railPoint.y - Position().y,
+                              railPoint.z - Position().z, 0};
+        ZoVecMtxInvRotate(reinterpret_cast<ZoVec *>(&local), reinterpret_cast<const ZoVec *>(&d),
+                          &Transform());
+        const float bearing = static_cast<float>(ZoAtan2Angle(local.x, local.z) - 16384);
+        SeekFloat(&yawDelta, bearing, Seek(SEEK_0_2) * lockWeight * thirdScale);
+    }
+}
+
+// A climb turns the body to face along the push onto the wall; off the wall
+// the climb's strafe kind is forgotten.
+void FPSPlayer::TurnOntoClimb() {
+    if (!(Terr().flags & PLAYER_TERR_CLIMBING)) {
         actionObjective = 0;
     } else if (launchBlend != 0) {
-        // A climb turns the body to face along the push onto the wall.
         VuVec local;
         ZoVecMtxInvRotate(reinterpret_cast<ZoVec *>(&local),
                           reinterpret_cast<const ZoVec *>(&launchDirection), &Transform());
         const float bearing = static_cast<float>(ZoAtan2Angle(local.x, local.z));
         SeekFloat(&yawDelta, bearing, Seek(SEEK_0_2) * launchBlend);
     }
+}
 
-    SeekFloat(&turnFactor, turnScale * (1.0f - lockWeight), Seek(SEEK_0_2));
-    SeekFloat(&turnYawRate, turn * PLAYER_TURN_SPEED * turnFactor * lookRateScale * turnRate,
+// This frame's turn in angle units: the walking turn's rate and the seeks
+// gathered in yawDelta, which starts over.
+float FPSPlayer::TurnThisFrame(const PlayerMoveIntent &in) {
+    const float dt = FrameTiming.dt;
+    SeekFloat(&turnFactor, in.turnScale * (1.0f - lockWeight), Seek(SEEK_0_2));
+    SeekFloat(&turnYawRate, in.turn * PLAYER_TURN_SPEED * turnFactor * lookRateScale * turnRate,
               Seek(SEEK_0_1));
     yawDelta += static_cast<float>(static_cast<int>(turnYawRate * dt * (1.0f - lockWeight)));
-    yaw = yawDelta;
+    const float yaw = yawDelta;
     yawDelta = 0;
+    return yaw;
+}
 
-    // Body axes from the terrain's up and the current forward axis.
+// Body axes from the terrain's up and the current forward axis, turned by
+// yaw; the current ones while the forward axis runs along the up.
+VuMtx FPSPlayer::BodyAxes(float yaw) const {
     VuMtx axes = Transform();
     VuVec side, fwd;
-    const VuVec up = terr.up;
+    const VuVec up = Terr().up;
     if (Normalised(Cross(up, Row(axes, 2)), &side)) {
         fwd = Cross(side, up);
         Row(axes, 0) = side;
@@ -214,15 +275,25 @@ void FPSPlayer::UpdateMovement(GameControls *c) {
         Row(axes, 0).w = Row(axes, 1).w = Row(axes, 2).w = 0;
         ZoMtxPreRotateY(&axes, static_cast<ZoAngle>(yaw));
     }
+    return axes;
+}
 
+void FPSPlayer::FallOrLand(float gravity) {
+    TerrChar &terr = Terr();
+    const float dt = FrameTiming.dt;
     if (terr.onGround) {
         airTime = 0;
     } else {
         airTime += dt;
         VecAddScaledInPlace(&terr.velocity, &terr.up, gravity * dt);
     }
+}
 
-    // Local velocity in body space: deceleration, then the forward seek.
+// The velocity with the body's local one slowed and seeking the forward
+// demand; the local one is kept.
+VuVec FPSPlayer::WalkVelocity(const VuMtx &axes, float forward) {
+    const TerrChar &terr = Terr();
+    const float dt = FrameTiming.dt;
     VuVec rel = VuVec{terr.velocity.x - platformVelocity.x, terr.velocity.y - platformVelocity.y,
                       terr.velocity.z - platformVelocity.z, 0};
     VuVec local;
@@ -237,27 +308,37 @@ void FPSPlayer::UpdateMovement(GameControls *c) {
     VuVec velocity = VuVec{world.x + platformVelocity.x, world.y + platformVelocity.y,
                            world.z + platformVelocity.z, terr.velocity.w};
     localVelocity = local;
+    return velocity;
+}
 
-    if (!(freeLook && shoulder == 0)) {
-        VuVec dir = Row(axes, 0);
-        if (contextResult)
-            dir = railDirection;
-        float total = strafe + shoulder;
-        if (std::fabs(total) > strafeSpeed && total != 0) {
-            const float k = strafeSpeed / std::fabs(total);
-            strafe *= k;
-            shoulder *= k;
-            total = strafe + shoulder;
-        }
-        float weight = lockWeight;
-        if (shoulder != 0 && total != 0)
-            weight = (lockWeight * strafe + shoulder) / total;
-        float sideways = Dot(dir, velocity);
-        const float before = sideways;
-        SeekFloat(&sideways, total, Seek(SEEK_0_1));
-        VecAddScaledInPlace(&velocity, &dir, (sideways - before) * weight);
+// The speed along the body's side, or along the rail, seeks the strafe and
+// shoulder demands, which together stay within the strafe speed.
+void FPSPlayer::SeekStrafe(PlayerMoveIntent &in, const VuMtx &axes, VuVec *velocity) const {
+    if (freeLook && in.shoulder == 0)
+        return;
+    VuVec dir = Row(axes, 0);
+    if (contextResult)
+        dir = railDirection;
+    float total = in.strafe + in.shoulder;
+    if (std::fabs(total) > strafeSpeed && total != 0) {
+        const float k = strafeSpeed / std::fabs(total);
+        in.strafe *= k;
+        in.shoulder *= k;
+        total = in.strafe + in.shoulder;
     }
+    float weight = lockWeight;
+    if (in.shoulder != 0 && total != 0)
+        weight = (lockWeight * in.strafe + in.shoulder) / total;
+    float sideways = Dot(dir, *velocity);
+    const float before = sideways;
+    SeekFloat(&sideways, total, Seek(SEEK_0_1));
+    VecAddScaledInPlace(velocity, &dir, (sideways - before) * weight);
+}
 
+// The body takes what is finite of the new velocity and axes, then the push
+// of a context area.
+void FPSPlayer::SetBodyMotion(const VuVec &velocity, const VuMtx &axes) {
+    TerrChar &terr = Terr();
     if (Finite(velocity))
         terr.velocity = velocity;
     if (Finite(Row(axes, 0)) && Finite(Row(axes, 2))) {
@@ -273,17 +354,16 @@ void FPSPlayer::UpdateMovement(GameControls *c) {
             VecAddScaledInPlace(&terr.velocity, &pushVector, k);
         }
     }
+}
 
-    // Walk states for the model's animation and for the look.
+// Walk states for the model's animation and for the look.
+void FPSPlayer::UpdateWalkState(const PlayerMoveIntent &in, const GameControls *c) {
+    const TerrChar &terr = Terr();
+    const float forward = in.forward, strafe = in.strafe;
     PlayerToy *toy = TheDownloadManager ? &TheDownloadManager->toy : nullptr;
     const int action = toy ? toy->action : TOYACT_IDLE;
-    if (toy && (terr.flags & PLAYER_TERR_CLIMBING)) {
-        toy->SetClimbAction(forward >= PLAYER_WALK_SQ ? 1 : forward <= -PLAYER_WALK_SQ ? 2 : 0);
-        if (std::fabs(forward) < strafe)
-            toy->SetClimbAction(3);
-        else if (strafe < -std::fabs(forward))
-            toy->SetClimbAction(4);
-    }
+    if (toy && (terr.flags & PLAYER_TERR_CLIMBING))
+        ClimbAnimation(toy, forward, strafe);
     const bool modelBusy = (action >= TOYACT_LAND && action <= TOYACT_JUMP_TO_IDLE) ||
                            (action >= TOYACT_CLIMB && action <= TOYACT_CLIMB_IDLE) ||
                            action == TOYACT_VORTEX;
@@ -301,7 +381,7 @@ void FPSPlayer::UpdateMovement(GameControls *c) {
         } else if (toy) {
             toy->SetMoveAction(3);
         }
-    } else if (std::fabs(turn) >= PLAYER_TURN_IN_PLACE &&
+    } else if (std::fabs(in.turn) >= PLAYER_TURN_IN_PLACE &&
                !(character.moveFlags & PLAYER_STATE_FREEMOVE)) {
         walkState = 1;
         if (toy)
@@ -322,11 +402,6 @@ void FPSPlayer::UpdateMovement(GameControls *c) {
         if (toy && walkState != before)
             toy->SetMoveAction(walkState);
     }
-
-    if ((character.moveFlags & PLAYER_STATE_FREEMOVE) || autoStrafe)
-        turn = 0;
-    SeekFloat(&yawInput, turn, Seek(SEEK_0_1));
-    SeekFloat(&slowYawInput, turn, Seek(SEEK_0_2));
 }
 
 void FPSPlayer::UpdateContextMove(GameControls *c) {

@@ -248,6 +248,20 @@ void GenWeapon::Update(int active) {
     Active = active;
     if (!active)
         FireState = 0;
+    PlaceMuzzle(p);
+    FindJoints();
+    const int fired = Fire(p);
+    CoolDown();
+    UpdateMuzzleEffects(fired);
+    if (p)
+        rtlGetPointLights(TheLevelWorld ? TheLevelWorld->GetLightSet() : nullptr, &Lights,
+                          &p->Position().x, nullptr, -1, 1.0f);
+    MuzzleMoved = 0;
+}
+
+// Unless the model moved it this frame, the muzzle sits at its point in the
+// hand; the muzzle's point of interest follows.
+void GenWeapon::PlaceMuzzle(const FPSPlayer *p) {
     if (!MuzzleMoved) {
         VuMtx local = ZoMtxIdentityConst;
         KovoSetRow(&local, 3, {kMuzzlePoint, kMuzzlePoint, kMuzzlePoint, 0}, 1);
@@ -260,6 +274,10 @@ void GenWeapon::Update(int active) {
     }
     if (MuzzlePoi >= 0 && MuzzlePoi < GENWEAPON_POIS)
         PoiMatrices[MuzzlePoi] = WeaponMatrix;
+}
+
+// The model's joints, looked up once a body shows; forgotten without one.
+void GenWeapon::FindJoints() {
     PlayerToy *toy = Toy();
     CHARINST *body = toy ? toy->ActiveInstance() : nullptr;
     if (body) {
@@ -270,105 +288,118 @@ void GenWeapon::Update(int active) {
         for (int32_t &j : Joints)
             j = -2;
     }
+}
 
-    // Fire.
-    const float dt = FrameTiming.dt;
+// A round asked for is fired; 1 when one was.
+int GenWeapon::Fire(FPSPlayer *p) {
     const BulletDef *d = DefOf(WeaponData);
-    int fired = 0;
-    if (d && p) {
-        float damage = d->Damage;
-        if (p->goldModeActive)
-            damage *= kPoweredFactor;
-        Target *aimTarget = static_cast<Target *>(p->aimTarget);
-        if ((d->DamageType & kBrickDamage) && FireState == 2) {
-            if (aimTarget) {
-                const uint32_t f = aimTarget->flags;
-                damage *=
-                    kBrickFactors[((f & kBrickTargetA) ? 1 : 0) | ((f & kBrickTargetB) ? 2 : 0)];
-            }
-            if (p->keloCount > 0.0f) {
-                if (damage > p->keloCount)
-                    damage = p->keloCount;
-                p->keloCount -= float(int(damage));
-                if (p->keloCount < 0.0f)
-                    p->keloCount = 0.0f;
-            } else {
-                FireState = 0;
-                Play(OutOfAmmoSfx, &MuzzlePos());
-            }
+    if (!d || !p)
+        return 0;
+    Target *aimTarget = static_cast<Target *>(p->aimTarget);
+    const float damage = RoundDamage(p, *d, aimTarget);
+    if (FireState != 2)
+        return 0;
+    FireRound(p, *d, aimTarget, damage);
+    return 1;
+}
+
+// Gold mode powers a round up; a brick round is worth more against some
+// targets and spends Kelo, and without Kelo it is not fired.
+float GenWeapon::RoundDamage(FPSPlayer *p, const BulletDef &d, const Target *aimTarget) {
+    float damage = d.Damage;
+    if (p->goldModeActive)
+        damage *= kPoweredFactor;
+    if ((d.DamageType & kBrickDamage) && FireState == 2) {
+        if (aimTarget) {
+            const uint32_t f = aimTarget->flags;
+            damage *= kBrickFactors[((f & kBrickTargetA) ? 1 : 0) | ((f & kBrickTargetB) ? 2 : 0)];
         }
-        if (FireState == 2) {
+        if (p->keloCount > 0.0f) {
+            if (damage > p->keloCount)
+                damage = p->keloCount;
+            p->keloCount -= float(int(damage));
+            if (p->keloCount < 0.0f)
+                p->keloCount = 0.0f;
+        } else {
             FireState = 0;
-            fired = 1;
-            GameSys.shotsFired++;
-            const VuMtx &aim = p->aim.aim[1];
-            VuVec aimed = AimDirection(p, *d, aimTarget);
-            if (KovoIsZero(aimed)) // the aim point at the muzzle itself
-                aimed = Row(aim, 2);
-            const CharAttribWeapon &w = *WeaponData;
-            if (CharSlot == kScopeSlot && p->scopeActive)
-                damage *= kScopeFactor;
-            for (int shot = 0; shot < ShotsPerRound; shot++) {
-                const float r1 = ZoRandFloatSeed(&GenWeapons.seed);
-                const float r2 = ZoRandFloatSeed(&GenWeapons.seed);
-                VuVec dir = aimed + Row(aim, 0) * ((r1 - 0.5f) * Spread);
-                dir = Normalise(dir + Row(aim, 1) * ((r2 - 0.5f) * Spread * kVerticalSpread));
-                if (w.MuzzleCount > 0) {
-                    FlashMuzzle = int16_t(FireSlotCounter);
-                    FireSlotCounter = (FireSlotCounter + 1) % w.MuzzleCount;
-                    FlashTime = 1.0f;
-                    const float r = ZoRandFloatSeed(&GenWeapons.seed);
-                    FlashAngle =
-                        int16_t(FlashAngle + int((r - w.MuzzleAngOffset) * w.MuzzleAngDelta));
-                }
-                if (TheWeaponManager)
-                    TheWeaponManager->FireBullet(w.BulletIndex, &MuzzlePos(), &dir,
-                                                 &p->character.owner, aimTarget, 0, 0.0f, damage);
-            }
-            if (GameSys.genFlags && GameSys.genFlags[GF_OverHeat]) {
-                Heat += Heat >= w.Hot ? w.HeatHot : w.Heat;
-                if (Heat >= 1.0f)
-                    Overheated = 1;
-            }
+            Play(OutOfAmmoSfx, &MuzzlePos());
         }
     }
+    return damage;
+}
+
+// The round's shots spread about the aim, each flashing the next muzzle;
+// with overheating on the round heats the weapon.
+void GenWeapon::FireRound(FPSPlayer *p, const BulletDef &d, Target *aimTarget, float damage) {
+    FireState = 0;
+    GameSys.shotsFired++;
+    const VuMtx &aim = p->aim.aim[1];
+    VuVec aimed = AimDirection(p, d, aimTarget);
+    if (KovoIsZero(aimed)) // the aim point at the muzzle itself
+        aimed = Row(aim, 2);
+    const CharAttribWeapon &w = *WeaponData;
+    if (CharSlot == kScopeSlot && p->scopeActive)
+        damage *= kScopeFactor;
+    for (int shot = 0; shot < ShotsPerRound; shot++) {
+        const float r1 = ZoRandFloatSeed(&GenWeapons.seed);
+        const float r2 = ZoRandFloatSeed(&GenWeapons.seed);
+        VuVec dir = aimed + Row(aim, 0) * ((r1 - 0.5f) * Spread);
+        dir = Normalise(dir + Row(aim, 1) * ((r2 - 0.5f) * Spread * kVerticalSpread));
+        if (w.MuzzleCount > 0) {
+            FlashMuzzle = int16_t(FireSlotCounter);
+            FireSlotCounter = (FireSlotCounter + 1) % w.MuzzleCount;
+            FlashTime = 1.0f;
+            const float r = ZoRandFloatSeed(&GenWeapons.seed);
+            FlashAngle = int16_t(FlashAngle + int((r - w.MuzzleAngOffset) * w.MuzzleAngDelta));
+        }
+        if (TheWeaponManager)
+            TheWeaponManager->FireBullet(w.BulletIndex, &MuzzlePos(), &dir, &p->character.owner,
+                                         aimTarget, 0, 0.0f, damage);
+    }
+    if (GameSys.genFlags && GameSys.genFlags[GF_OverHeat]) {
+        Heat += Heat >= w.Hot ? w.HeatHot : w.Heat;
+        if (Heat >= 1.0f)
+            Overheated = 1;
+    }
+}
+
+void GenWeapon::CoolDown() {
     if (WeaponData && GameSys.genFlags && GameSys.genFlags[GF_OverHeat] &&
         WeaponData->Cool != 0.0f) {
-        Heat -= dt / WeaponData->Cool;
+        Heat -= FrameTiming.dt / WeaponData->Cool;
         if (Heat <= 0.0f) {
             Heat = 0.0f;
             Overheated = 0;
         }
     }
-    // Muzzle effects run while rounds are fired, and give way to the
-    // muzzle-off effect on the first frame without one.
-    if (WeaponData) {
-        const CharAttribWeapon &w = *WeaponData;
-        if (fired && MuzzlePoi >= 0) {
-            for (int i = 0; i < w.MuzzleVfxCount && i < CHARATTRIB_MUZZLES; i++)
-                AddPoiTrackingEffect(w.MuzzleVfx[i], POIFX_VFX, MuzzlePoi, 1);
-            for (int i = 0; i < w.MuzzlePtlCount && i < CHARATTRIB_MUZZLES; i++)
-                AddPoiTrackingEffect(w.MuzzlePtls[i], POIFX_DEBRIS, MuzzlePoi, 0);
-            MuzzleEffectsOn = 1;
-        } else if (!fired && MuzzleEffectsOn) {
-            if (MuzzlePoi >= 0)
-                AddPoiTrackingEffect(w.MuzzleOffVfx, POIFX_VFX, MuzzlePoi, 1);
-            MuzzleEffectsOn = 0;
-        }
-        if (FlashMuzzle != -1) {
-            FlashMatrix = ZoMtxIdentityConst;
-            ZoMtxRotateZ(&FlashMatrix, ZoAngle(FlashAngle));
-            FlashTime -= w.MuzzleFadeRate * dt;
-            if (FlashTime <= 0.0f) {
-                FlashTime = 0.0f;
-                FlashMuzzle = -1;
-            }
+}
+
+// Muzzle effects run while rounds are fired, and give way to the
+// muzzle-off effect on the first frame without one; the flash fades.
+void GenWeapon::UpdateMuzzleEffects(int fired) {
+    if (!WeaponData)
+        return;
+    const CharAttribWeapon &w = *WeaponData;
+    if (fired && MuzzlePoi >= 0) {
+        for (int i = 0; i < w.MuzzleVfxCount && i < CHARATTRIB_MUZZLES; i++)
+            AddPoiTrackingEffect(w.MuzzleVfx[i], POIFX_VFX, MuzzlePoi, 1);
+        for (int i = 0; i < w.MuzzlePtlCount && i < CHARATTRIB_MUZZLES; i++)
+            AddPoiTrackingEffect(w.MuzzlePtls[i], POIFX_DEBRIS, MuzzlePoi, 0);
+        MuzzleEffectsOn = 1;
+    } else if (!fired && MuzzleEffectsOn) {
+        if (MuzzlePoi >= 0)
+            AddPoiTrackingEffect(w.MuzzleOffVfx, POIFX_VFX, MuzzlePoi, 1);
+        MuzzleEffectsOn = 0;
+    }
+    if (FlashMuzzle != -1) {
+        FlashMatrix = ZoMtxIdentityConst;
+        ZoMtxRotateZ(&FlashMatrix, ZoAngle(FlashAngle));
+        FlashTime -= w.MuzzleFadeRate * FrameTiming.dt;
+        if (FlashTime <= 0.0f) {
+            FlashTime = 0.0f;
+            FlashMuzzle = -1;
         }
     }
-    if (p)
-        rtlGetPointLights(TheLevelWorld ? TheLevelWorld->GetLightSet() : nullptr, &Lights,
-                          &p->Position().x, nullptr, -1, 1.0f);
-    MuzzleMoved = 0;
 }
 
 int GenWeapon::AddPoiTrackingEffect(int effectId, int kind, int poi, int looping) {

@@ -11,8 +11,11 @@
 #include "gameapi/rtl/rtl.h"
 #include "zomath.h"
 
+struct BulletDef;
 struct CharAttribWeapon;
 struct CHARDEF;
+struct Target;
+class FPSPlayer;
 
 constexpr int GENWEAPON_EFFECTS = 16;
 constexpr int GENWEAPON_POIS = 8;
@@ -107,6 +110,16 @@ class GenWeapon : public VpAllocated {
     float range;
     float sensitivity;
     int32_t resetWord;
+
+  private:
+    // Update's steps, in its order.
+    void PlaceMuzzle(const FPSPlayer *p);
+    void FindJoints();
+    int Fire(FPSPlayer *p);
+    float RoundDamage(FPSPlayer *p, const BulletDef &d, const Target *aimTarget);
+    void FireRound(FPSPlayer *p, const BulletDef &d, Target *aimTarget, float damage);
+    void CoolDown();
+    void UpdateMuzzleEffects(int fired);
 };
 
 // The module seed of the spread and the flash roll.

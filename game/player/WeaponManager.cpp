@@ -32,6 +32,15 @@
 
 WeaponManager *TheWeaponManager;
 
+// The result of one move: where it ended, how far it went and the world hit.
+struct BulletMove {
+    VuVec to;
+    float step;
+    bool hit;
+    KovoHit kovo;
+    const Geom *geom;
+};
+
 namespace {
 
 constexpr float kErraticLead = 2.0f;
@@ -93,17 +102,8 @@ void AxesFromZ(VuMtx *m, const VuVec &z) {
     SetRow(m, 1, Cross(z, x), 0);
 }
 
-// The result of one move: where it ended, how far it went and the world hit.
-struct Move {
-    VuVec to;
-    float step;
-    bool hit;
-    KovoHit kovo;
-    const Geom *geom;
-};
-
-Move Straight(Bullet &b, float dt) {
-    Move mv{};
+BulletMove Straight(Bullet &b, float dt) {
+    BulletMove mv{};
     const VuVec from = Position(b);
     mv.step = b.Speed * dt;
     mv.to = Add(from, Scale(b.Dir, mv.step));
@@ -122,8 +122,8 @@ Move Straight(Bullet &b, float dt) {
     return mv;
 }
 
-Move Sword(Bullet &b, float dt) {
-    Move mv{};
+BulletMove Sword(Bullet &b, float dt) {
+    BulletMove mv{};
     const BulletDef &d = *b.Def;
     mv.step = b.Speed * dt;
     const float flight = d.Speed > 0.0f ? d.Range / d.Speed : 0.0f;
@@ -142,8 +142,8 @@ Move Sword(Bullet &b, float dt) {
     return mv;
 }
 
-Move Falling(Bullet &b, float dt) {
-    Move mv{};
+BulletMove Falling(Bullet &b, float dt) {
+    BulletMove mv{};
     const BulletDef &d = *b.Def;
     VuVec v = Scale(b.Dir, b.Speed);
     v.y += d.Gravity * dt;
@@ -377,167 +377,211 @@ bool WeaponManager::RemoveDependancies(int kind, void *thing) {
 
 void WeaponManager::Update(GameControls *, ZoPad **) {
     const float dt = FrameTiming.dt;
-    for (Bullet &b : Bullets) {
-        if (!b.Active || !b.Def)
-            continue;
-        const BulletDef &d = *b.Def;
-        const uint32_t hitFlags = d.DamageType | (1u << (b.ColourBit & 31)) | GetOwnerTeam(b.Owner);
-        if (d.ErraticRadius != 0.0f) {
-            VuVec t = Add(Row(b.ErraticFrame, 3), Scale(Row(b.ErraticFrame, 2), -b.Speed * dt));
-            SetRow(&b.ErraticFrame, 3, t, 1);
-            const float fade = b.ErraticTime >= kErraticFade
-                                   ? 1.0f
-                                   : std::fmax(b.ErraticTime, 0.0f) / kErraticFade;
-            const VuVec aim = Add(Add(t, Scale(Row(b.ErraticFrame, 0), d.ErraticRadius * fade)),
-                                  Scale(Row(b.ErraticFrame, 2), -kErraticLead));
-            ZoMtxPreRotateZ(&b.ErraticFrame, ZoAngle(int(d.ErraticAngle * dt)));
-            const VuVec z = Normalise(Sub(Position(b), aim));
-            const VuVec x = Normalise(Cross(Row(b.Matrix, 1), z));
-            SetRow(&b.Matrix, 2, z, 0);
-            SetRow(&b.Matrix, 0, x, 0);
-            SetRow(&b.Matrix, 1, Cross(z, x), 0);
-            b.ErraticTime -= dt;
-            b.Dir = Scale(z, -1.0f);
-        }
-        Move mv = d.Motion == BULLET_MOTION_SWORD ? Sword(b, dt)
-                  : d.Gravity != 0.0f             ? Falling(b, dt)
-                                                  : Straight(b, dt);
-        bool hit = mv.hit;
-        Target *target = nullptr;
-        bool byRay = false;
-        if (TheTargetManager) {
-            if (mv.hit && mv.geom && mv.geom->GetOwner()) {
-                target = TheTargetManager->FindTargetByGeom(mv.geom);
-            } else {
-                // The query shortens the step to where the target is met; a
-                // wall the move met ends the segment, so nothing behind it is.
-                float length = mv.step;
-                if (mv.hit) {
-                    const VuVec moved = Sub(mv.to, Position(b));
-                    length = std::sqrt(Dot(moved, moved));
-                }
-                int sub = -1;
-                target =
-                    TheTargetManager->RayCastTargets(Position(b), b.Dir, &length, b.Owner, &sub);
-                if (target) {
-                    mv.step = length;
-                    byRay = true;
-                }
-            }
-        }
-        if (target) {
-            const bool deflects =
-                (target->flags & 0x4000) || (d.KeloKind != 0 && !(target->flags & (0x20 | 0x40)));
-            if (deflects && target->matrix) {
-                Deflect(b, *target, mv.step);
-                target = nullptr;
-            } else if (!deflects) {
-                hit = true;
-                if (byRay && d.Motion != BULLET_MOTION_SWORD)
-                    mv.to = Add(Position(b), Scale(b.Dir, mv.step));
-                if (d.DetonateMode != BULLET_DETONATE_TIME && target->damage) {
-                    const VuVec push = Scale(Normalise(b.Dir), d.ImpulseStrength);
-                    target->damage(target, int(b.Damage),
-                                   reinterpret_cast<void *>(intptr_t(b.HitContext)), -1, b.Owner,
-                                   int(hitFlags), &push);
-                }
-            } else {
-                target = nullptr;
-            }
-        }
-        if (mv.hit)
-            PushBody(mv.geom, b, mv.to);
-        SetRow(&b.Matrix, 3, mv.to, 1);
-        if (hit)
-            ProgramReportShot(b.Owner, target, mv.to);
-        if (hit && d.DetonateMode == BULLET_DETONATE_TIME && d.Motion == BULLET_MOTION_GRENADE) {
-            VuVec n = {0, 1, 0, 0};
-            if (target && target->matrix)
-                n = Normalise(Sub(mv.to, Row(*target->matrix, 3)));
-            else if (mv.hit)
-                n = mv.kovo.normal;
-            const float dn = Dot(b.Dir, n);
-            if (dn < 0.0f) {
-                b.Dir = Sub(b.Dir, Scale(n, 1.1f * dn));
-                const float s = std::sqrt(Dot(b.Dir, b.Dir));
-                b.Dir = s != 0.0f ? Scale(b.Dir, 1.0f / s) : VuVec{0, 0, 0, 0};
-                b.Speed *= s;
-            }
-        }
-        b.Life -= dt;
-        if (d.Flags & BULLET_FLAG_GROUNDHUG) {
-            KovoScene *world = World();
-            KovoRay ray{};
-            ray.start = mv.to;
-            ray.direction = {0, -1, 0, 0};
-            ray.maxDistance = ray.maxAccept = kGroundProbe;
-            KovoHit down{};
-            if (!world || !world->RayCast(ray, down, KOVORAY_POINT, kGroundGroups)) {
-                b.Life = 0.0f;
-            } else {
-                const float h = down.point.y;
-                if (b.GroundHeight == kGroundUnknown ||
-                    std::fabs(h - b.GroundHeight) < d.GroundHugHeight)
-                    b.GroundHeight = h;
-                else
-                    b.Life = 0.0f;
-            }
-            mv.to.y = b.GroundHeight;
-        }
-        const bool detonate = (hit && d.DetonateMode == BULLET_DETONATE_CONTACT) ||
-                              (d.DetonateMode == BULLET_DETONATE_TIME &&
-                               (b.Life <= 0.0f || b.LandedTime > kLandedDetonate));
-        if (detonate) {
-            SetRow(&b.Matrix, 3, Sub(Position(b), Scale(b.Dir, PullBack)), 1);
-            mv.to = Sub(mv.to, Scale(b.Dir, PullBack));
-        }
-        b.Mirrored =
-            TheLevelWorld && TheLevelWorld->MirrorInReflectionBox(mv.to, b.Matrix, &b.MirrorMatrix);
-        const VuVec mirrored = Row(b.MirrorMatrix, 3);
-        if (detonate) {
-            HitEffects(d, Position(b), b.Mirrored ? &mirrored : nullptr);
-            TriggerVfxAt(d.DetonateVfx, mv.to);
-            if (b.Mirrored && d.DetonateVfx >= 0) {
-                VuMtx m = ZoMtxIdentityConst;
-                m.m[1][1] = -1.0f;
-                SetRow(&m, 3, mirrored, 1);
-                VFX_Trigger(d.DetonateVfx, &m);
-            }
-            PlaySfx(d.DetonateSfx, mv.to);
-            StartShockWave(d, mv.to, b.Owner);
+    for (Bullet &b : Bullets)
+        if (b.Active && b.Def)
+            FlyBullet(b, dt);
+}
+
+// One bullet's frame: its move, what it meets, and then either its flight
+// trail or its detonation a little short of what it hit.
+void WeaponManager::FlyBullet(Bullet &b, float dt) {
+    const BulletDef &d = *b.Def;
+    const uint32_t hitFlags = d.DamageType | (1u << (b.ColourBit & 31)) | GetOwnerTeam(b.Owner);
+    if (d.ErraticRadius != 0.0f)
+        FollowCorkscrew(b, dt);
+    BulletMove mv = d.Motion == BULLET_MOTION_SWORD ? Sword(b, dt)
+                    : d.Gravity != 0.0f             ? Falling(b, dt)
+                                                    : Straight(b, dt);
+    bool hit = mv.hit;
+    bool byRay = false;
+    Target *target = FindTarget(b, mv, &byRay);
+    target = StrikeTarget(b, mv, target, byRay, hitFlags, &hit);
+    if (mv.hit)
+        PushBody(mv.geom, b, mv.to);
+    SetRow(&b.Matrix, 3, mv.to, 1);
+    if (hit)
+        ProgramReportShot(b.Owner, target, mv.to);
+    if (hit && d.DetonateMode == BULLET_DETONATE_TIME && d.Motion == BULLET_MOTION_GRENADE)
+        Bounce(b, mv, target);
+    b.Life -= dt;
+    if (d.Flags & BULLET_FLAG_GROUNDHUG)
+        HugGround(b, &mv.to);
+    const bool detonate = (hit && d.DetonateMode == BULLET_DETONATE_CONTACT) ||
+                          (d.DetonateMode == BULLET_DETONATE_TIME &&
+                           (b.Life <= 0.0f || b.LandedTime > kLandedDetonate));
+    if (detonate) {
+        SetRow(&b.Matrix, 3, Sub(Position(b), Scale(b.Dir, PullBack)), 1);
+        mv.to = Sub(mv.to, Scale(b.Dir, PullBack));
+    }
+    b.Mirrored =
+        TheLevelWorld && TheLevelWorld->MirrorInReflectionBox(mv.to, b.Matrix, &b.MirrorMatrix);
+    const VuVec mirrored = Row(b.MirrorMatrix, 3);
+    if (detonate)
+        Detonate(b, mv.to, mirrored);
+    else
+        LeaveTrail(b, mv.to, mirrored, dt);
+    if (b.AttachedKey != -1)
+        MoveAttachedParticles(b, mv.to);
+    if (b.Life <= 0.0f)
+        Kill(&b);
+}
+
+// The corkscrew: the frame runs back along its axis and turns, and the bullet
+// aims at a point on its rim, the radius growing in over the first second.
+void WeaponManager::FollowCorkscrew(Bullet &b, float dt) {
+    const BulletDef &d = *b.Def;
+    VuVec t = Add(Row(b.ErraticFrame, 3), Scale(Row(b.ErraticFrame, 2), -b.Speed * dt));
+    SetRow(&b.ErraticFrame, 3, t, 1);
+    const float fade =
+        b.ErraticTime >= kErraticFade ? 1.0f : std::fmax(b.ErraticTime, 0.0f) / kErraticFade;
+    const VuVec aim = Add(Add(t, Scale(Row(b.ErraticFrame, 0), d.ErraticRadius * fade)),
+                          Scale(Row(b.ErraticFrame, 2), -kErraticLead));
+    ZoMtxPreRotateZ(&b.ErraticFrame, ZoAngle(int(d.ErraticAngle * dt)));
+    const VuVec z = Normalise(Sub(Position(b), aim));
+    const VuVec x = Normalise(Cross(Row(b.Matrix, 1), z));
+    SetRow(&b.Matrix, 2, z, 0);
+    SetRow(&b.Matrix, 0, x, 0);
+    SetRow(&b.Matrix, 1, Cross(z, x), 0);
+    b.ErraticTime -= dt;
+    b.Dir = Scale(z, -1.0f);
+}
+
+// The target the move meets: the owner of the geometry it hit, else the first
+// one along its ray, which shortens the step to it (byRay).
+Target *WeaponManager::FindTarget(const Bullet &b, BulletMove &mv, bool *byRay) {
+    if (!TheTargetManager)
+        return nullptr;
+    if (mv.hit && mv.geom && mv.geom->GetOwner())
+        return TheTargetManager->FindTargetByGeom(mv.geom);
+    // The query shortens the step to where the target is met; a wall the
+    // move met ends the segment, so nothing behind it is.
+    float length = mv.step;
+    if (mv.hit) {
+        const VuVec moved = Sub(mv.to, Position(b));
+        length = std::sqrt(Dot(moved, moved));
+    }
+    int sub = -1;
+    Target *target = TheTargetManager->RayCastTargets(Position(b), b.Dir, &length, b.Owner, &sub);
+    if (target) {
+        mv.step = length;
+        *byRay = true;
+    }
+    return target;
+}
+
+// A target that turns bullets away deflects this one; any other is hit, and
+// damaged unless the bullet waits to detonate. The target hit, else null.
+Target *WeaponManager::StrikeTarget(Bullet &b, BulletMove &mv, Target *target, bool byRay,
+                                    uint32_t hitFlags, bool *hit) {
+    if (!target)
+        return nullptr;
+    const BulletDef &d = *b.Def;
+    const bool deflects =
+        (target->flags & 0x4000) || (d.KeloKind != 0 && !(target->flags & (0x20 | 0x40)));
+    if (deflects) {
+        if (target->matrix)
+            Deflect(b, *target, mv.step);
+        return nullptr;
+    }
+    *hit = true;
+    if (byRay && d.Motion != BULLET_MOTION_SWORD)
+        mv.to = Add(Position(b), Scale(b.Dir, mv.step));
+    if (d.DetonateMode != BULLET_DETONATE_TIME && target->damage) {
+        const VuVec push = Scale(Normalise(b.Dir), d.ImpulseStrength);
+        target->damage(target, int(b.Damage), reinterpret_cast<void *>(intptr_t(b.HitContext)), -1,
+                       b.Owner, int(hitFlags), &push);
+    }
+    return target;
+}
+
+// A timed grenade bounces off the target's centre or the wall it hit, else
+// off level ground.
+void WeaponManager::Bounce(Bullet &b, const BulletMove &mv, const Target *target) {
+    VuVec n = {0, 1, 0, 0};
+    if (target && target->matrix)
+        n = Normalise(Sub(mv.to, Row(*target->matrix, 3)));
+    else if (mv.hit)
+        n = mv.kovo.normal;
+    const float dn = Dot(b.Dir, n);
+    if (dn < 0.0f) {
+        b.Dir = Sub(b.Dir, Scale(n, 1.1f * dn));
+        const float s = std::sqrt(Dot(b.Dir, b.Dir));
+        b.Dir = s != 0.0f ? Scale(b.Dir, 1.0f / s) : VuVec{0, 0, 0, 0};
+        b.Speed *= s;
+    }
+}
+
+// A ground-hugging bullet keeps to the ground below it; no ground, or a step
+// taller than its hug height, ends it.
+void WeaponManager::HugGround(Bullet &b, VuVec *to) {
+    const BulletDef &d = *b.Def;
+    KovoScene *world = World();
+    KovoRay ray{};
+    ray.start = *to;
+    ray.direction = {0, -1, 0, 0};
+    ray.maxDistance = ray.maxAccept = kGroundProbe;
+    KovoHit down{};
+    if (!world || !world->RayCast(ray, down, KOVORAY_POINT, kGroundGroups)) {
+        b.Life = 0.0f;
+    } else {
+        const float h = down.point.y;
+        if (b.GroundHeight == kGroundUnknown || std::fabs(h - b.GroundHeight) < d.GroundHugHeight)
+            b.GroundHeight = h;
+        else
             b.Life = 0.0f;
-        } else {
-            const ZoVec at = Point(mv.to), image = Point(mirrored);
-            const VuVec v = Scale(b.Dir, b.Speed * kTrailVelocity);
-            const ZoVec velocity = Point(v);
-            for (int p = 0; p < d.ParticleCount; p++) {
-                if (d.ParticleTypes[p] == -1)
-                    continue;
-                DebrisBurst(d.ParticleTypes[p], &at, nullptr, kFlightTrailBurst, nullptr, nullptr,
-                            dt);
-                if (b.Mirrored)
-                    DebrisBurst(d.ParticleTypes[p], &image, &velocity, kFlightTrailBurst, nullptr,
-                                nullptr, dt);
-            }
-        }
-        if (b.AttachedKey != -1) {
-            const VuMtx a =
-                AttachedMatrix(b.Matrix, d.AttachedParticleOffset != 0.0f ? mv.to : Position(b),
-                               d.AttachedParticleOffset);
-            DebrisKeySetMatrix(b.AttachedKey, &a.m[0][0]);
-            VuMtx am;
-            if (b.Mirrored && TheLevelWorld->MirrorInReflectionBox(Row(a, 3), a, &am)) {
-                if (b.MirrorAttachedKey == -1)
-                    DebrisKeyInit(&b.MirrorAttachedKey, d.AttachedParticleType, am.m[3][0],
-                                  am.m[3][1], am.m[3][2]);
-                else
-                    DebrisKeySetMatrix(b.MirrorAttachedKey, &am.m[0][0]);
-            } else if (b.MirrorAttachedKey != -1) {
-                DebrisKeyKill(&b.MirrorAttachedKey);
-            }
-        }
-        if (b.Life <= 0.0f)
-            Kill(&b);
+    }
+    to->y = b.GroundHeight;
+}
+
+// The detonation's hit effects, effect, sound and shock wave, in the mirror
+// too; the bullet ends.
+void WeaponManager::Detonate(Bullet &b, const VuVec &at, const VuVec &mirrored) {
+    const BulletDef &d = *b.Def;
+    HitEffects(d, Position(b), b.Mirrored ? &mirrored : nullptr);
+    TriggerVfxAt(d.DetonateVfx, at);
+    if (b.Mirrored && d.DetonateVfx >= 0) {
+        VuMtx m = ZoMtxIdentityConst;
+        m.m[1][1] = -1.0f;
+        SetRow(&m, 3, mirrored, 1);
+        VFX_Trigger(d.DetonateVfx, &m);
+    }
+    PlaySfx(d.DetonateSfx, at);
+    StartShockWave(d, at, b.Owner);
+    b.Life = 0.0f;
+}
+
+// The flight trail's particle bursts, in the mirror too.
+void WeaponManager::LeaveTrail(const Bullet &b, const VuVec &at, const VuVec &mirrored, float dt) {
+    const BulletDef &d = *b.Def;
+    const ZoVec point = Point(at), image = Point(mirrored);
+    const VuVec v = Scale(b.Dir, b.Speed * kTrailVelocity);
+    const ZoVec velocity = Point(v);
+    for (int p = 0; p < d.ParticleCount; p++) {
+        if (d.ParticleTypes[p] == -1)
+            continue;
+        DebrisBurst(d.ParticleTypes[p], &point, nullptr, kFlightTrailBurst, nullptr, nullptr, dt);
+        if (b.Mirrored)
+            DebrisBurst(d.ParticleTypes[p], &image, &velocity, kFlightTrailBurst, nullptr, nullptr,
+                        dt);
+    }
+}
+
+// The attached particles follow the bullet, and their mirror image while
+// the bullet is in a reflection box.
+void WeaponManager::MoveAttachedParticles(Bullet &b, const VuVec &to) {
+    const BulletDef &d = *b.Def;
+    const VuMtx a = AttachedMatrix(b.Matrix, d.AttachedParticleOffset != 0.0f ? to : Position(b),
+                                   d.AttachedParticleOffset);
+    DebrisKeySetMatrix(b.AttachedKey, &a.m[0][0]);
+    VuMtx am;
+    if (b.Mirrored && TheLevelWorld->MirrorInReflectionBox(Row(a, 3), a, &am)) {
+        if (b.MirrorAttachedKey == -1)
+            DebrisKeyInit(&b.MirrorAttachedKey, d.AttachedParticleType, am.m[3][0], am.m[3][1],
+                          am.m[3][2]);
+        else
+            DebrisKeySetMatrix(b.MirrorAttachedKey, &am.m[0][0]);
+    } else if (b.MirrorAttachedKey != -1) {
+        DebrisKeyKill(&b.MirrorAttachedKey);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "zomath.h"
 
 struct BulletDef;
+struct BulletMove;
 struct Target;
 struct ZoHSpecial;
 
@@ -98,6 +99,18 @@ class WeaponManager : public SoleThing<WeaponManager, TheWeaponManager>, public 
     void FireElectric(BulletDef &d, const VuVec &from, const VuVec &dir, Target *owner,
                       int hitContext, float damage);
     void ElectricHitEffects(const BulletDef &d, const Target &target, const VuVec &from);
+
+    // A live bullet's frame, and its steps in the order it takes them.
+    void FlyBullet(Bullet &b, float dt);
+    static void FollowCorkscrew(Bullet &b, float dt);
+    static Target *FindTarget(const Bullet &b, BulletMove &mv, bool *byRay);
+    static Target *StrikeTarget(Bullet &b, BulletMove &mv, Target *target, bool byRay,
+                                uint32_t hitFlags, bool *hit);
+    static void Bounce(Bullet &b, const BulletMove &mv, const Target *target);
+    static void HugGround(Bullet &b, VuVec *to);
+    static void Detonate(Bullet &b, const VuVec &at, const VuVec &mirrored);
+    static void LeaveTrail(const Bullet &b, const VuVec &at, const VuVec &mirrored, float dt);
+    static void MoveAttachedParticles(Bullet &b, const VuVec &to);
 };
 
 // Binds every definition's names to the loaded level's ids (-1 for a

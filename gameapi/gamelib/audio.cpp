@@ -155,6 +155,63 @@ void AudioInitEntry(int index) {
 
 namespace {
 
+// The Sample line being read: its entry, and whether a name linked it yet.
+struct SampleLine {
+    ZoFPar *p;
+    int index;
+    AudioSample &e;
+    bool named;
+};
+
+void ReadSampleName(SampleLine &l) {
+    ZoFParGetWord(l.p);
+    if (l.named)
+        AudioUnlinkName(l.index);
+    ZoStrNCpy(l.e.name, l.p->word, kNameSize);
+    AudioLinkName(l.index);
+    l.named = true;
+}
+
+void ReadSampleRumble(SampleLine &l) {
+    l.e.buzzTime = Clamp(ZoFParGetFloat(l.p), 0, 5);
+    l.e.rumbleStr = ClampI(ZoFParGetInt(l.p), 0, 255);
+    l.e.rumbleSustain = Clamp(ZoFParGetFloat(l.p), 0, 5);
+    l.e.rumbleRelease = Clamp(ZoFParGetFloat(l.p), 0, 5);
+}
+
+// A Sample line's words and what each takes; other words are passed over.
+struct SampleWord {
+    const char *word;
+    void (*read)(SampleLine &l);
+};
+
+const SampleWord kSampleWords[] = {
+    {"disable", [](SampleLine &l) { l.e.flags |= AUDIO_DISABLE; }},
+    {"comment", [](SampleLine &l) { l.e.flags |= AUDIO_COMMENT; }},
+    {"name", ReadSampleName},
+    {"fname",
+     [](SampleLine &l) {
+         ZoFParGetWord(l.p);
+         SetFile(l.e, l.p->word);
+     }},
+    {"pitch", [](SampleLine &l) { l.e.pitch = ZoFParGetInt(l.p); }},
+    {"pan", [](SampleLine &l) { l.e.pan = Clamp(ZoFParGetFloat(l.p), -1, 1); }},
+    {"pri",
+     [](SampleLine &l) { l.e.pri = static_cast<int8_t>(ClampI(ZoFParGetInt(l.p), -128, 127)); }},
+    {"loop", [](SampleLine &l) { l.e.flags |= AUDIO_LOOP; }},
+    {"pitch_rnd", [](SampleLine &l) { l.e.pitchRnd = Clamp(ZoFParGetFloat(l.p), 0, 1); }},
+    {"volume",
+     [](SampleLine &l) { l.e.volume = static_cast<int16_t>(ClampI(ZoFParGetInt(l.p), 0, 16383)); }},
+    {"volume_rnd", [](SampleLine &l) { l.e.volumeRnd = Clamp(ZoFParGetFloat(l.p), -1, 0); }},
+    {"near", [](SampleLine &l) { l.e.near = Clamp(ZoFParGetFloat(l.p), 0, 250); }},
+    {"far", [](SampleLine &l) { l.e.far = Clamp(ZoFParGetFloat(l.p), 0, 250); }},
+    {"global", [](SampleLine &l) { l.e.flags |= AUDIO_GLOBAL; }},
+    {"seq", [](SampleLine &l) { l.e.flags |= AUDIO_SEQ; }},
+    {"rumble", ReadSampleRumble},
+    {"fcat",
+     [](SampleLine &l) { l.e.fcat = static_cast<uint16_t>(ClampI(ZoFParGetInt(l.p), 0, 65535)); }},
+};
+
 void ReadSample(ZoFPar *p) {
     if (AudioS.numSfx >= AUDIO_MAX_SFX) {
         if (!AudioS.tableFullReported)
@@ -167,52 +224,13 @@ void ReadSample(ZoFPar *p) {
     int index = AudioS.numSfx;
     AudioSample &e = AudioS.sfx[index];
     AudioInitEntry(index);
-    bool named = false;
+    SampleLine line{p, index, e, false};
     while (ZoFParGetWord(p)) {
-        const char *w = p->word;
-        if (!ZoStrICmp(w, "disable")) {
-            e.flags |= AUDIO_DISABLE;
-        } else if (!ZoStrICmp(w, "comment")) {
-            e.flags |= AUDIO_COMMENT;
-        } else if (!ZoStrICmp(w, "name")) {
-            ZoFParGetWord(p);
-            if (named)
-                AudioUnlinkName(index);
-            ZoStrNCpy(e.name, p->word, kNameSize);
-            AudioLinkName(index);
-            named = true;
-        } else if (!ZoStrICmp(w, "fname")) {
-            ZoFParGetWord(p);
-            SetFile(e, p->word);
-        } else if (!ZoStrICmp(w, "pitch")) {
-            e.pitch = ZoFParGetInt(p);
-        } else if (!ZoStrICmp(w, "pan")) {
-            e.pan = Clamp(ZoFParGetFloat(p), -1, 1);
-        } else if (!ZoStrICmp(w, "pri")) {
-            e.pri = static_cast<int8_t>(ClampI(ZoFParGetInt(p), -128, 127));
-        } else if (!ZoStrICmp(w, "loop")) {
-            e.flags |= AUDIO_LOOP;
-        } else if (!ZoStrICmp(w, "pitch_rnd")) {
-            e.pitchRnd = Clamp(ZoFParGetFloat(p), 0, 1);
-        } else if (!ZoStrICmp(w, "volume")) {
-            e.volume = static_cast<int16_t>(ClampI(ZoFParGetInt(p), 0, 16383));
-        } else if (!ZoStrICmp(w, "volume_rnd")) {
-            e.volumeRnd = Clamp(ZoFParGetFloat(p), -1, 0);
-        } else if (!ZoStrICmp(w, "near")) {
-            e.near = Clamp(ZoFParGetFloat(p), 0, 250);
-        } else if (!ZoStrICmp(w, "far")) {
-            e.far = Clamp(ZoFParGetFloat(p), 0, 250);
-        } else if (!ZoStrICmp(w, "global")) {
-            e.flags |= AUDIO_GLOBAL;
-        } else if (!ZoStrICmp(w, "seq")) {
-            e.flags |= AUDIO_SEQ;
-        } else if (!ZoStrICmp(w, "rumble")) {
-            e.buzzTime = Clamp(ZoFParGetFloat(p), 0, 5);
-            e.rumbleStr = ClampI(ZoFParGetInt(p), 0, 255);
-            e.rumbleSustain = Clamp(ZoFParGetFloat(p), 0, 5);
-            e.rumbleRelease = Clamp(ZoFParGetFloat(p), 0, 5);
-        } else if (!ZoStrICmp(w, "fcat")) {
-            e.fcat = static_cast<uint16_t>(ClampI(ZoFParGetInt(p), 0, 65535));
+        for (const SampleWord &w : kSampleWords) {
+            if (!ZoStrICmp(p->word, w.word)) {
+                w.read(line);
+                break;
+            }
         }
     }
     e.flags = (e.flags & ~AUDIO_MODIFIED) | AUDIO_FROMFILE;

@@ -68,16 +68,13 @@ std::vector<uint16_t> NodeCnxIndices(const AiPath &p, size_t node) {
     return list;
 }
 
-void WritePath(Out &o, const AiPath &p) {
-    o.Fixed(p.name, 16);
-    const uint8_t numNodes = Small(p.nodes.size());
-    o.Byte(numNodes);
-    o.Byte(p.flags);
+// The connections: their ends, flags and geometry; version 1 counts them
+// in a byte and closes them with one.
+void WriteConnections(Out &o, const AiPath &p, size_t numCnx) {
     if (o.v == 1)
         o.Byte(Small(p.cnx.size()));
     else
         o.Short(uint32_t(p.cnx.size()));
-    const size_t numCnx = o.v == 1 ? Small(p.cnx.size()) : p.cnx.size();
     for (size_t i = 0; i < numCnx; i++) {
         const AiCnx &c = p.cnx[i];
         o.Byte(c.a);
@@ -94,52 +91,77 @@ void WritePath(Out &o, const AiPath &p) {
     }
     if (o.v == 1)
         o.Byte(0);
-    for (size_t n = 0; n < numNodes; n++) {
-        const AiNode &node = p.nodes[n];
-        const size_t nameLength = node.name.empty() ? 0 : node.name.size() + 1;
-        o.Int(uint32_t(nameLength));
-        for (size_t i = 0; i < nameLength; i++)
-            o.Byte(i < node.name.size() ? uint8_t(node.name[i]) : 0);
-        o.Vec(node.pos);
-        o.Float(node.radius);
-        if (o.v >= 8) {
-            o.Float(node.pos[1] + node.floorY);
-            o.Float(node.pos[1] + node.ceilY);
-        }
-        const std::vector<uint16_t> list = NodeCnxIndices(p, n);
-        o.Byte(Small(list.size()));
-        o.Byte(node.nodeFlags);
-        o.Byte(0);
-        o.Byte(node.stateFlags);
-        o.Short(uint16_t(node.nodeValue));
-        o.Byte(0);
-        o.Counted(node.special);
-        if (!node.special.empty())
-            o.Vec(node.specialOffset);
-        if (numCnx) {
-            for (size_t i = 0; i < Small(list.size()); i++)
-                o.Short(list[i]);
-            if (Small(list.size()) & 1)
-                o.Short(0);
-        }
-        if (o.v >= 5) {
-            uint16_t routeBits = 0, exitBits = 0;
-            for (size_t r = 0; r < p.routes.size() && r < 16; r++) {
-                for (uint8_t m : p.routes[r].nodes)
-                    routeBits |= m == n ? uint16_t(1u << r) : 0;
-                for (uint8_t e : p.routes[r].exits)
-                    exitBits |= e == n ? uint16_t(1u << r) : 0;
-            }
-            o.Short(routeBits);
-            o.Short(exitBits);
-        }
+}
+
+// One node: name, place and heights, flags, special, its connections and
+// (from version 5) the routes it is on and leaves by.
+void WriteNode(Out &o, const AiPath &p, size_t n, size_t numCnx) {
+    const AiNode &node = p.nodes[n];
+    const size_t nameLength = node.name.empty() ? 0 : node.name.size() + 1;
+    o.Int(uint32_t(nameLength));
+    for (size_t i = 0; i < nameLength; i++)
+        o.Byte(i < node.name.size() ? uint8_t(node.name[i]) : 0);
+    o.Vec(node.pos);
+    o.Float(node.radius);
+    if (o.v >= 8) {
+        o.Float(node.pos[1] + node.floorY);
+        o.Float(node.pos[1] + node.ceilY);
     }
-    const auto table = AiNextHops(p, std::vector<bool>(p.cnx.size(), true));
-    for (size_t i = 0; i < numNodes; i++)
-        for (size_t j = 0; j < numNodes; j++)
-            o.Byte(table[i][j]);
-    if (o.v < 5)
-        return;
+    const std::vector<uint16_t> list = NodeCnxIndices(p, n);
+    o.Byte(Small(list.size()));
+    o.Byte(node.nodeFlags);
+    o.Byte(0);
+    o.Byte(node.stateFlags);
+    o.Short(uint16_t(node.nodeValue));
+    o.Byte(0);
+    o.Counted(node.special);
+    if (!node.special.empty())
+        o.Vec(node.specialOffset);
+    if (numCnx) {
+        for (size_t i = 0; i < Small(list.size()); i++)
+            o.Short(list[i]);
+        if (Small(list.size()) & 1)
+            o.Short(0);
+    }
+    if (o.v >= 5) {
+        uint16_t routeBits = 0, exitBits = 0;
+        for (size_t r = 0; r < p.routes.size() && r < 16; r++) {
+            for (uint8_t m : p.routes[r].nodes)
+                routeBits |= m == n ? uint16_t(1u << r) : 0;
+            for (uint8_t e : p.routes[r].exits)
+                exitBits |= e == n ? uint16_t(1u << r) : 0;
+        }
+        o.Short(routeBits);
+        o.Short(exitBits);
+    }
+}
+
+// A route's members: each node's place on it, its nodes, the next hops
+// over its own connections (on the route, both ends on it), and its exits.
+void WriteRouteMembers(Out &o, const AiPath &p, size_t r, uint8_t numNodes) {
+    const AiRoute &route = p.routes[r];
+    const uint8_t rn = Small(route.nodes.size());
+    std::vector<uint8_t> member(numNodes, 255);
+    for (size_t k = 0; k < rn; k++)
+        if (route.nodes[k] < numNodes)
+            member[route.nodes[k]] = uint8_t(k);
+    for (uint8_t m : member)
+        o.Byte(m);
+    for (size_t k = 0; k < rn; k++)
+        o.Byte(route.nodes[k]);
+    std::vector<bool> allowed(p.cnx.size());
+    for (size_t c = 0; c < p.cnx.size(); c++)
+        allowed[c] = r < 16 && (p.cnx[c].routeBits >> r & 1) && member[p.cnx[c].a] != 255 &&
+                     member[p.cnx[c].b] != 255;
+    const auto hops = AiNextHops(p, allowed);
+    for (size_t i = 0; i < rn; i++)
+        for (size_t j = 0; j < rn; j++)
+            o.Byte(hops[route.nodes[i]][route.nodes[j]]);
+    for (size_t k = 0; k < Small(route.exits.size()); k++)
+        o.Byte(route.exits[k]);
+}
+
+void WriteRoutes(Out &o, const AiPath &p, uint8_t numNodes) {
     o.Byte(Small(p.routes.size()));
     for (size_t r = 0; r < Small(p.routes.size()); r++) {
         const AiRoute &route = p.routes[r];
@@ -149,32 +171,30 @@ void WritePath(Out &o, const AiPath &p) {
             o.Byte(rn);
             o.Byte(Small(route.exits.size()));
             o.Short(0);
-            if (rn && numNodes) {
-                std::vector<uint8_t> member(numNodes, 255);
-                for (size_t k = 0; k < rn; k++)
-                    if (route.nodes[k] < numNodes)
-                        member[route.nodes[k]] = uint8_t(k);
-                for (uint8_t m : member)
-                    o.Byte(m);
-                for (size_t k = 0; k < rn; k++)
-                    o.Byte(route.nodes[k]);
-                // The route's own connections: on the route, both ends on it.
-                std::vector<bool> allowed(p.cnx.size());
-                for (size_t c = 0; c < p.cnx.size(); c++)
-                    allowed[c] = r < 16 && (p.cnx[c].routeBits >> r & 1) &&
-                                 member[p.cnx[c].a] != 255 && member[p.cnx[c].b] != 255;
-                const auto hops = AiNextHops(p, allowed);
-                for (size_t i = 0; i < rn; i++)
-                    for (size_t j = 0; j < rn; j++)
-                        o.Byte(hops[route.nodes[i]][route.nodes[j]]);
-                for (size_t k = 0; k < Small(route.exits.size()); k++)
-                    o.Byte(route.exits[k]);
-            }
+            if (rn && numNodes)
+                WriteRouteMembers(o, p, r, numNodes);
         }
         o.Byte(Small(route.users.size()));
         for (size_t u = 0; u < Small(route.users.size()); u++)
             o.Counted(route.users[u]);
     }
+}
+
+void WritePath(Out &o, const AiPath &p) {
+    o.Fixed(p.name, 16);
+    const uint8_t numNodes = Small(p.nodes.size());
+    o.Byte(numNodes);
+    o.Byte(p.flags);
+    const size_t numCnx = o.v == 1 ? Small(p.cnx.size()) : p.cnx.size();
+    WriteConnections(o, p, numCnx);
+    for (size_t n = 0; n < numNodes; n++)
+        WriteNode(o, p, n, numCnx);
+    const auto table = AiNextHops(p, std::vector<bool>(p.cnx.size(), true));
+    for (size_t i = 0; i < numNodes; i++)
+        for (size_t j = 0; j < numNodes; j++)
+            o.Byte(table[i][j]);
+    if (o.v >= 5)
+        WriteRoutes(o, p, numNodes);
 }
 
 void WritePlace(Out &o, const AiPlace &p) {

@@ -98,10 +98,10 @@ void GhgSetWord(std::vector<uint8_t> *file, size_t at, uint32_t value) {
     std::memcpy(&file->at(at + 3) - 3, &value, 4);
 }
 
-std::vector<uint8_t> GhgFile(const GhgModel &m) {
-    Image im;
-    im.Reserve(GHG_HEADER);
-    im.Set(GHG_VERSION, uint32_t(m.version));
+namespace {
+
+// The joints: their records, rest matrices and inverse binds.
+void PutJoints(Image &im, const GhgModel &m) {
     const size_t j = m.joints.size();
     im.Set(GHG_JOINT_COUNT, uint32_t(j));
     const size_t joints = im.Reserve(96 * j, 16), rest = im.Reserve(64 * j, 16),
@@ -121,6 +121,10 @@ std::vector<uint8_t> GhgFile(const GhgModel &m) {
         im.SetMatrix(rest + 64 * i, g.rest);
         im.SetMatrix(inv + 64 * i, g.invBind);
     }
+}
+
+// The joint and point maps, and the points.
+void PutPoints(Image &im, const GhgModel &m) {
     im.Set(GHG_JOINT_MAP_COUNT, uint32_t(m.jointMap.size()));
     im.Set(GHG_JOINT_MAP, uint32_t(im.Add(m.jointMap, 1)));
     if (!m.pointMap.empty()) {
@@ -137,18 +141,26 @@ std::vector<uint8_t> GhgFile(const GhgModel &m) {
             im.bytes()[at + 80 * i + 68] = m.points[i].joint;
         }
     }
+}
+
+// Handles' instance words, filled once the display scene is placed: the
+// word's offset and the instance.
+using GhgInstanceWords = std::vector<std::pair<size_t, int32_t>>;
+
+// The parts: per joint tables of rigid objects and the skinned objects,
+// as object chains or, with a display scene, as handles into it.
+void PutParts(Image &im, const GhgModel &m, GhgInstanceWords *instanceWords) {
+    const size_t j = m.joints.size();
     const size_t parts = im.Reserve(20 * m.parts.size(), 4);
     im.Set(GHG_PART_COUNT, uint32_t(m.parts.size()));
     im.Set(GHG_PARTS, uint32_t(parts));
-    // Handles' instance words, filled once the display scene is placed.
-    std::vector<std::pair<size_t, int32_t>> instanceWords;
     const size_t scene = m.display ? im.Reserve(GHG_SCENE_RECORD, 16) : 0;
     auto handle = [&](int32_t instance) -> uint32_t {
         if (instance < 0)
             return 0;
         const size_t h = im.Reserve(GHG_HANDLE, 4);
         im.Set(h, uint32_t(scene));
-        instanceWords.emplace_back(h + 8, instance);
+        instanceWords->emplace_back(h + 8, instance);
         return uint32_t(h);
     };
     for (size_t i = 0; i < m.parts.size(); i++) {
@@ -173,60 +185,74 @@ std::vector<uint8_t> GhgFile(const GhgModel &m) {
         im.Set(at + 8, m.display ? handle(p.skinnedInstance) : uint32_t(Chain(&im, p.skinned)));
         im.Set(at + 16, m.display ? handle(p.skinnedInstance2) : uint32_t(Chain(&im, p.skinned2)));
     }
-    if (m.collision || !m.spheres.empty()) {
-        const size_t list = im.Reserve(8, 4), shapes = im.Reserve(8 * m.spheres.size(), 4);
-        im.Set(GHG_COLLISION, uint32_t(list));
-        im.Set(list, uint32_t(m.spheres.size()));
-        im.Set(list + 4, m.spheres.empty() ? 0 : uint32_t(shapes));
-        for (size_t i = 0; i < m.spheres.size(); i++) {
-            const GhgSphere &s = m.spheres[i];
-            const size_t at = im.Reserve(20, 4);
-            for (int k = 0; k < 4; k++)
-                im.SetFloat(at + 4 * size_t(k), (&s.x)[k]);
-            im.bytes()[at + 16] = s.joint;
-            im.Set(shapes + 8 * i, 1);
-            im.Set(shapes + 8 * i + 4, uint32_t(at));
-        }
+}
+
+void PutCollision(Image &im, const GhgModel &m) {
+    if (!m.collision && m.spheres.empty())
+        return;
+    const size_t list = im.Reserve(8, 4), shapes = im.Reserve(8 * m.spheres.size(), 4);
+    im.Set(GHG_COLLISION, uint32_t(list));
+    im.Set(list, uint32_t(m.spheres.size()));
+    im.Set(list + 4, m.spheres.empty() ? 0 : uint32_t(shapes));
+    for (size_t i = 0; i < m.spheres.size(); i++) {
+        const GhgSphere &s = m.spheres[i];
+        const size_t at = im.Reserve(20, 4);
+        for (int k = 0; k < 4; k++)
+            im.SetFloat(at + 4 * size_t(k), (&s.x)[k]);
+        im.bytes()[at + 16] = s.joint;
+        im.Set(shapes + 8 * i, 1);
+        im.Set(shapes + 8 * i + 4, uint32_t(at));
     }
-    if (!m.texAnims.empty()) {
-        const size_t holders = im.Reserve(32 * m.texAnims.size(), 4);
-        im.Set(GHG_TEXANIM_COUNT, uint32_t(m.texAnims.size()));
-        im.Set(GHG_TEXANIMS, uint32_t(holders));
-        for (size_t i = 0; i < m.texAnims.size(); i++) {
-            const GhgTexAnim &t = m.texAnims[i];
-            const size_t at = holders + 32 * i;
-            im.Set(at + 8, uint32_t(im.Add(t.frames.data(), 2 * t.frames.size(), 2)));
-            im.Set(at + 12, uint32_t(t.frames.size()));
-            im.Set(at + 16, uint32_t(t.material));
-            im.Name(at + 24, t.name);
-            im.Name(at + 28, t.script);
-        }
+}
+
+void PutTexAnims(Image &im, const GhgModel &m) {
+    if (m.texAnims.empty())
+        return;
+    const size_t holders = im.Reserve(32 * m.texAnims.size(), 4);
+    im.Set(GHG_TEXANIM_COUNT, uint32_t(m.texAnims.size()));
+    im.Set(GHG_TEXANIMS, uint32_t(holders));
+    for (size_t i = 0; i < m.texAnims.size(); i++) {
+        const GhgTexAnim &t = m.texAnims[i];
+        const size_t at = holders + 32 * i;
+        im.Set(at + 8, uint32_t(im.Add(t.frames.data(), 2 * t.frames.size(), 2)));
+        im.Set(at + 12, uint32_t(t.frames.size()));
+        im.Set(at + 16, uint32_t(t.material));
+        im.Name(at + 24, t.name);
+        im.Name(at + 28, t.script);
     }
-    if (!m.shadowCasters.empty()) {
-        const size_t list = im.Reserve(16 * (m.shadowCasters.size() + 1), 4);
-        im.Set(GHG_SHADOWS, uint32_t(list));
-        for (size_t i = 0; i < m.shadowCasters.size(); i++) {
-            const GhgShadowCaster &s = m.shadowCasters[i];
-            const size_t at = list + 16 * i;
-            if (s.countA)
-                im.Set(at, uint32_t(im.Add(s.shapesA, 4)));
-            if (s.countB)
-                im.Set(at + 4, uint32_t(im.Add(s.shapesB, 4)));
-            if (!s.entries.empty()) {
-                const size_t e = im.Reserve(8 * s.entries.size(), 4);
-                im.Set(at + 8, uint32_t(e));
-                for (size_t k = 0; k < s.entries.size(); k++) {
-                    im.Set(e + 8 * k, uint32_t(im.Add(s.entries[k].first, 4)));
-                    im.Set(e + 8 * k + 4, uint32_t(im.Add(s.entries[k].second, 4)));
-                }
+}
+
+// The shadow casters, behind them a closing record.
+void PutShadowCasters(Image &im, const GhgModel &m) {
+    if (m.shadowCasters.empty())
+        return;
+    const size_t list = im.Reserve(16 * (m.shadowCasters.size() + 1), 4);
+    im.Set(GHG_SHADOWS, uint32_t(list));
+    for (size_t i = 0; i < m.shadowCasters.size(); i++) {
+        const GhgShadowCaster &s = m.shadowCasters[i];
+        const size_t at = list + 16 * i;
+        if (s.countA)
+            im.Set(at, uint32_t(im.Add(s.shapesA, 4)));
+        if (s.countB)
+            im.Set(at + 4, uint32_t(im.Add(s.shapesB, 4)));
+        if (!s.entries.empty()) {
+            const size_t e = im.Reserve(8 * s.entries.size(), 4);
+            im.Set(at + 8, uint32_t(e));
+            for (size_t k = 0; k < s.entries.size(); k++) {
+                im.Set(e + 8 * k, uint32_t(im.Add(s.entries[k].first, 4)));
+                im.Set(e + 8 * k + 4, uint32_t(im.Add(s.entries[k].second, 4)));
             }
-            im.bytes()[at + 12] = s.countA;
-            im.bytes()[at + 13] = s.countB;
-            im.bytes()[at + 14] = uint8_t(s.entries.size());
-            im.bytes()[at + 15] = s.joint;
         }
-        im.bytes()[list + 16 * m.shadowCasters.size() + 15] = 255;
+        im.bytes()[at + 12] = s.countA;
+        im.bytes()[at + 13] = s.countB;
+        im.bytes()[at + 14] = uint8_t(s.entries.size());
+        im.bytes()[at + 15] = s.joint;
     }
+    im.bytes()[list + 16 * m.shadowCasters.size() + 15] = 255;
+}
+
+// The auxiliary block and the header's values and bounds.
+void PutHeaderValues(Image &im, const GhgModel &m) {
     if (!m.aux.empty())
         im.Set(48, uint32_t(im.Add(m.aux, 16)));
     im.Set(52, uint32_t(m.auxValue));
@@ -240,30 +266,52 @@ std::vector<uint8_t> GhgFile(const GhgModel &m) {
     im.SetFloat(116, m.cylBase);
     im.SetFloat(120, m.cylHeight);
     im.SetFloat(124, m.cylRadius);
+}
+
+// A table of blocks at the given alignment; nothing for no blocks.
+void PutBlocks(Image &im, const std::vector<std::vector<uint8_t>> &blocks, size_t align,
+               size_t countField, size_t tableField) {
+    if (blocks.empty())
+        return;
+    const size_t table = im.Reserve(4 * blocks.size(), 4);
+    im.Set(countField, uint32_t(blocks.size()));
+    im.Set(tableField, uint32_t(table));
+    for (size_t i = 0; i < blocks.size(); i++)
+        im.Set(table + 4 * i, uint32_t(im.Add(blocks[i], align)));
+}
+
+// The display scene, 8 past a line of 128; the handles' instance words
+// point into its instances.
+void PutDisplay(Image &im, const GhgModel &m, const GhgInstanceWords &instanceWords) {
+    if (!m.display)
+        return;
+    im.Reserve((136 - im.bytes().size() % 128) % 128, 1);
+    const size_t at = im.bytes().size();
+    im.Add(m.display->BytesAt(at), 1);
+    im.Set(GHG_DISPLAY, uint32_t(at));
+    const size_t instances = at + 112 + GhgWord(im.bytes(), at + 112); // self-relative
+    for (const auto &[field, k] : instanceWords)
+        im.Set(field, uint32_t(instances + 208 * size_t(k)));
+}
+
+} // namespace
+
+std::vector<uint8_t> GhgFile(const GhgModel &m) {
+    Image im;
+    im.Reserve(GHG_HEADER);
+    im.Set(GHG_VERSION, uint32_t(m.version));
+    PutJoints(im, m);
+    PutPoints(im, m);
+    GhgInstanceWords instanceWords;
+    PutParts(im, m, &instanceWords);
+    PutCollision(im, m);
+    PutTexAnims(im, m);
+    PutShadowCasters(im, m);
+    PutHeaderValues(im, m);
     im.WriteNames();
-    if (!m.textures.empty()) {
-        const size_t table = im.Reserve(4 * m.textures.size(), 4);
-        im.Set(GHG_TEXTURE_COUNT, uint32_t(m.textures.size()));
-        im.Set(GHG_TEXTURES, uint32_t(table));
-        for (size_t i = 0; i < m.textures.size(); i++)
-            im.Set(table + 4 * i, uint32_t(im.Add(m.textures[i], 128)));
-    }
-    if (!m.materials.empty()) {
-        const size_t table = im.Reserve(4 * m.materials.size(), 4);
-        im.Set(GHG_MATERIAL_COUNT, uint32_t(m.materials.size()));
-        im.Set(GHG_MATERIALS, uint32_t(table));
-        for (size_t i = 0; i < m.materials.size(); i++)
-            im.Set(table + 4 * i, uint32_t(im.Add(m.materials[i], 16)));
-    }
-    if (m.display) {
-        im.Reserve((136 - im.bytes().size() % 128) % 128, 1); // to 8 past a line of 128
-        const size_t at = im.bytes().size();
-        im.Add(m.display->BytesAt(at), 1);
-        im.Set(GHG_DISPLAY, uint32_t(at));
-        const size_t instances = at + 112 + GhgWord(im.bytes(), at + 112); // self-relative
-        for (const auto &[field, k] : instanceWords)
-            im.Set(field, uint32_t(instances + 208 * size_t(k)));
-    }
+    PutBlocks(im, m.textures, 128, GHG_TEXTURE_COUNT, GHG_TEXTURES);
+    PutBlocks(im, m.materials, 16, GHG_MATERIAL_COUNT, GHG_MATERIALS);
+    PutDisplay(im, m, instanceWords);
     im.Reserve(0, 16);
     im.Set(GHG_LENGTH, uint32_t(im.bytes().size()));
     return im.bytes();

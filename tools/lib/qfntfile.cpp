@@ -33,17 +33,17 @@ void PutF(std::vector<uint8_t> &v, float f) {
     Put32(v, w);
 }
 
-} // namespace
+// A glyph as drawn on the sheet: its code and nine rows of '.' and '#'.
+struct Drawn {
+    int code;
+    std::vector<std::string> rows;
+};
 
-bool QFntParseSheet(const std::string &text, QFntSource *out, std::string *error) {
-    QFntSource f;
+// The sheet line's sizes and the drawn glyphs, in the text's order.
+bool ReadSheetLines(const std::string &text, QFntSource *f, std::vector<Drawn> *drawn,
+                    std::string *error) {
     std::istringstream in(text);
     std::string line;
-    struct Drawn {
-        int code;
-        std::vector<std::string> rows;
-    };
-    std::vector<Drawn> drawn;
     int lineNo = 0;
     while (std::getline(in, line)) {
         lineNo++;
@@ -54,11 +54,11 @@ bool QFntParseSheet(const std::string &text, QFntSource *out, std::string *error
         if (t.empty())
             continue;
         if (t[0] == "sheet" && t.size() == 9) {
-            f.sheetWidth = std::stoi(t[1]);
-            f.sheetHeight = std::stoi(t[2]);
-            f.height = std::stof(t[4]);
-            f.baseline = std::stof(t[6]);
-            f.spaceWidth = std::stof(t[8]);
+            f->sheetWidth = std::stoi(t[1]);
+            f->sheetHeight = std::stoi(t[2]);
+            f->height = std::stof(t[4]);
+            f->baseline = std::stof(t[6]);
+            f->spaceWidth = std::stof(t[8]);
             continue;
         }
         bool glyph = t.size() == 10;
@@ -77,25 +77,27 @@ bool QFntParseSheet(const std::string &text, QFntSource *out, std::string *error
             *error = "line " + std::to_string(lineNo) + ": one character or #code";
             return false;
         }
-        drawn.push_back({code, std::vector<std::string>(t.begin() + 1, t.end())});
+        drawn->push_back({code, std::vector<std::string>(t.begin() + 1, t.end())});
     }
-    if (f.sheetWidth <= 0 || f.height <= 0) {
-        *error = "no sheet line";
-        return false;
-    }
+    return true;
+}
+
+// Numbers the glyphs, places them on the texture row by row and draws
+// their texels; the code map, sorted.
+bool LayOutGlyphs(const std::vector<Drawn> &drawn, QFntSource *f, std::string *error) {
     int used[ZOQFNT_LIMIT] = {};
     for (const Drawn &d : drawn)
         if (OwnNumber(d.code))
             used[d.code] = 1;
     int next = 1, maxNumber = 0;
     std::vector<std::pair<uint16_t, uint16_t>> map;
-    f.glyphs.resize(1);
-    f.textureHeight = 1;
-    while (f.textureHeight < f.sheetHeight)
-        f.textureHeight *= 2;
-    f.texels.assign(size_t(f.sheetWidth) * size_t(f.textureHeight) * 4, 0);
+    f->glyphs.resize(1);
+    f->textureHeight = 1;
+    while (f->textureHeight < f->sheetHeight)
+        f->textureHeight *= 2;
+    f->texels.assign(size_t(f->sheetWidth) * size_t(f->textureHeight) * 4, 0);
     int x = 0, y = 0;
-    const int cell = int(f.height), top = int(f.baseline) - 7;
+    const int cell = int(f->height), top = int(f->baseline) - 7;
     for (const Drawn &d : drawn) {
         int number = d.code;
         if (!OwnNumber(d.code)) {
@@ -110,22 +112,23 @@ bool QFntParseSheet(const std::string &text, QFntSource *out, std::string *error
         used[number] = 1;
         maxNumber = std::max(maxNumber, number);
         const int w = int(d.rows[0].size());
-        if (x + w > f.sheetWidth) {
+        if (x + w > f->sheetWidth) {
             x = 0;
             y += cell;
         }
-        if (y + cell > f.sheetHeight) {
+        if (y + cell > f->sheetHeight) {
             *error = "the glyphs do not fit the sheet";
             return false;
         }
-        if (size_t(number) >= f.glyphs.size())
-            f.glyphs.resize(size_t(number) + 1);
-        f.glyphs[size_t(number)] = {float(x), float(y), float(w)};
+        if (size_t(number) >= f->glyphs.size())
+            f->glyphs.resize(size_t(number) + 1);
+        f->glyphs[size_t(number)] = {float(x), float(y), float(w)};
         for (int r = 0; r < 9; r++)
             for (int c = 0; c < w; c++)
                 if (d.rows[size_t(r)][size_t(c)] == '#') {
                     uint8_t *p =
-                        &f.texels[(size_t(y + top + r) * size_t(f.sheetWidth) + size_t(x + c)) * 4];
+                        &f->texels[(size_t(y + top + r) * size_t(f->sheetWidth) + size_t(x + c)) *
+                                   4];
                     p[0] = p[1] = p[2] = 0x80;
                     p[3] = 0x80;
                 }
@@ -137,7 +140,23 @@ bool QFntParseSheet(const std::string &text, QFntSource *out, std::string *error
         }
     }
     std::sort(map.begin(), map.end());
-    f.map = map;
+    f->map = map;
+    return true;
+}
+
+} // namespace
+
+bool QFntParseSheet(const std::string &text, QFntSource *out, std::string *error) {
+    QFntSource f;
+    std::vector<Drawn> drawn;
+    if (!ReadSheetLines(text, &f, &drawn, error))
+        return false;
+    if (f.sheetWidth <= 0 || f.height <= 0) {
+        *error = "no sheet line";
+        return false;
+    }
+    if (!LayOutGlyphs(drawn, &f, error))
+        return false;
     *out = f;
     return true;
 }

@@ -119,18 +119,10 @@ void ShapeInstances(SelfRelImage *image, size_t itemsAt, const std::vector<Sampl
     d.Pointer(112, first);
 }
 
-std::vector<uint8_t> WriteScene(const SceneParts &parts) {
-    GscWriter w;
-    std::vector<int32_t> specialNames, splineNames;
-    for (const auto &s : parts.specials)
-        specialNames.push_back(w.Name(s.first));
-    for (const auto &s : parts.shapes)
-        specialNames.push_back(w.Name(s.name));
-    for (const auto &s : parts.splines)
-        splineNames.push_back(w.Name(s.first));
-    w.NameTable();
-    // The ground's material, one per shape of its own block (block b draws
-    // through material b), then the shapes' own object materials.
+// The ground's material, one per shape of its own block (block b draws
+// through material b), then the shapes' own object materials; each shape's
+// material index.
+std::vector<int32_t> PutMaterials(GscWriter &w, const SceneParts &parts) {
     std::vector<std::vector<uint8_t>> materials = {PlainMaterial(parts.sort)};
     std::vector<int32_t> shapeMaterial;
     for (const SampleShape &shape : parts.shapes) {
@@ -144,6 +136,12 @@ std::vector<uint8_t> WriteScene(const SceneParts &parts) {
             materials.push_back(PlainMaterial(parts.sort));
         }
     w.MaterialSet(materials);
+    return shapeMaterial;
+}
+
+// The ground's object, then one box object per shape.
+std::vector<GscObject> PutObjects(GscWriter &w, const SceneParts &parts,
+                                  const std::vector<int32_t> &shapeMaterial) {
     std::vector<uint8_t> stream;
     PutTag(&stream, GSC_TAG_NEXT, 0, 16);
     PutTag(&stream, GSC_TAG_RET, 0, 0);
@@ -161,13 +159,19 @@ std::vector<uint8_t> WriteScene(const SceneParts &parts) {
         objects.push_back(o);
     }
     w.ObjectSet(objects);
+    return objects;
+}
+
+// The ground's instance, the specials' points and the shapes' instances,
+// each special and shape named.
+void PutInstances(GscWriter &w, const SceneParts &parts, const std::vector<int32_t> &names) {
     std::vector<GscInstance> instances(1);
     std::vector<GscSpecial> specials;
     for (size_t i = 0; i < parts.specials.size(); i++) {
         GscInstance at;
         for (int k = 0; k < 3; k++)
             at.matrix[12 + size_t(k)] = parts.specials[i].second[size_t(k)];
-        specials.push_back({int32_t(instances.size()), specialNames[i]});
+        specials.push_back({int32_t(instances.size()), names[i]});
         instances.push_back(at);
     }
     for (size_t i = 0; i < parts.shapes.size(); i++) {
@@ -176,21 +180,17 @@ std::vector<uint8_t> WriteScene(const SceneParts &parts) {
             at.matrix[12 + k] = parts.shapes[i].at[k];
         at.object = int16_t(1 + i);
         at.flags = 1;
-        specials.push_back({int32_t(instances.size()), specialNames[parts.specials.size() + i]});
+        specials.push_back({int32_t(instances.size()), names[parts.specials.size() + i]});
         instances.push_back(at);
     }
     w.InstanceSet(instances);
     if (!specials.empty())
         w.SpecialSet(specials);
-    std::vector<GscSpline> splines;
-    for (size_t i = 0; i < parts.splines.size(); i++)
-        splines.push_back({splineNames[i], parts.splines[i].second});
-    if (!splines.empty())
-        w.SplineSet(splines);
-    if (!parts.display)
-        return w.Bytes();
-    // The scene objects' bounds: the clip pass shows block 0 while the
-    // ground's box is in view, whether or not a shape is drawn.
+}
+
+// The scene objects' bounds: the clip pass shows block 0 while the
+// ground's box is in view, whether or not a shape is drawn.
+void PutBounds(GscWriter &w, const SceneParts &parts, const std::vector<GscObject> &objects) {
     std::vector<std::array<float, 4>> spheres;
     std::vector<std::array<float, 8>> boxes;
     for (const GscObject &o : objects) {
@@ -209,6 +209,11 @@ std::vector<uint8_t> WriteScene(const SceneParts &parts) {
         boxes.push_back({lo[0], lo[1], lo[2], 0, hi[0], hi[1], hi[2], 0});
     }
     w.BoundsSet(spheres, boxes);
+}
+
+// The display list: the ground's strips in block 0, the shapes behind
+// their block's chain.
+void PutDisplayList(GscWriter &w, const SceneParts &parts) {
     std::vector<uint8_t> call;
     for (const auto &strip : parts.strips)
         GscStripBatch(&call, strip, false);
@@ -250,6 +255,30 @@ std::vector<uint8_t> WriteScene(const SceneParts &parts) {
     if (!parts.shapes.empty())
         ShapeInstances(&d, at[0].items, parts.shapes, shapeItems, shapeBlocks);
     w.DisplayList(d);
+}
+
+std::vector<uint8_t> WriteScene(const SceneParts &parts) {
+    GscWriter w;
+    std::vector<int32_t> specialNames, splineNames;
+    for (const auto &s : parts.specials)
+        specialNames.push_back(w.Name(s.first));
+    for (const auto &s : parts.shapes)
+        specialNames.push_back(w.Name(s.name));
+    for (const auto &s : parts.splines)
+        splineNames.push_back(w.Name(s.first));
+    w.NameTable();
+    const std::vector<int32_t> shapeMaterial = PutMaterials(w, parts);
+    const std::vector<GscObject> objects = PutObjects(w, parts, shapeMaterial);
+    PutInstances(w, parts, specialNames);
+    std::vector<GscSpline> splines;
+    for (size_t i = 0; i < parts.splines.size(); i++)
+        splines.push_back({splineNames[i], parts.splines[i].second});
+    if (!splines.empty())
+        w.SplineSet(splines);
+    if (!parts.display)
+        return w.Bytes();
+    PutBounds(w, parts, objects);
+    PutDisplayList(w, parts);
     if (!parts.terrain.empty()) {
         w.AlignNext(0);
         w.Chunk("NKDT", WriteKdTerrain(parts.terrain).bytes);

@@ -293,404 +293,505 @@ void NewFile(int n) {
     Call(McOpen(kPort, kSlot, s.name, MC_OPEN_CREATE), S_SAVE_OPEN);
 }
 
-void Row(int state, int r) {
+void GetDir(const char *pattern, int next) {
+    Call(McGetDir(kPort, kSlot, pattern, 0, ZOSAVE_DIR_ENTRIES, St().dir), next);
+}
+
+// Looks the card over again; the operation that led here ends with result.
+void CheckCardWith(int result) {
+    CheckCard();
+    St().result = result;
+}
+
+// A file opened for writing gets its data, else the save fails.
+void WriteOpened(int r, const void *data, int size, int next) {
+    if (r < 0) {
+        SaveFailed();
+        return;
+    }
+    St().fd = r;
+    Call(McWrite(St().fd, data, size), next);
+}
+
+// A write that fell short closes the file and fails the save.
+void CloseWritten(int r, int wanted, int next) {
+    if (r != wanted) {
+        McClose(St().fd);
+        SaveFailed();
+    } else {
+        CloseAnd(St().fd, next);
+    }
+}
+
+// Each state below takes the result r of the card call it waited for.
+
+// Watching the card.
+
+void Changed(int r) {
+    if (r == 0) {
+        Finished(ZOSAVE_OK);
+    } else if (r == -1 || r == -2) {
+        CardChanged();
+        CheckCard();
+    } else {
+        if (St().cardType != -1)
+            CardChanged();
+        ClearCard();
+        Finished(ZOSAVE_OK);
+    }
+}
+
+void InfoRead(int r) {
+    ZoSaveStatusRec &s = St();
+    if (r == 0) {
+        s.result = ZOSAVE_OK;
+        s.anyGameFile = s.usedKB = s.damaged = 0;
+        ClearSlots();
+        if (s.cardType == MC_TYPE_PS2 && s.formatted != 0)
+            GetDir(ZoSaveS.dirPath, S_DIR_LOOKUP);
+        else
+            s.state = S_IDLE;
+    } else if (r == -1 || r == -2) {
+        CardChanged();
+        CheckCard();
+    } else {
+        ClearCard();
+        CardChanged();
+        s.state = S_IDLE;
+    }
+}
+
+void DirLookedUp(int r) {
+    ZoSaveStatusRec &s = St();
+    if (r == 1) {
+        char pattern[40];
+        std::snprintf(pattern, sizeof pattern, "/%.31s/*", ZoSaveS.dirName);
+        GetDir(pattern, S_DIR_LIST);
+    } else {
+        s.anyGameFile = s.usedKB = 0;
+        ClearSlots();
+        s.state = S_IDLE;
+    }
+}
+
+void DirListed(int r) {
+    St().state = S_IDLE;
+    Scan(r);
+}
+
+void Formatted(int r) {
+    CheckCardWith(r != 0 ? ZOSAVE_FORMAT_FAILED : ZOSAVE_OK);
+}
+
+// Loading.
+
+void LoadDirEntered(int r) {
+    if (r != 0)
+        Finished(ZOSAVE_NO_DIRECTORY);
+    else
+        GetDir("icon.sys", S_LOAD_ICONSYS);
+}
+
+void LoadIconSysFound(int r) {
+    if (r == 1)
+        ListSlotFiles(St().slot, S_LOAD_SLOT_LIST);
+    else
+        Finished(r < kNoCard ? ZOSAVE_LOAD_FAILED : ZOSAVE_DAMAGED);
+}
+
+void LoadSlotListed(int r) {
     ZoSaveStatusRec &s = St();
     ZoSaveState &z = ZoSaveS;
-    switch (state) {
-    case S_CHANGE:
-        if (r == 0) {
-            Finished(ZOSAVE_OK);
-        } else if (r == -1 || r == -2) {
-            CardChanged();
-            CheckCard();
-        } else {
-            if (s.cardType != -1)
-                CardChanged();
-            ClearCard();
-            Finished(ZOSAVE_OK);
-        }
-        break;
-    case S_INFO:
-        if (r == 0) {
-            s.result = ZOSAVE_OK;
-            s.anyGameFile = s.usedKB = s.damaged = 0;
-            ClearSlots();
-            if (s.cardType == MC_TYPE_PS2 && s.formatted != 0)
-                Call(McGetDir(kPort, kSlot, z.dirPath, 0, ZOSAVE_DIR_ENTRIES, s.dir), S_DIR_LOOKUP);
-            else
-                s.state = S_IDLE;
-        } else if (r == -1 || r == -2) {
-            CardChanged();
-            CheckCard();
-        } else {
-            ClearCard();
-            CardChanged();
-            s.state = S_IDLE;
-        }
-        break;
-    case S_DIR_LOOKUP:
-        if (r == 1) {
-            char pattern[40];
-            std::snprintf(pattern, sizeof pattern, "/%.31s/*", z.dirName);
-            Call(McGetDir(kPort, kSlot, pattern, 0, ZOSAVE_DIR_ENTRIES, s.dir), S_DIR_LIST);
-        } else {
-            s.anyGameFile = s.usedKB = 0;
-            ClearSlots();
-            s.state = S_IDLE;
-        }
-        break;
-    case S_DIR_LIST:
-        s.state = S_IDLE;
-        Scan(r);
-        break;
-    case S_FORMAT:
-        CheckCard();
-        s.result = r != 0 ? ZOSAVE_FORMAT_FAILED : ZOSAVE_OK;
-        break;
+    if (r < 0) {
+        Finished(ZOSAVE_LOAD_FAILED);
+        return;
+    }
+    int newest, other;
+    SlotFiles(s.slot, r, true, &newest, &other);
+    z.loadNames[0][0] = z.loadNames[1][0] = 0;
+    if (newest >= 0)
+        EntryName(s.dir[newest], z.loadNames[0]);
+    if (other >= 0)
+        EntryName(s.dir[other], z.loadNames[1]);
+    z.loadTry = 0;
+    z.loadReason = ZOSAVE_LOAD_FAILED;
+    LoadNext();
+}
 
-    case S_LOAD_CHDIR:
-        if (r != 0)
-            Finished(ZOSAVE_NO_DIRECTORY);
-        else
-            Call(McGetDir(kPort, kSlot, "icon.sys", 0, ZOSAVE_DIR_ENTRIES, s.dir), S_LOAD_ICONSYS);
-        break;
-    case S_LOAD_ICONSYS:
-        if (r == 1)
-            ListSlotFiles(s.slot, S_LOAD_SLOT_LIST);
-        else
-            Finished(r < kNoCard ? ZOSAVE_LOAD_FAILED : ZOSAVE_DAMAGED);
-        break;
-    case S_LOAD_SLOT_LIST: {
-        if (r < 0) {
-            Finished(ZOSAVE_LOAD_FAILED);
-            break;
-        }
-        int newest, other;
-        SlotFiles(s.slot, r, true, &newest, &other);
-        z.loadNames[0][0] = z.loadNames[1][0] = 0;
-        if (newest >= 0)
-            EntryName(s.dir[newest], z.loadNames[0]);
-        if (other >= 0)
-            EntryName(s.dir[other], z.loadNames[1]);
-        z.loadTry = 0;
+void LoadOpened(int r) {
+    ZoSaveStatusRec &s = St();
+    if (r < 0) {
+        LoadNext();
+    } else {
+        s.fd = r;
+        Call(McRead(s.fd, s.buffer, s.size), S_LOAD_READ);
+    }
+}
+
+void LoadRead(int r) {
+    ZoSaveStatusRec &s = St();
+    if (r == s.size)
+        Call(McRead(s.fd, ZoSaveS.readTrailer, ZOSAVE_TRAILER_SIZE), S_LOAD_TRAILER);
+    else
+        LoadBad(ZOSAVE_LOAD_FAILED);
+}
+
+void LoadTrailerRead(int r) {
+    if (r == ZOSAVE_TRAILER_SIZE)
+        CloseAnd(St().fd, S_LOAD_CLOSE);
+    else
+        LoadBad(ZOSAVE_DAMAGED); // cut short
+}
+
+void LoadClosed(int r) {
+    ZoSaveStatusRec &s = St();
+    ZoSaveState &z = ZoSaveS;
+    if (r != 0) {
         z.loadReason = ZOSAVE_LOAD_FAILED;
         LoadNext();
-        break;
+        return;
     }
-    case S_LOAD_OPEN:
-        if (r < 0) {
-            LoadNext();
-        } else {
-            s.fd = r;
-            Call(McRead(s.fd, s.buffer, s.size), S_LOAD_READ);
-        }
-        break;
-    case S_LOAD_READ:
-        if (r == s.size)
-            Call(McRead(s.fd, z.readTrailer, ZOSAVE_TRAILER_SIZE), S_LOAD_TRAILER);
-        else
-            LoadBad(ZOSAVE_LOAD_FAILED);
-        break;
-    case S_LOAD_TRAILER:
-        if (r == ZOSAVE_TRAILER_SIZE)
-            CloseAnd(s.fd, S_LOAD_CLOSE);
-        else
-            LoadBad(ZOSAVE_DAMAGED); // cut short
-        break;
-    case S_LOAD_CLOSE: {
-        if (r != 0) {
-            z.loadReason = ZOSAVE_LOAD_FAILED;
-            LoadNext();
-            break;
-        }
-        uint32_t gen, sum;
-        std::memcpy(&gen, z.readTrailer, 4);
-        std::memcpy(&sum, z.readTrailer + 4, 4);
-        if (static_cast<int>(gen) == ZoSaveGeneration(s.name) &&
-            ZoSaveWordSum(s.buffer, s.size, gen) == sum) {
-            s.lastSlot = s.slot;
-            Finished(ZOSAVE_OK);
-        } else {
-            z.loadReason = ZOSAVE_DAMAGED;
-            LoadNext();
-        }
-        break;
-    }
-    case S_LOAD_BAD_CLOSE:
+    uint32_t gen, sum;
+    std::memcpy(&gen, z.readTrailer, 4);
+    std::memcpy(&sum, z.readTrailer + 4, 4);
+    if (static_cast<int>(gen) == ZoSaveGeneration(s.name) &&
+        ZoSaveWordSum(s.buffer, s.size, gen) == sum) {
+        s.lastSlot = s.slot;
+        Finished(ZOSAVE_OK);
+    } else {
+        z.loadReason = ZOSAVE_DAMAGED;
         LoadNext();
-        break;
-
-    case S_SAVE_CHDIR:
-        if (r == -4)
-            Call(McMkdir(kPort, kSlot, z.dirPath), S_SAVE_MKDIR);
-        else if (r == 0)
-            Call(McGetDir(kPort, kSlot, z.icon.listIcon, 0, ZOSAVE_DIR_ENTRIES, s.dir),
-                 S_SAVE_ICON_LOOKUP);
-        else
-            SaveFailed();
-        break;
-    case S_SAVE_MKDIR:
-        if (r != 0)
-            SaveFailed();
-        else
-            Call(McChdir(kPort, kSlot, z.dirPath), S_SAVE_CHDIR2);
-        break;
-    case S_SAVE_CHDIR2:
-        if (r != 0)
-            SaveFailed();
-        else
-            Call(McGetDir(kPort, kSlot, z.icon.listIcon, 0, ZOSAVE_DIR_ENTRIES, s.dir),
-                 S_SAVE_ICON_LOOKUP);
-        break;
-    case S_SAVE_ICON_LOOKUP:
-        // An icon cut short is written again.
-        if (r == 1 && static_cast<int>(s.dir[0].size) == s.iconSize)
-            Call(McGetDir(kPort, kSlot, z.dirName, 0, ZOSAVE_DIR_ENTRIES, s.dir),
-                 S_SAVE_MARKER_LOOKUP);
-        else
-            Call(McOpen(kPort, kSlot, z.icon.listIcon, MC_OPEN_CREATE), S_SAVE_ICON_OPEN);
-        break;
-    case S_SAVE_ICON_OPEN:
-        if (r < 0) {
-            SaveFailed();
-        } else {
-            s.fd = r;
-            Call(McWrite(s.fd, s.iconData, s.iconSize), S_SAVE_ICON_WRITE);
-        }
-        break;
-    case S_SAVE_ICON_WRITE:
-        if (r != s.iconSize) {
-            McClose(s.fd);
-            SaveFailed();
-        } else {
-            CloseAnd(s.fd, S_SAVE_ICON_CLOSE);
-        }
-        break;
-    case S_SAVE_ICON_CLOSE:
-        if (r != 0)
-            SaveFailed();
-        else
-            Call(McGetDir(kPort, kSlot, z.dirName, 0, ZOSAVE_DIR_ENTRIES, s.dir),
-                 S_SAVE_MARKER_LOOKUP);
-        break;
-    case S_SAVE_MARKER_LOOKUP:
-        if (r == 1 && s.dir[0].size == ZOSAVE_MARKER_SIZE)
-            ListSlotFiles(s.slot, S_SAVE_SLOT_LIST);
-        else
-            Call(McOpen(kPort, kSlot, z.dirName, MC_OPEN_CREATE), S_SAVE_MARKER_OPEN);
-        break;
-    case S_SAVE_MARKER_OPEN:
-        if (r < 0) {
-            SaveFailed();
-        } else {
-            s.fd = r;
-            z.markerWord = r;
-            Call(McWrite(s.fd, &z.markerWord, ZOSAVE_MARKER_SIZE), S_SAVE_MARKER_WRITE);
-        }
-        break;
-    case S_SAVE_MARKER_WRITE:
-        if (r != ZOSAVE_MARKER_SIZE) {
-            McClose(s.fd);
-            SaveFailed();
-        } else {
-            CloseAnd(s.fd, S_SAVE_MARKER_CLOSE);
-        }
-        break;
-    case S_SAVE_MARKER_CLOSE:
-        if (r < 0)
-            SaveFailed();
-        else
-            ListSlotFiles(s.slot, S_SAVE_SLOT_LIST);
-        break;
-    case S_SAVE_SLOT_LIST: {
-        if (r < 0) {
-            SaveFailed();
-            break;
-        }
-        int newest, other;
-        SlotFiles(s.slot, r, false, &newest, &other);
-        if (other >= 0) {
-            // Two files: the newer one was never checked; it goes first.
-            char name[32];
-            EntryName(s.dir[newest], name);
-            Call(McDelete(kPort, kSlot, name), S_SAVE_UNCHECKED_DELETED);
-            break;
-        }
-        NewFile(r);
-        break;
     }
-    case S_SAVE_UNCHECKED_DELETED:
-        if (r != 0)
-            SaveFailed();
-        else
-            ListSlotFiles(s.slot, S_SAVE_SLOT_LIST);
-        break;
-    case S_SAVE_OPEN:
-        if (r < 0) {
-            SaveFailed();
-        } else {
-            s.fd = r;
-            Call(McWrite(s.fd, s.buffer, s.size), S_SAVE_WRITE);
-        }
-        break;
-    case S_SAVE_WRITE:
-        if (r != s.size) {
-            McClose(s.fd);
-            SaveFailed();
-        } else {
-            z.trailer[0] = static_cast<uint32_t>(z.generation);
-            z.trailer[1] = ZoSaveWordSum(s.buffer, s.size, z.trailer[0]);
-            Call(McWrite(s.fd, z.trailer, ZOSAVE_TRAILER_SIZE), S_SAVE_TRAILER);
-        }
-        break;
-    case S_SAVE_TRAILER:
-        if (r != ZOSAVE_TRAILER_SIZE) {
-            McClose(s.fd);
-            SaveFailed();
-        } else {
-            CloseAnd(s.fd, S_SAVE_CLOSE);
-        }
-        break;
-    case S_SAVE_CLOSE:
-        if (r != 0)
-            SaveFailed();
-        else
-            Call(McOpen(kPort, kSlot, s.name, MC_OPEN_READ), S_SAVE_CHECK_OPEN);
-        break;
-    case S_SAVE_CHECK_OPEN:
-        if (r < 0) {
-            SaveFailed();
-        } else {
-            s.fd = r;
-            z.pos = 0;
-            z.sum = 0;
+}
+
+void LoadBadClosed(int) {
+    LoadNext();
+}
+
+// Saving: the directory, its icon and its marker.
+
+void SaveDirEntered(int r) {
+    if (r == -4)
+        Call(McMkdir(kPort, kSlot, ZoSaveS.dirPath), S_SAVE_MKDIR);
+    else if (r == 0)
+        GetDir(ZoSaveS.icon.listIcon, S_SAVE_ICON_LOOKUP);
+    else
+        SaveFailed();
+}
+
+void SaveDirMade(int r) {
+    if (r != 0)
+        SaveFailed();
+    else
+        Call(McChdir(kPort, kSlot, ZoSaveS.dirPath), S_SAVE_CHDIR2);
+}
+
+void SaveDirMadeEntered(int r) {
+    if (r != 0)
+        SaveFailed();
+    else
+        GetDir(ZoSaveS.icon.listIcon, S_SAVE_ICON_LOOKUP);
+}
+
+void IconLookedUp(int r) {
+    // An icon cut short is written again.
+    if (r == 1 && static_cast<int>(St().dir[0].size) == St().iconSize)
+        GetDir(ZoSaveS.dirName, S_SAVE_MARKER_LOOKUP);
+    else
+        Call(McOpen(kPort, kSlot, ZoSaveS.icon.listIcon, MC_OPEN_CREATE), S_SAVE_ICON_OPEN);
+}
+
+void IconOpened(int r) {
+    WriteOpened(r, St().iconData, St().iconSize, S_SAVE_ICON_WRITE);
+}
+
+void IconWritten(int r) {
+    CloseWritten(r, St().iconSize, S_SAVE_ICON_CLOSE);
+}
+
+void IconClosed(int r) {
+    if (r != 0)
+        SaveFailed();
+    else
+        GetDir(ZoSaveS.dirName, S_SAVE_MARKER_LOOKUP);
+}
+
+void MarkerLookedUp(int r) {
+    if (r == 1 && St().dir[0].size == ZOSAVE_MARKER_SIZE)
+        ListSlotFiles(St().slot, S_SAVE_SLOT_LIST);
+    else
+        Call(McOpen(kPort, kSlot, ZoSaveS.dirName, MC_OPEN_CREATE), S_SAVE_MARKER_OPEN);
+}
+
+void MarkerOpened(int r) {
+    if (r >= 0)
+        ZoSaveS.markerWord = r; // the marker holds its own descriptor
+    WriteOpened(r, &ZoSaveS.markerWord, ZOSAVE_MARKER_SIZE, S_SAVE_MARKER_WRITE);
+}
+
+void MarkerWritten(int r) {
+    CloseWritten(r, ZOSAVE_MARKER_SIZE, S_SAVE_MARKER_CLOSE);
+}
+
+void MarkerClosed(int r) {
+    if (r < 0)
+        SaveFailed();
+    else
+        ListSlotFiles(St().slot, S_SAVE_SLOT_LIST);
+}
+
+// Saving: the game file, written and read back.
+
+void SaveSlotListed(int r) {
+    ZoSaveStatusRec &s = St();
+    if (r < 0) {
+        SaveFailed();
+        return;
+    }
+    int newest, other;
+    SlotFiles(s.slot, r, false, &newest, &other);
+    if (other >= 0) {
+        // Two files: the newer one was never checked; it goes first.
+        char name[32];
+        EntryName(s.dir[newest], name);
+        Call(McDelete(kPort, kSlot, name), S_SAVE_UNCHECKED_DELETED);
+        return;
+    }
+    NewFile(r);
+}
+
+void UncheckedDeleted(int r) {
+    if (r != 0)
+        SaveFailed();
+    else
+        ListSlotFiles(St().slot, S_SAVE_SLOT_LIST);
+}
+
+void SaveOpened(int r) {
+    WriteOpened(r, St().buffer, St().size, S_SAVE_WRITE);
+}
+
+void SaveWritten(int r) {
+    ZoSaveStatusRec &s = St();
+    ZoSaveState &z = ZoSaveS;
+    if (r != s.size) {
+        McClose(s.fd);
+        SaveFailed();
+    } else {
+        z.trailer[0] = static_cast<uint32_t>(z.generation);
+        z.trailer[1] = ZoSaveWordSum(s.buffer, s.size, z.trailer[0]);
+        Call(McWrite(s.fd, z.trailer, ZOSAVE_TRAILER_SIZE), S_SAVE_TRAILER);
+    }
+}
+
+void SaveTrailerWritten(int r) {
+    CloseWritten(r, ZOSAVE_TRAILER_SIZE, S_SAVE_CLOSE);
+}
+
+void SaveClosed(int r) {
+    if (r != 0)
+        SaveFailed();
+    else
+        Call(McOpen(kPort, kSlot, St().name, MC_OPEN_READ), S_SAVE_CHECK_OPEN);
+}
+
+void CheckOpened(int r) {
+    if (r < 0) {
+        SaveFailed();
+    } else {
+        St().fd = r;
+        ZoSaveS.pos = 0;
+        ZoSaveS.sum = 0;
+        ReadChunk();
+    }
+}
+
+void CheckRead(int r) {
+    ZoSaveStatusRec &s = St();
+    ZoSaveState &z = ZoSaveS;
+    if (r < 0 || r != z.step) {
+        McClose(s.fd);
+        SaveFailed();
+    } else {
+        TakeChunk(r);
+        if (z.pos < s.size + ZOSAVE_TRAILER_SIZE)
             ReadChunk();
-        }
-        break;
-    case S_SAVE_CHECK_READ:
-        if (r < 0 || r != z.step) {
-            McClose(s.fd);
-            SaveFailed();
-        } else {
-            TakeChunk(r);
-            if (z.pos < s.size + ZOSAVE_TRAILER_SIZE)
-                ReadChunk();
-            else
-                CloseAnd(s.fd, S_SAVE_CHECK_CLOSE);
-        }
-        break;
-    case S_SAVE_CHECK_CLOSE: {
-        uint32_t gen, sum;
-        std::memcpy(&gen, z.readTrailer, 4);
-        std::memcpy(&sum, z.readTrailer + 4, 4);
-        if (r != 0 || static_cast<int>(gen) != z.generation || z.sum + gen != sum) {
-            SaveFailed();
-        } else if (z.oldName[0]) {
-            Call(McDelete(kPort, kSlot, z.oldName), S_SAVE_OLD_DELETED);
-        } else {
-            Call(McGetDir(kPort, kSlot, "icon.sys", 0, ZOSAVE_DIR_ENTRIES, s.dir),
-                 S_SAVE_ICONSYS_LOOKUP);
-        }
-        break;
+        else
+            CloseAnd(s.fd, S_SAVE_CHECK_CLOSE);
     }
-    case S_SAVE_OLD_DELETED:
-        if (r != 0)
-            SaveFailed();
-        else
-            Call(McGetDir(kPort, kSlot, "icon.sys", 0, ZOSAVE_DIR_ENTRIES, s.dir),
-                 S_SAVE_ICONSYS_LOOKUP);
-        break;
-    case S_SAVE_ICONSYS_LOOKUP:
-        if (r == 1 && s.dir[0].size == ZOSAVE_ICONSYS_SIZE)
-            SaveDone();
-        else
-            Call(McOpen(kPort, kSlot, "icon.sys", MC_OPEN_CREATE), S_SAVE_ICONSYS_OPEN);
-        break;
-    case S_SAVE_ICONSYS_OPEN:
-        if (r < 0) {
-            SaveFailed();
-        } else {
-            s.fd = r;
-            Call(McWrite(s.fd, &z.icon, ZOSAVE_ICONSYS_SIZE), S_SAVE_ICONSYS_WRITE);
-        }
-        break;
-    case S_SAVE_ICONSYS_WRITE:
-        if (r != ZOSAVE_ICONSYS_SIZE) {
-            McClose(s.fd);
-            SaveFailed();
-        } else {
-            CloseAnd(s.fd, S_SAVE_ICONSYS_CLOSE);
-        }
-        break;
-    case S_SAVE_ICONSYS_CLOSE:
-        if (r != 0)
-            SaveFailed();
-        else
-            SaveDone();
-        break;
+}
 
-    case S_DEL_CHDIR:
-        if (r != 0)
-            Finished(ZOSAVE_DELETE_FAILED);
-        else
-            ListSlotFiles(s.slot, S_DEL_SLOT_LIST);
-        break;
-    case S_DEL_SLOT_LIST: {
-        if (r < 0) {
-            Finished(ZOSAVE_DELETE_FAILED);
-            break;
-        }
-        int newest, other;
-        SlotFiles(s.slot, r, false, &newest, &other);
-        if (newest >= 0) {
-            EntryName(s.dir[newest], s.name);
-            Call(McDelete(kPort, kSlot, s.name), S_DEL_FILE);
-        } else {
-            Call(McGetDir(kPort, kSlot, "qf*", 0, ZOSAVE_DIR_ENTRIES, s.dir), S_DEL_REMAINING);
-        }
-        break;
+void CheckClosed(int r) {
+    ZoSaveState &z = ZoSaveS;
+    uint32_t gen, sum;
+    std::memcpy(&gen, z.readTrailer, 4);
+    std::memcpy(&sum, z.readTrailer + 4, 4);
+    if (r != 0 || static_cast<int>(gen) != z.generation || z.sum + gen != sum)
+        SaveFailed();
+    else if (z.oldName[0])
+        Call(McDelete(kPort, kSlot, z.oldName), S_SAVE_OLD_DELETED);
+    else
+        GetDir("icon.sys", S_SAVE_ICONSYS_LOOKUP);
+}
+
+void OldDeleted(int r) {
+    if (r != 0)
+        SaveFailed();
+    else
+        GetDir("icon.sys", S_SAVE_ICONSYS_LOOKUP);
+}
+
+// Saving: the card's icon description, last.
+
+void IconSysLookedUp(int r) {
+    if (r == 1 && St().dir[0].size == ZOSAVE_ICONSYS_SIZE)
+        SaveDone();
+    else
+        Call(McOpen(kPort, kSlot, "icon.sys", MC_OPEN_CREATE), S_SAVE_ICONSYS_OPEN);
+}
+
+void IconSysOpened(int r) {
+    WriteOpened(r, &ZoSaveS.icon, ZOSAVE_ICONSYS_SIZE, S_SAVE_ICONSYS_WRITE);
+}
+
+void IconSysWritten(int r) {
+    CloseWritten(r, ZOSAVE_ICONSYS_SIZE, S_SAVE_ICONSYS_CLOSE);
+}
+
+void IconSysClosed(int r) {
+    if (r != 0)
+        SaveFailed();
+    else
+        SaveDone();
+}
+
+// Deleting: the slot's files, then with the last slot the whole directory.
+
+// After the directory is entered or a file deleted: the slot's next file.
+void DelNextFile(int r) {
+    if (r != 0)
+        Finished(ZOSAVE_DELETE_FAILED);
+    else
+        ListSlotFiles(St().slot, S_DEL_SLOT_LIST);
+}
+
+void DelSlotListed(int r) {
+    ZoSaveStatusRec &s = St();
+    if (r < 0) {
+        Finished(ZOSAVE_DELETE_FAILED);
+        return;
     }
-    case S_DEL_FILE:
-        if (r != 0)
-            Finished(ZOSAVE_DELETE_FAILED);
-        else
-            ListSlotFiles(s.slot, S_DEL_SLOT_LIST);
-        break;
-    case S_DEL_REMAINING:
-        if (r > 0) {
-            CheckCard();
-            s.result = ZOSAVE_OK;
-        } else if (r < 0) {
-            Finished(ZOSAVE_DELETE_FAILED);
-        } else {
-            Call(McDelete(kPort, kSlot, z.dirName), S_DEL_MARKER);
+    int newest, other;
+    SlotFiles(s.slot, r, false, &newest, &other);
+    if (newest >= 0) {
+        EntryName(s.dir[newest], s.name);
+        Call(McDelete(kPort, kSlot, s.name), S_DEL_FILE);
+    } else {
+        GetDir("qf*", S_DEL_REMAINING);
+    }
+}
+
+void DelRemainingListed(int r) {
+    if (r > 0)
+        CheckCardWith(ZOSAVE_OK);
+    else if (r < 0)
+        Finished(ZOSAVE_DELETE_FAILED);
+    else
+        Call(McDelete(kPort, kSlot, ZoSaveS.dirName), S_DEL_MARKER);
+}
+
+void DelMarkerDeleted(int) {
+    Call(McDelete(kPort, kSlot, "icon.sys"), S_DEL_ICONSYS);
+}
+
+void DelIconSysDeleted(int) {
+    Call(McDelete(kPort, kSlot, ZoSaveS.icon.listIcon), S_DEL_ICON);
+}
+
+void DelIconDeleted(int) {
+    Call(McChdir(kPort, kSlot, "/"), S_DEL_ROOT);
+}
+
+void DelRootEntered(int r) {
+    if (r != 0)
+        Finished(ZOSAVE_DELETE_FAILED);
+    else
+        Call(McDelete(kPort, kSlot, ZoSaveS.dirName), S_DEL_DIR);
+}
+
+void DelDirDeleted(int r) {
+    if (r != 0)
+        Finished(ZOSAVE_DELETE_FAILED);
+    else
+        CheckCardWith(ZOSAVE_OK);
+}
+
+struct CardRow {
+    int state;
+    void (*finished)(int r); // takes the result of the call the state waited for
+};
+
+const CardRow kRows[] = {
+    {S_CHANGE, Changed},
+    {S_INFO, InfoRead},
+    {S_DIR_LOOKUP, DirLookedUp},
+    {S_DIR_LIST, DirListed},
+    {S_FORMAT, Formatted},
+
+    {S_LOAD_CHDIR, LoadDirEntered},
+    {S_LOAD_ICONSYS, LoadIconSysFound},
+    {S_LOAD_SLOT_LIST, LoadSlotListed},
+    {S_LOAD_OPEN, LoadOpened},
+    {S_LOAD_READ, LoadRead},
+    {S_LOAD_TRAILER, LoadTrailerRead},
+    {S_LOAD_CLOSE, LoadClosed},
+    {S_LOAD_BAD_CLOSE, LoadBadClosed},
+
+    {S_SAVE_CHDIR, SaveDirEntered},
+    {S_SAVE_MKDIR, SaveDirMade},
+    {S_SAVE_CHDIR2, SaveDirMadeEntered},
+    {S_SAVE_ICON_LOOKUP, IconLookedUp},
+    {S_SAVE_ICON_OPEN, IconOpened},
+    {S_SAVE_ICON_WRITE, IconWritten},
+    {S_SAVE_ICON_CLOSE, IconClosed},
+    {S_SAVE_MARKER_LOOKUP, MarkerLookedUp},
+    {S_SAVE_MARKER_OPEN, MarkerOpened},
+    {S_SAVE_MARKER_WRITE, MarkerWritten},
+    {S_SAVE_MARKER_CLOSE, MarkerClosed},
+    {S_SAVE_SLOT_LIST, SaveSlotListed},
+    {S_SAVE_UNCHECKED_DELETED, UncheckedDeleted},
+    {S_SAVE_OPEN, SaveOpened},
+    {S_SAVE_WRITE, SaveWritten},
+    {S_SAVE_TRAILER, SaveTrailerWritten},
+    {S_SAVE_CLOSE, SaveClosed},
+    {S_SAVE_CHECK_OPEN, CheckOpened},
+    {S_SAVE_CHECK_READ, CheckRead},
+    {S_SAVE_CHECK_CLOSE, CheckClosed},
+    {S_SAVE_OLD_DELETED, OldDeleted},
+    {S_SAVE_ICONSYS_LOOKUP, IconSysLookedUp},
+    {S_SAVE_ICONSYS_OPEN, IconSysOpened},
+    {S_SAVE_ICONSYS_WRITE, IconSysWritten},
+    {S_SAVE_ICONSYS_CLOSE, IconSysClosed},
+
+    {S_DEL_CHDIR, DelNextFile},
+    {S_DEL_SLOT_LIST, DelSlotListed},
+    {S_DEL_FILE, DelNextFile},
+    {S_DEL_REMAINING, DelRemainingListed},
+    {S_DEL_MARKER, DelMarkerDeleted},
+    {S_DEL_ICONSYS, DelIconSysDeleted},
+    {S_DEL_ICON, DelIconDeleted},
+    {S_DEL_ROOT, DelRootEntered},
+    {S_DEL_DIR, DelDirDeleted},
+};
+
+// Moves the machine on from state with its call's result r; the idle and off
+// states wait for no call.
+void Row(int state, int r) {
+    for (const CardRow &row : kRows) {
+        if (row.state == state) {
+            row.finished(r);
+            return;
         }
-        break;
-    case S_DEL_MARKER:
-        Call(McDelete(kPort, kSlot, "icon.sys"), S_DEL_ICONSYS);
-        break;
-    case S_DEL_ICONSYS:
-        Call(McDelete(kPort, kSlot, z.icon.listIcon), S_DEL_ICON);
-        break;
-    case S_DEL_ICON:
-        Call(McChdir(kPort, kSlot, "/"), S_DEL_ROOT);
-        break;
-    case S_DEL_ROOT:
-        if (r != 0)
-            Finished(ZOSAVE_DELETE_FAILED);
-        else
-            Call(McDelete(kPort, kSlot, z.dirName), S_DEL_DIR);
-        break;
-    case S_DEL_DIR:
-        if (r != 0) {
-            Finished(ZOSAVE_DELETE_FAILED);
-        } else {
-            CheckCard();
-            s.result = ZOSAVE_OK;
-        }
-        break;
-    default:
-        break;
     }
 }
 
