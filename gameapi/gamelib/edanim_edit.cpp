@@ -7,6 +7,7 @@
 
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edman.h"
+#include "gameapi/edtools/edsound.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/NewTerrain.h"
 #include "gameapi/gamelib/debris.h"
@@ -263,107 +264,51 @@ void OpenAttachedParticles(EduiMenu *menu, EduiItem *, uint32_t) {
     Open(menu, m);
 }
 
-void AddSoundTypes(EduiMenu *m, bool none, EduiCallback chosen) {
-    if (none)
-        Add(m, eduiItemCreateChoice(Id(ANIM_NO_SOUND_TYPE), &kColours, E().selectedSoundType < 0, 1,
-                                    chosen, "NONE"));
-    for (int t = 0; t < edSoundTypeCount(); t++)
-        Add(m, eduiItemCreateChoice(Id(t), &kColours, E().selectedSoundType == t, 1, chosen,
-                                    edSoundTypeName(t) ? edSoundTypeName(t) : ""));
-}
-
-void SoundTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
-    E().selectedSoundType = IdOf(item) == ANIM_NO_SOUND_TYPE ? -1 : IdOf(item);
-    CloseChoice(menu);
-}
-
-void HighlightedSoundTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
+bool SoundSlot(int j, EdsoundSlot *out) {
     AnimRecord *r = Rec();
-    const int j = E().currentSound;
-    if (r && j >= 0 && j < r->soundCount) {
-        r->soundHandle[j] = IdOf(item);
-        const char *n = edSoundTypeName(IdOf(item));
-        std::snprintf(r->soundName[j], ANIM_NAME_SIZE, "%s", n ? n : "");
-        E().selectedSoundType = IdOf(item);
-    }
-    CloseChoice(menu);
-}
-
-void OpenSoundType(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = Sub(menu, 250, 250, "Sound Type");
-    if (m)
-        AddSoundTypes(m, true, SoundTypeChosen);
-    Open(menu, m);
-}
-
-void OpenHighlightedSoundType(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = Sub(menu, 250, 200, "Highlighted Sound Type");
-    if (m)
-        AddSoundTypes(m, false, HighlightedSoundTypeChosen);
-    Open(menu, m);
-}
-
-void SoundValue(EduiMenu *menu, EduiItem *item, uint32_t) {
-    AnimRecord *r = Rec();
-    const int j = E().currentSound;
     if (!r || j < 0 || j >= r->soundCount)
-        return;
-    if (IdOf(item) == 0) {
-        r->soundRepeating[j] = (item->flags & EDUI_ITEM_SELECTED) ? 1 : 0;
-        r->soundTime[j] = r->soundRepeating[j] ? 50.0f : 1.0f;
-        if (menu)
-            CloseChoice(menu);
-        return;
-    }
-    r->soundTime[j] = NumberOf(item);
+        return false;
+    *out = {&r->soundHandle[j], &r->soundRepeating[j], &r->soundTime[j], r->soundName[j],
+            ANIM_NAME_SIZE};
+    return true;
 }
 
-void OpenSoundSettings(EduiMenu *menu, EduiItem *, uint32_t) {
-    AnimRecord *r = Rec();
-    const int j = E().currentSound;
-    if (!r || j < 0 || j >= r->soundCount)
-        return;
-    EduiMenu *m = Sub(menu, 250, 300, "Highlighted Sound Settings");
-    if (!m)
-        return;
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenHighlightedSoundType,
-                                 "Highlighted Sound Type..."));
-    Add(m, eduiItemCreateToggle(Id(0), &kColours, r->soundRepeating[j], 1, SoundValue,
-                                "Repeating Sound"));
-    if (r->soundRepeating[j]) {
-        Add(m, eduiItemCreateInt(Id(1), &kColours, 0, SoundValue, 1, 99,
-                                 int(std::fmin(std::fmax(r->soundTime[j], 1.0f), 100.0f)),
-                                 "Repeat Every"));
-    } else {
-        ZoGScn *scene = AnimRecordScene(E().currentRecord);
-        ZoHSpecial h;
-        if (scene && r->special < ZoSpecialGetCount(scene)) {
-            ZoSpecialGetByIndex(&h, scene, r->special);
-            if (ZoSpecialHasMatrixPtr(&h)) {
-                EduiItem *t = Add(m, eduiItemCreateFloat(Id(2), &kColours, 0, SoundValue,
-                                                         "Sound Trigger Time", 1.0f,
-                                                         AnimSpecialLength(h), r->soundTime[j]));
-                if (t) {
-                    eduiItemSetFormat(t, "(%1.01f)");
-                    eduiItemSetStep(t, 0.1f);
-                }
-            }
-        }
-    }
-    Open(menu, m);
+// A single sound fires within the special's own animation, when it has one.
+bool SoundTriggerTop(float *top) {
+    const AnimRecord *r = Rec();
+    ZoGScn *scene = AnimRecordScene(E().currentRecord);
+    ZoHSpecial h;
+    if (!scene || r->special >= ZoSpecialGetCount(scene))
+        return false;
+    ZoSpecialGetByIndex(&h, scene, r->special);
+    if (!ZoSpecialHasMatrixPtr(&h))
+        return false;
+    *top = AnimSpecialLength(h);
+    return true;
 }
+
+const EdsoundMenus kSounds = {
+    .colours = &kColours,
+    .typeW = 250,
+    .typeH = 250,
+    .highlightedW = 250,
+    .highlightedH = 200,
+    .settingsTitle = "Highlighted Sound Settings",
+    .settingsCommand = "Highlighted Snd Settings...",
+    .listOnCurrent = false,
+    .wholeRepeat = false,
+    .selectedType = &anm.editor.selectedSoundType,
+    .highlighted = &anm.editor.currentSound,
+    .editing = [] { return Rec() != nullptr; },
+    .slot = SoundSlot,
+    .triggerTop = SoundTriggerTop,
+    .typeCount = edSoundTypeCount,
+    .typeName = edSoundTypeName,
+    .closeChoice = CloseChoice,
+};
 
 void OpenAttachedSounds(EduiMenu *menu, EduiItem *, uint32_t) {
-    if (!Rec())
-        return;
-    EduiMenu *m = Sub(menu, 250, 300, "Attached Sounds");
-    if (!m)
-        return;
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSoundType, "Sound Type..."));
-    if (E().currentSound >= 0)
-        Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSoundSettings,
-                                     "Highlighted Snd Settings..."));
-    Open(menu, m);
+    edsoundOpenAttached(&kSounds, menu);
 }
 
 void SaveCmd(EduiMenu *, EduiItem *, uint32_t) {

@@ -8,6 +8,7 @@
 
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edman.h"
+#include "gameapi/edtools/edsound.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/debris.h"
 #include "gameapi/gamelib/edbits.h"
@@ -402,95 +403,43 @@ void OpenParticles(EduiMenu *menu, EduiItem *, uint32_t) {
     Open(menu, m);
 }
 
-void SoundTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
-    E().selectedSoundType = IdOf(item) == 99999 ? -1 : IdOf(item);
-    objt.pendingClose = menu;
-}
-
-void HighlightedSoundTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
+bool SoundSlot(int j, EdsoundSlot *out) {
     ObjtRecord *r = Cur();
-    const int j = E().highlightSound;
-    if (r && j >= 0 && j < r->soundCount) {
-        r->soundHandle[j] = IdOf(item);
-        const char *n = edSoundTypeName(IdOf(item));
-        std::snprintf(r->soundName[j], OBJT_NAME_SIZE, "%s", n ? n : "");
-        E().selectedSoundType = IdOf(item);
-    }
-    objt.pendingClose = menu;
-}
-
-void SoundTypes(EduiMenu *m, bool none, EduiCallback chosen, int current) {
-    if (none)
-        Choice(m, 99999, current >= 0 ? current : 99999, chosen, "NONE");
-    for (int t = 0; t < edSoundTypeCount(); t++)
-        Choice(m, t, current, chosen, edSoundTypeName(t));
-}
-
-void OpenSoundType(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = Sub(menu, 180, 250, "Sound Type");
-    if (m)
-        SoundTypes(m, true, SoundTypeChosen, E().selectedSoundType);
-    Open(menu, m);
-}
-
-void OpenHighlightedSoundType(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = Sub(menu, 180, 250, "Highlighted Sound Type");
-    if (m)
-        SoundTypes(m, false, HighlightedSoundTypeChosen, E().selectedSoundType);
-    Open(menu, m);
-}
-
-void SoundValue(EduiMenu *menu, EduiItem *item, uint32_t) {
-    ObjtRecord *r = Cur();
-    const int j = E().highlightSound;
     if (!r || j < 0 || j >= r->soundCount)
-        return;
-    if (IdOf(item) == 0) {
-        r->soundRepeating[j] = Ticked(item) ? 1 : 0;
-        r->soundTime[j] = r->soundRepeating[j] ? 50.0f : 1.0f;
-        objt.pendingClose = menu;
-        return;
-    }
-    r->soundTime[j] = IdOf(item) == 1 ? Value(item) : float(std::lround(Value(item)));
+        return false;
+    *out = {&r->soundHandle[j], &r->soundRepeating[j], &r->soundTime[j], r->soundName[j],
+            OBJT_NAME_SIZE};
+    return true;
 }
 
-void OpenSoundSettings(EduiMenu *menu, EduiItem *, uint32_t) {
-    ObjtRecord *r = Cur();
-    const int j = E().highlightSound;
-    if (!r || j < 0 || j >= r->soundCount)
-        return;
-    EduiMenu *m = Sub(menu, 250, 300, "Current Sound Settings");
-    if (!m)
-        return;
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenHighlightedSoundType,
-                                 "Highlighted Sound Type..."));
-    Add(m, eduiItemCreateToggle(Id(0), &kColours, r->soundRepeating[j], 1, SoundValue,
-                                "Repeating Sound"));
-    const float t = r->soundTime[j];
-    if (!r->soundRepeating[j]) {
-        EduiItem *i =
-            Add(m, eduiItemCreateFloat(Id(1), &kColours, 0, SoundValue, "Sound Trigger Time", 1.0f,
-                                       float(r->totalTime), t));
-        if (i) {
-            eduiItemSetFormat(i, "(%1.01f)");
-            eduiItemSetStep(i, 0.1f);
-        }
-    } else {
-        Add(m, eduiItemCreateInt(Id(2), &kColours, 0, SoundValue, 1, 99,
-                                 int(std::fmin(std::fmax(t, 1.0f), 100.0f)), "Repeat Every"));
-    }
-    Open(menu, m);
+// A single sound fires within the path's time.
+bool SoundTriggerTop(float *top) {
+    *top = float(Cur()->totalTime);
+    return true;
 }
+
+const EdsoundMenus kSounds = {
+    .colours = &kColours,
+    .typeW = 180,
+    .typeH = 250,
+    .highlightedW = 180,
+    .highlightedH = 250,
+    .settingsTitle = "Current Sound Settings",
+    .settingsCommand = "Current Sound Settings...",
+    .listOnCurrent = true,
+    .wholeRepeat = true,
+    .selectedType = &objt.editor.selectedSoundType,
+    .highlighted = &objt.editor.highlightSound,
+    .editing = [] { return Cur() != nullptr; },
+    .slot = SoundSlot,
+    .triggerTop = SoundTriggerTop,
+    .typeCount = edSoundTypeCount,
+    .typeName = edSoundTypeName,
+    .closeChoice = [](EduiMenu *menu) { objt.pendingClose = menu; },
+};
 
 void OpenSounds(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = Cur() ? Sub(menu, 250, 300, "Attached Sounds") : nullptr;
-    if (!m)
-        return;
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSoundType, "Sound Type..."));
-    if (E().highlightSound >= 0)
-        Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSoundSettings,
-                                     "Current Sound Settings..."));
-    Open(menu, m);
+    edsoundOpenAttached(&kSounds, menu);
 }
 
 void BounceValue(EduiMenu *, EduiItem *item, uint32_t) {
