@@ -27,11 +27,6 @@
 #include "zorndr2d.h"
 #include "zospecial.h"
 
-EditorDescriptor AnimEditorDescriptor = {
-    nullptr, nullptr, "Anim Editor", edanimInit,           edanimExit,         edanimEnter,
-    nullptr, {},      nullptr,       {'a', 'n', 'i', 'm'}, edanimEditorUpdate, edanimEditorDraw,
-    0};
-
 namespace {
 
 constexpr EduiColourSet kColours = {0x80000000, 0x80ff0000, 0x80808080, 0x80404040};
@@ -596,6 +591,10 @@ void PadUpdate(ZoPad *pad) {
 
 } // namespace
 
+EditorDescriptor *edanimDescriptor() {
+    return &anm.descriptor;
+}
+
 void edanimReset() {
     std::memset(anm.records, 0, sizeof anm.records);
     for (AnimRecord &r : anm.records)
@@ -611,6 +610,7 @@ void edanimReset() {
     anm.options = anm.open = nullptr; // the heap they came from is reset with the engine
     anm.cubeCamera = nullptr;
     anm.materials[0] = anm.materials[1] = nullptr;
+    edpickUnlink(&anm.descriptor);
 }
 
 void edanimInit() {

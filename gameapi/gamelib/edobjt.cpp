@@ -102,6 +102,7 @@ void edobjtReset() {
     objt.options = objt.open = objt.pendingClose = nullptr; // their heap is reset with the engine
     objt.closeAll = false;
     objt.materials[0] = objt.materials[1] = nullptr;
+    edpickUnlink(&objt.descriptor);
 }
 
 void edobjtSetScene(ZoGScn *scene) {

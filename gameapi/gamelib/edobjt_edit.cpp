@@ -24,11 +24,6 @@
 #include "zorndr2d.h"
 #include "zospecial.h"
 
-EditorDescriptor ObjectEditorDescriptor = {
-    nullptr, nullptr, "Object Editor", edobjtInit,           edobjtExit,         edobjtEnter,
-    nullptr, {},      nullptr,         {'o', 'b', 'j', 't'}, edobjtEditorUpdate, edobjtEditorDraw,
-    0};
-
 namespace {
 
 constexpr EduiColourSet kColours = {0x80000000, 0x80ff0000, 0x80808080, 0x80404040};
@@ -690,6 +685,10 @@ EduiMenu *MessageParent() {
 }
 
 } // namespace
+
+EditorDescriptor *edobjtDescriptor() {
+    return &objt.descriptor;
+}
 
 ZoVec edobjtSnap(const ZoVec &c) {
     const ObjtEditorState &e = E();
