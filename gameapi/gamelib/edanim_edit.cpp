@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "gameapi/edtools/edcam.h"
+#include "gameapi/edtools/edattach.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/edtools/edsound.h"
 #include "gameapi/edtools/edui.h"
@@ -84,179 +85,89 @@ constexpr auto Id = eduiId;
 
 constexpr auto IdOf = eduiIdOf;
 
-float NumberOf(const EduiItem *item) {
-    return static_cast<const EduiNumberItem *>(item)->value;
-}
-
 // A choice closes (and destroys) its own menu once the menu update that
 // called it has returned.
 void CloseChoice(EduiMenu *menu) {
     anm.pendingClose = menu;
 }
 
-void SwitchTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
-    if (AnimRecord *r = Rec())
-        r->switchType = IdOf(item);
-    CloseChoice(menu);
+bool Special() {
+    return Rec() && E().currentSpecial >= 0;
 }
 
-void SwitchValue(EduiMenu *, EduiItem *item, uint32_t) {
-    AnimRecord *r = Rec();
-    if (!r)
-        return;
-    const float v = NumberOf(item);
-    switch (IdOf(item)) {
-    case 0: {
-        // The table holds switches 0 to 127: the editor's 128 names none.
-        const int id = int(std::lround(v));
-        r->switchId = id >= 0 && id < OBJT_SWITCH_COUNT ? id : -1;
-        break;
-    }
-    case 1:
-        r->switchDelay = v;
-        break;
-    case 2:
-        r->switchVar = v;
-        break;
-    }
+bool SwitchRule(EdattachSwitch *out) {
+    AnimRecord *r = Special() ? Rec() : nullptr;
+    if (r)
+        *out = {&r->switchType, &r->switchId, &r->switchDelay, &r->switchVar};
+    return r;
 }
 
-void OpenSwitchType(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = Sub(menu, 250, 200, "Switch Type");
-    if (!m || !Rec())
-        return Open(menu, m);
-    for (int t = 0; t < ANIM_SWITCH_TYPES; t++) {
-        EduiItem *i = Add(m, eduiItemCreateChoice(Id(t), &kColours, Rec()->switchType == t, 1,
-                                                  SwitchTypeChosen, AnimSwitchTypeNames[t]));
-        if (i && Rec()->switchType == t)
-            m->current = i;
-    }
-    Open(menu, m);
+bool Bounce(EdattachBounce *out) {
+    AnimRecord *r = Special() ? Rec() : nullptr;
+    if (r)
+        *out = {&r->playerGravity, &r->tension, &r->damping};
+    return r;
 }
 
-void OpenSwitchMenu(EduiMenu *menu, EduiItem *, uint32_t) {
-    AnimRecord *r = Rec();
-    if (!r || E().currentSpecial < 0)
-        return;
-    EduiMenu *m = Sub(menu, 180, 250, "Switch Menu");
-    if (!m)
-        return;
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSwitchType, "Switch Type..."));
-    Add(m, eduiItemCreateInt(Id(0), &kColours, 0, SwitchValue, -1, 129, r->switchId, "Switch ID"));
-    Add(m, eduiItemCreateFloat(Id(1), &kColours, 0, SwitchValue, "Switch Delay", 0.0f, 20.0f,
-                               r->switchDelay));
-    Add(m, eduiItemCreateFloat(Id(2), &kColours, 0, SwitchValue, "Switch Var", 0.0f, 20.0f,
-                               r->switchVar));
-    Open(menu, m);
-}
-
-void BounceValue(EduiMenu *, EduiItem *item, uint32_t) {
-    AnimRecord *r = Rec();
-    if (!r)
-        return;
-    const float v = NumberOf(item);
-    (IdOf(item) == 0 ? r->playerGravity : IdOf(item) == 1 ? r->tension : r->damping) = v;
+// The platform of the special bounces as its record says.
+void BounceChanged() {
+    const AnimRecord *r = Rec();
     if (r->platform != -1)
         NewTerrainPlatformSetBounce(r->platform, r->playerGravity, r->tension, r->damping);
 }
 
+const EdattachRules kRules = {
+    .colours = &kColours,
+    .switchCount = OBJT_SWITCH_COUNT,
+    .switchTypeNames = AnimSwitchTypeNames,
+    .switchTypes = ANIM_SWITCH_TYPES,
+    .switchRule = SwitchRule,
+    .bounce = Bounce,
+    .bounceChanged = BounceChanged,
+    .closeChoice = CloseChoice,
+};
+
+void OpenSwitchMenu(EduiMenu *menu, EduiItem *, uint32_t) {
+    edattachOpenSwitch(&kRules, menu);
+}
+
 void OpenBounciness(EduiMenu *menu, EduiItem *, uint32_t) {
+    edattachOpenBounce(&kRules, menu);
+}
+
+bool ParticleSlot(int j, EdattachParticle *out) {
     AnimRecord *r = Rec();
-    if (!r || E().currentSpecial < 0)
-        return;
-    EduiMenu *m = Sub(menu, 250, 300, "Bounciness");
-    if (!m)
-        return;
-    Add(m, eduiItemCreateFloat(Id(0), &kColours, 0, BounceValue, "Player Grav", -0.1f, 0.2f,
-                               r->playerGravity));
-    Add(m,
-        eduiItemCreateFloat(Id(1), &kColours, 0, BounceValue, "Tension", 0.0f, 1.0f, r->tension));
-    Add(m,
-        eduiItemCreateFloat(Id(2), &kColours, 0, BounceValue, "Damping", 0.0f, 1.0f, r->damping));
-    Open(menu, m);
-}
-
-// Particle types: "NONE" (0) and every existing debris type from 1 up.
-void AddParticleTypes(EduiMenu *m, bool none, EduiCallback chosen) {
-    if (none)
-        Add(m, eduiItemCreateChoice(Id(0), &kColours, E().selectedParticleType <= 0, 1, chosen,
-                                    "NONE"));
-    for (int t = 1; t < DebrisTypeCount(); t++)
-        if (const DebrisType *d = DebrisGetType(t))
-            Add(m, eduiItemCreateChoice(Id(t), &kColours, E().selectedParticleType == t, 1, chosen,
-                                        d->name));
-}
-
-void ParticleTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
-    E().selectedParticleType = IdOf(item) > 0 ? IdOf(item) : -1;
-    CloseChoice(menu);
-}
-
-void HighlightedParticleTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
-    AnimRecord *r = Rec();
-    const int j = E().currentParticle;
-    const DebrisType *d = DebrisGetType(IdOf(item));
-    if (r && d && j >= 0 && j < r->particleCount) {
-        r->particleType[j] = IdOf(item);
-        std::snprintf(r->particleName[j], ANIM_NAME_SIZE, "%s", d->name);
-        E().selectedParticleType = IdOf(item);
-    }
-    CloseChoice(menu);
-}
-
-void OpenParticleType(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = Sub(menu, 250, 250, "Particle Type");
-    if (m)
-        AddParticleTypes(m, true, ParticleTypeChosen);
-    Open(menu, m);
-}
-
-void OpenHighlightedParticleType(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = Sub(menu, 250, 200, "Highlighted Particle Type");
-    if (m)
-        AddParticleTypes(m, false, HighlightedParticleTypeChosen);
-    Open(menu, m);
-}
-
-void ParticleValue(EduiMenu *, EduiItem *item, uint32_t) {
-    AnimRecord *r = Rec();
-    const int j = E().currentParticle;
     if (!r || j < 0 || j >= r->particleCount)
-        return;
-    if (IdOf(item) == 0)
-        r->particleRate[j] = int(std::lround(NumberOf(item)));
-    else
-        r->particleOnlyMoving[j] = (item->flags & EDUI_ITEM_SELECTED) ? 1 : 0;
+        return false;
+    *out = {&r->particleType[j], &r->particleRate[j], &r->particleOnlyMoving[j], r->particleName[j],
+            ANIM_NAME_SIZE};
+    return true;
 }
 
-void OpenParticleSettings(EduiMenu *menu, EduiItem *, uint32_t) {
-    AnimRecord *r = Rec();
-    const int j = E().currentParticle;
-    if (!r || j < 0 || j >= r->particleCount)
-        return;
-    EduiMenu *m = Sub(menu, 250, 300, "Highlighted Particle Settings");
-    if (!m)
-        return;
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenHighlightedParticleType,
-                                 "Highlighted Particle Type..."));
-    Add(m, eduiItemCreateInt(Id(0), &kColours, 0, ParticleValue, 0, 300, r->particleRate[j],
-                             "Particles Per Sec"));
-    Add(m, eduiItemCreateToggle(Id(1), &kColours, r->particleOnlyMoving[j], 1, ParticleValue,
-                                "Only On Moving"));
-    Open(menu, m);
+const char *ParticleTypeName(int type) {
+    const DebrisType *d = DebrisGetType(type);
+    return d ? d->name : nullptr;
 }
+
+const EdattachParticles kParticles = {
+    .colours = &kColours,
+    .settingsCommand = "Highlighted Ptl Settings...",
+    .rateLabel = "Particles Per Sec",
+    .rateMin = 0,
+    .rateRange = 300,
+    .listOnCurrent = false,
+    .selectedType = &anm.editor.selectedParticleType,
+    .highlighted = &anm.editor.currentParticle,
+    .editing = [] { return Rec() != nullptr; },
+    .slot = ParticleSlot,
+    .highlightedListType = [] { return E().selectedParticleType; },
+    .typeCount = DebrisTypeCount,
+    .typeName = ParticleTypeName,
+    .closeChoice = CloseChoice,
+};
 
 void OpenAttachedParticles(EduiMenu *menu, EduiItem *, uint32_t) {
-    if (!Rec())
-        return;
-    EduiMenu *m = Sub(menu, 250, 300, "Attached Particles");
-    if (!m)
-        return;
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenParticleType, "Particle Type..."));
-    if (E().currentParticle >= 0)
-        Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenParticleSettings,
-                                     "Highlighted Ptl Settings..."));
-    Open(menu, m);
+    edattachOpenParticles(&kParticles, menu);
 }
 
 bool SoundSlot(int j, EdsoundSlot *out) {

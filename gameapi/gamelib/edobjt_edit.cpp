@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "gameapi/edtools/edcam.h"
+#include "gameapi/edtools/edattach.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/edtools/edsound.h"
 #include "gameapi/edtools/edui.h"
@@ -196,52 +197,18 @@ void AnimValue(EduiMenu *, EduiItem *item, uint32_t) {
     }
 }
 
-void SwitchTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
-    if (ObjtRecord *r = Cur())
-        r->switchType = IdOf(item);
-    objt.pendingClose = menu;
-}
-
-void OpenSwitchType(EduiMenu *menu, EduiItem *, uint32_t) {
-    ObjtRecord *r = Cur();
-    EduiMenu *m = r ? Sub(menu, 250, 200, "Switch Type") : nullptr;
-    if (!m)
-        return;
-    for (int t = 0; t < OBJT_SWITCH_TYPES; t++)
-        Choice(m, t, r->switchType, SwitchTypeChosen, ObjtSwitchTypeNames[t]);
-    Open(menu, m);
-}
-
-void SwitchValue(EduiMenu *, EduiItem *item, uint32_t) {
-    ObjtRecord *r = Cur();
-    if (!r)
-        return;
-    if (IdOf(item) == 0) {
-        // The table holds switches 0 to 127: the editor's 128 names none.
-        const int id = int(std::lround(Value(item)));
-        r->switchId = id >= 0 && id < OBJT_SWITCH_COUNT ? id : -1;
-    } else {
-        (IdOf(item) == 1 ? r->switchDelay : r->switchVar) = Value(item);
-    }
-}
-
 bool Animated() {
     return Cur() && objt.instances[E().current].anim;
 }
 
-void OpenSwitchMenu(EduiMenu *menu, EduiItem *, uint32_t) {
-    ObjtRecord *r = Cur();
-    EduiMenu *m = Animated() ? Sub(menu, 180, 250, "Switch Menu") : nullptr;
-    if (!m)
-        return;
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSwitchType, "Switch Type..."));
-    Add(m, eduiItemCreateInt(Id(0), &kColours, 0, SwitchValue, -1, 129, r->switchId, "Switch ID"));
-    Add(m, eduiItemCreateFloat(Id(1), &kColours, 0, SwitchValue, "Switch Delay", 0.0f, 20.0f,
-                               r->switchDelay));
-    Add(m, eduiItemCreateFloat(Id(2), &kColours, 0, SwitchValue, "Switch Var", 0.0f, 20.0f,
-                               r->switchVar));
-    Open(menu, m);
+bool SwitchRule(EdattachSwitch *out) {
+    ObjtRecord *r = Animated() ? Cur() : nullptr;
+    if (r)
+        *out = {&r->switchType, &r->switchId, &r->switchDelay, &r->switchVar};
+    return r;
 }
+
+void OpenSwitchMenu(EduiMenu *menu, EduiItem *, uint32_t);
 
 void OpenAnim(EduiMenu *menu, EduiItem *, uint32_t) {
     ObjtRecord *r = Cur();
@@ -317,85 +284,46 @@ void OpenWaypoint(EduiMenu *menu, EduiItem *, uint32_t) {
     Open(menu, m);
 }
 
-void ParticleTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
-    E().selectedParticleType = IdOf(item) > 0 ? IdOf(item) : -1;
-    objt.pendingClose = menu;
-}
-
-void HighlightedParticleTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
+bool ParticleSlot(int j, EdattachParticle *out) {
     ObjtRecord *r = Cur();
-    const int j = E().highlightParticle;
-    const DebrisType *t = DebrisGetType(IdOf(item));
-    if (r && t && j >= 0 && j < r->particleCount) {
-        r->particleType[j] = IdOf(item);
-        std::snprintf(r->particleName[j], OBJT_NAME_SIZE, "%s", t->name);
-        E().selectedParticleType = IdOf(item);
-    }
-    objt.pendingClose = menu;
-}
-
-void ParticleTypes(EduiMenu *m, bool none, EduiCallback chosen, int current) {
-    if (none)
-        Choice(m, 0, current > 0 ? current : 0, chosen, "NONE");
-    for (int t = 1; t < DebrisTypeCount(); t++)
-        if (const DebrisType *d = DebrisGetType(t))
-            Choice(m, t, current, chosen, d->name);
-}
-
-void OpenParticleType(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = Sub(menu, 250, 250, "Particle Type");
-    if (m)
-        ParticleTypes(m, true, ParticleTypeChosen, E().selectedParticleType);
-    Open(menu, m);
-}
-
-void OpenHighlightedParticleType(EduiMenu *menu, EduiItem *, uint32_t) {
-    ObjtRecord *r = Cur();
-    const int j = E().highlightParticle;
-    EduiMenu *m = Sub(menu, 250, 200, "Highlighted Particle Type");
-    if (m)
-        ParticleTypes(m, false, HighlightedParticleTypeChosen,
-                      r && j >= 0 ? r->particleType[j] : -1);
-    Open(menu, m);
-}
-
-void ParticleValue(EduiMenu *, EduiItem *item, uint32_t) {
-    ObjtRecord *r = Cur();
-    const int j = E().highlightParticle;
     if (!r || j < 0 || j >= r->particleCount)
-        return;
-    if (IdOf(item) == 0)
-        r->particleRate[j] = int(std::lround(Value(item)));
-    else
-        r->particleOnlyMoving[j] = Ticked(item) ? 1 : 0;
+        return false;
+    *out = {&r->particleType[j], &r->particleRate[j], &r->particleOnlyMoving[j], r->particleName[j],
+            OBJT_NAME_SIZE};
+    return true;
 }
 
-void OpenParticleSettings(EduiMenu *menu, EduiItem *, uint32_t) {
+// The highlighted emitter's own type, even past the last emitter.
+int HighlightedParticleType() {
     ObjtRecord *r = Cur();
     const int j = E().highlightParticle;
-    if (!r || j < 0 || j >= r->particleCount)
-        return;
-    EduiMenu *m = Sub(menu, 250, 300, "Highlighted Particle Settings");
-    if (!m)
-        return;
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenHighlightedParticleType,
-                                 "Highlighted Particle Type..."));
-    Add(m, eduiItemCreateInt(Id(0), &kColours, 0, ParticleValue, -10, 20, r->particleRate[j],
-                             "Particle Rate"));
-    Add(m, eduiItemCreateToggle(Id(1), &kColours, r->particleOnlyMoving[j], 1, ParticleValue,
-                                "Only On Moving"));
-    Open(menu, m);
+    return r && j >= 0 ? r->particleType[j] : -1;
 }
+
+const char *ParticleTypeName(int type) {
+    const DebrisType *d = DebrisGetType(type);
+    return d ? d->name : nullptr;
+}
+
+const EdattachParticles kParticles = {
+    .colours = &kColours,
+    .settingsCommand = "Highlighted Ptle Settings...",
+    .rateLabel = "Particle Rate",
+    .rateMin = -10,
+    .rateRange = 20,
+    .listOnCurrent = true,
+    .selectedType = &objt.editor.selectedParticleType,
+    .highlighted = &objt.editor.highlightParticle,
+    .editing = [] { return Cur() != nullptr; },
+    .slot = ParticleSlot,
+    .highlightedListType = HighlightedParticleType,
+    .typeCount = DebrisTypeCount,
+    .typeName = ParticleTypeName,
+    .closeChoice = [](EduiMenu *menu) { objt.pendingClose = menu; },
+};
 
 void OpenParticles(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = Cur() ? Sub(menu, 250, 300, "Attached Particles") : nullptr;
-    if (!m)
-        return;
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenParticleType, "Particle Type..."));
-    if (E().highlightParticle >= 0)
-        Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenParticleSettings,
-                                     "Highlighted Ptle Settings..."));
-    Open(menu, m);
+    edattachOpenParticles(&kParticles, menu);
 }
 
 bool SoundSlot(int j, EdsoundSlot *out) {
@@ -437,26 +365,30 @@ void OpenSounds(EduiMenu *menu, EduiItem *, uint32_t) {
     edsoundOpenAttached(&kSounds, menu);
 }
 
-void BounceValue(EduiMenu *, EduiItem *item, uint32_t) {
+bool Bounce(EdattachBounce *out) {
     ObjtRecord *r = Cur();
-    if (!r)
-        return;
-    (IdOf(item) == 0 ? r->playerGravity : IdOf(item) == 1 ? r->tension : r->damping) = Value(item);
-    Build();
+    if (r)
+        *out = {&r->playerGravity, &r->tension, &r->damping};
+    return r;
+}
+
+const EdattachRules kRules = {
+    .colours = &kColours,
+    .switchCount = OBJT_SWITCH_COUNT,
+    .switchTypeNames = ObjtSwitchTypeNames,
+    .switchTypes = OBJT_SWITCH_TYPES,
+    .switchRule = SwitchRule,
+    .bounce = Bounce,
+    .bounceChanged = Build,
+    .closeChoice = [](EduiMenu *menu) { objt.pendingClose = menu; },
+};
+
+void OpenSwitchMenu(EduiMenu *menu, EduiItem *, uint32_t) {
+    edattachOpenSwitch(&kRules, menu);
 }
 
 void OpenBounciness(EduiMenu *menu, EduiItem *, uint32_t) {
-    ObjtRecord *r = Cur();
-    EduiMenu *m = r ? Sub(menu, 250, 300, "Bounciness") : nullptr;
-    if (!m)
-        return;
-    Add(m, eduiItemCreateFloat(Id(0), &kColours, 0, BounceValue, "Player Grav", -0.1f, 0.2f,
-                               r->playerGravity));
-    Add(m,
-        eduiItemCreateFloat(Id(1), &kColours, 0, BounceValue, "Tension", 0.0f, 1.0f, r->tension));
-    Add(m,
-        eduiItemCreateFloat(Id(2), &kColours, 0, BounceValue, "Damping", 0.0f, 1.0f, r->damping));
-    Open(menu, m);
+    edattachOpenBounce(&kRules, menu);
 }
 
 void SaveCmd(EduiMenu *, EduiItem *, uint32_t) {

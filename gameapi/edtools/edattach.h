@@ -1,0 +1,66 @@
+#pragma once
+// The menus of what editors attach to a special besides sounds (edsound.h):
+// "Attached Particles", the "Switch Menu" of its switch rule and its
+// "Bounciness". Each editor describes where those fields live in its record
+// by a table of fields and callbacks; a menu works on the table of the
+// editor that opened it.
+#include <cstdint>
+
+struct EduiColourSet;
+struct EduiMenu;
+
+// ---- Attached particles ----
+
+// One attached particle emitter's fields in the editor's record.
+struct EdattachParticle {
+    int32_t *type; // the particle type, -1 unresolved
+    int32_t *rate;
+    int32_t *onlyMoving; // 1: emits only while the special moves
+    char *name;          // the type's name, cut to nameSize - 1 characters
+    int nameSize;
+};
+
+struct EdattachParticles {
+    const EduiColourSet *colours;
+    const char *settingsCommand; // the command that opens the highlighted one's settings
+    const char *rateLabel;       // its rate item, from rateMin over rateRange
+    int rateMin, rateRange;
+    bool listOnCurrent;                             // type lists open on the current type's item
+    int *selectedType;                              // new emitters' type, -1 none
+    int *highlighted;                               // the highlighted emitter's index, -1 none
+    bool (*editing)();                              // a record is edited
+    bool (*slot)(int index, EdattachParticle *out); // false: no such emitter
+    int (*highlightedListType)();        // the type the "Highlighted Particle Type" list marks
+    int (*typeCount)();                  // types 1 up to below it may exist
+    const char *(*typeName)(int type);   // null: no such type
+    void (*closeChoice)(EduiMenu *menu); // a choice's menu, closed after the menu update
+};
+
+// Opens "Attached Particles" under parent; nothing unless editing() holds.
+void edattachOpenParticles(const EdattachParticles *menus, EduiMenu *parent);
+
+// ---- Switch rule and bounciness ----
+
+struct EdattachSwitch {
+    int32_t *type, *id; // id: -1 none, else below the switch count
+    float *delay, *var;
+};
+struct EdattachBounce {
+    float *gravity, *tension, *damping;
+};
+
+struct EdattachRules {
+    const EduiColourSet *colours;
+    int switchCount;                    // switch ids 0 up to below it
+    const char *const *switchTypeNames; // switchTypes of them
+    int switchTypes;
+    bool (*switchRule)(EdattachSwitch *out); // false: no rule to edit
+    bool (*bounce)(EdattachBounce *out);     // false: nothing to edit
+    void (*bounceChanged)();                 // after every bounciness change
+    void (*closeChoice)(EduiMenu *menu);
+};
+
+void edattachOpenSwitch(const EdattachRules *rules, EduiMenu *parent); // "Switch Menu"
+void edattachOpenBounce(const EdattachRules *rules, EduiMenu *parent); // "Bounciness"
+
+void edattachReset(); // no editor's attachment menus open
