@@ -7,6 +7,7 @@
 
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edattach.h"
+#include "gameapi/edtools/edmarker.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/edtools/edsound.h"
 #include "gameapi/edtools/edui.h"
@@ -526,18 +527,7 @@ void edanimReset() {
 
 void edanimInit() {
     edanimClearAll();
-    for (int i = 0; i < 2; i++) {
-        ZoMtl *m = ZoMtlCreate(1);
-        anm.materials[i] = m;
-        if (!m)
-            continue;
-        m->colour[0] = m->colour[1] = m->colour[2] = 0.5f;
-        m->alpha = 1.0f;
-        m->attr = ZoMtlSet(m->attr, ZOMTL_A_ALPHA, 0);
-        m->attr = ZoMtlSet(m->attr, ZOMTL_A_KEPT, 2); // bit 45
-        m->attr = ZoMtlSet(m->attr, ZOMTL_A_DEPTH, i == 0 ? 0 : 3);
-        ZoMtlUpdate(m);
-    }
+    edmarkerMaterials(anm.materials, 2, EDMARKER_NO_ALPHA);
     if (!anm.options)
         BuildOptions();
 }

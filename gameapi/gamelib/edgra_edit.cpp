@@ -7,6 +7,7 @@
 
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edfile.h"
+#include "gameapi/edtools/edmarker.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/edtools/edpick.h"
 #include "gameapi/edtools/edui.h"
@@ -541,22 +542,7 @@ void PadHandling(ZoPad *pad) {
 
 void Init() {
     edgraClearAll();
-    for (int k = 0; k < 2; k++) {
-        ZoMtl *m = ZoMtlCreate(1);
-        EdgraEditor.materials[k] = m;
-        if (!m)
-            continue;
-        m->colour[0] = m->colour[1] = m->colour[2] = 0.5f;
-        m->alpha = 1.0f;
-        uint64_t a = m->attr;
-        a &= ~(uint64_t(0xF) << 32);
-        if (k == 0)
-            a = (a & ~(uint64_t(0xF) << 44)) | (uint64_t(1) << 45);
-        else
-            a = (a & ~(uint64_t(1) << 44)) | (uint64_t(7) << 45);
-        m->attr = a;
-        ZoMtlUpdate(m);
-    }
+    edmarkerMaterials(EdgraEditor.materials, 2, EDMARKER_NO_ALPHA);
     edgraEditorBuffers();
     Edgra.edit.baseInstance = -1;
     Edgra.storageTop = Edgra.editorSamples;

@@ -8,6 +8,7 @@
 
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edattach.h"
+#include "gameapi/edtools/edmarker.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/edtools/edsound.h"
 #include "gameapi/edtools/edui.h"
@@ -637,17 +638,7 @@ ZoVec edobjtSnap(const ZoVec &c) {
 
 void edobjtInit() {
     edobjtClearAll();
-    for (int i = 0; i < 2; i++) {
-        ZoMtl *m = ZoMtlCreate(1);
-        objt.materials[i] = m;
-        if (!m)
-            continue;
-        m->colour[0] = m->colour[1] = m->colour[2] = 0.5f;
-        m->alpha = 1.0f;
-        m->attr = ZoMtlSet(m->attr, ZOMTL_A_KEPT, 2);
-        m->attr = ZoMtlSet(m->attr, ZOMTL_A_DEPTH, i == 1 ? 3 : 0);
-        ZoMtlUpdate(m);
-    }
+    edmarkerMaterials(objt.materials, 2, false);
     E().selectedSpecial = -1;
     E().waypointMode = 0;
     if (!objt.options)

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "gameapi/edtools/edcam.h"
+#include "gameapi/edtools/edmarker.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/edbits.h"
@@ -400,17 +401,7 @@ void edprelitReset() {
 
 void edprelitInit() {
     Prelit.ctx.scene = nullptr;
-    for (int i = 0; i < 2; i++) {
-        ZoMtl *m = ZoMtlCreate(1);
-        Prelit.materials[i] = m;
-        if (!m)
-            continue;
-        m->colour[0] = m->colour[1] = m->colour[2] = 0.5f;
-        m->alpha = 1.0f;
-        m->attr = ZoMtlSet(m->attr, ZOMTL_A_KEPT, 2);
-        m->attr = ZoMtlSet(m->attr, ZOMTL_A_DEPTH, i == 1 ? 3 : 0);
-        ZoMtlUpdate(m);
-    }
+    edmarkerMaterials(Prelit.materials, 2, false);
 }
 
 void edprelitEnter() {

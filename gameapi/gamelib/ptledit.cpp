@@ -9,6 +9,7 @@
 
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edfile.h"
+#include "gameapi/edtools/edmarker.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/edtools/edpick.h"
 #include "gameapi/edtools/edui.h"
@@ -144,21 +145,7 @@ void DestroyMenus() {
 // ---- Descriptor ----
 
 void Init() {
-    for (int k = 0; k < 2; k++) {
-        ZoMtl *m = ZoMtlCreate(1);
-        Ptledit.materials[k] = m;
-        if (!m)
-            continue;
-        m->colour[0] = m->colour[1] = m->colour[2] = 0.5f;
-        m->alpha = 1.0f;
-        uint64_t a = m->attr & ~(uint64_t(0xF) << 32);
-        if (k == 0)
-            a = (a & ~(uint64_t(0xF) << 44)) | (uint64_t(1) << 45);
-        else
-            a = (a & ~(uint64_t(1) << 44)) | (uint64_t(7) << 45);
-        m->attr = a;
-        ZoMtlUpdate(m);
-    }
+    edmarkerMaterials(Ptledit.materials, 2, EDMARKER_NO_ALPHA);
     Ptledit.cameraReset = 1;
     PtlSetCurrentList(PTL_LIST_GENERAL);
     PtlSetCurrentType(-1);
