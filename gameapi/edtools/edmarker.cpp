@@ -1,7 +1,9 @@
-// Marker materials, made once by each editor's init.
+// Marker materials, made once by each editor's init, and the info box
+// frame its draw puts its lines in.
 #include "gameapi/edtools/edmarker.h"
 
 #include "zomtl.h"
+#include "zorndr2d.h"
 
 void edmarkerMaterials(ZoMtl **out, int count, bool noAlpha) {
     for (int i = 0; i < count; i++) {
@@ -17,4 +19,13 @@ void edmarkerMaterials(ZoMtl **out, int count, bool noAlpha) {
         m->attr = ZoMtlSet(m->attr, ZOMTL_A_DEPTH, i == count - 1 ? 3 : 0);
         ZoMtlUpdate(m);
     }
+}
+
+void edmarkerInfoBox(int x, int top, int w, int h, ZoMtl *box) {
+    const int left = x - 16, right = x + w + 16, bottom = top + h + 8;
+    ZoRndr2DRect(x, top, w, h, 0x80808080u, box);
+    ZoRndr2DRect(left, top - 192, w + 32, 192, 0x80000000u, box);
+    ZoRndr2DLine(left, top, left, bottom, 0x80000000u, box);
+    ZoRndr2DLine(right, top, right, bottom, 0x80000000u, box);
+    ZoRndr2DLine(left, bottom, right, bottom, 0x80000000u, box);
 }

@@ -632,11 +632,7 @@ void edanimEditorDraw(int, int) {
         v[1].x = c.x + d.x, v[1].y = c.y + d.y, v[1].z = c.z + d.z, v[1].colour = 0xFF0000FFu;
         ZoRndrLine3D(v, lines, nullptr);
     }
-    ZoRndr2DRect(5920, 2640, 3520, 880, 0x80808080u, box);
-    ZoRndr2DRect(5904, 2448, 3552, 192, 0x80000000u, box);
-    ZoRndr2DLine(5904, 2640, 5904, 3528, 0x80000000u, box);
-    ZoRndr2DLine(9456, 2640, 9456, 3528, 0x80000000u, box);
-    ZoRndr2DLine(5904, 3528, 9456, 3528, 0x80000000u, box);
+    edmarkerInfoBox(5920, 2640, 3520, 880, box);
     AnimRecord *r = Rec();
     if (ZoQFnt *font = ZoQFntDefault) {
         ZoQFntPushCoordMode(1);

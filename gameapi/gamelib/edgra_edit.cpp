@@ -594,11 +594,7 @@ void DrawArea(const float *centre, int areaType, int tiltZ, int tiltY, float siz
 
 void DrawInfo() {
     const GrassEditSettings &e = Edgra.edit;
-    ZoRndr2DRect(5920, 2480, 3520, 1040, 0x80808080, EdgraEditor.materials[1]);
-    ZoRndr2DRect(5904, 2288, 3552, 192, 0x80000000, EdgraEditor.materials[1]);
-    ZoRndr2DLine(5904, 2480, 5904, 3528, 0x80000000, EdgraEditor.materials[1]);
-    ZoRndr2DLine(9456, 2480, 9456, 3528, 0x80000000, EdgraEditor.materials[1]);
-    ZoRndr2DLine(5904, 3528, 9456, 3528, 0x80000000, EdgraEditor.materials[1]);
+    edmarkerInfoBox(5920, 2480, 3520, 1040, EdgraEditor.materials[1]);
     ZoQFnt *font = static_cast<ZoQFnt *>(EdgraEditor.font);
     if (!font)
         return;

@@ -739,11 +739,7 @@ void edobjtEditorDraw(int, int) {
             ZoRndrSpecialObj(objt.scene->objects[index], &at);
         }
     }
-    ZoRndr2DRect(5920, 2640, 3520, 880, 0x80808080u, marker);
-    ZoRndr2DRect(5904, 2448, 3552, 192, 0x80000000u, marker);
-    ZoRndr2DLine(5904, 2640, 5904, 3528, 0x80000000u, marker);
-    ZoRndr2DLine(9456, 2640, 9456, 3528, 0x80000000u, marker);
-    ZoRndr2DLine(5904, 3528, 9456, 3528, 0x80000000u, marker);
+    edmarkerInfoBox(5920, 2640, 3520, 880, marker);
     if (ZoQFnt *font = ZoQFntDefault) {
         ZoQFntPushCoordMode(1);
         ZoQFntSetColour(font, 0xE0E0E0E0u);

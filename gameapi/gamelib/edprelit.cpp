@@ -487,11 +487,7 @@ void edprelitDraw(int, int) {
         v[1].x = c.x - d.x, v[1].y = c.y - d.y, v[1].z = c.z - d.z, v[1].colour = 0xFFFF0000u;
         ZoRndrLine3D(v, lines, nullptr);
     }
-    ZoRndr2DRect(5920, 2480, 3520, 1040, 0x80808080u, box);
-    ZoRndr2DRect(5904, 2288, 3552, 192, 0x80000000u, box);
-    ZoRndr2DLine(5904, 2480, 5904, 3528, 0x80000000u, box);
-    ZoRndr2DLine(9456, 2480, 9456, 3528, 0x80000000u, box);
-    ZoRndr2DLine(5904, 3528, 9456, 3528, 0x80000000u, box);
+    edmarkerInfoBox(5920, 2480, 3520, 1040, box);
     if (ZoQFnt *font = ZoQFntDefault) {
         ZoQFntPushCoordMode(1);
         ZoQFntSetColour(font, 0xE0E0E0E0u);

@@ -7,6 +7,7 @@
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edfile.h"
 #include "gameapi/edtools/edman.h"
+#include "gameapi/edtools/edmarker.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/gamelib/debris.h"
@@ -320,11 +321,7 @@ void Print(int x, int y, uint32_t colour, const char *text) {
 namespace ptledit {
 
 void DrawInfo() {
-    ZoRndr2DRect(360 * 16, 155 * 16, 250 * 16, 65 * 16, 0x80808080, Ptledit.materials[1]);
-    ZoRndr2DRect(359 * 16, 143 * 16, 252 * 16, 12 * 16, 0x80000000, Ptledit.materials[1]);
-    ZoRndr2DLine(359 * 16, 155 * 16, 359 * 16, 3528, 0x80000000, Ptledit.materials[1]);
-    ZoRndr2DLine(611 * 16, 155 * 16, 611 * 16, 3528, 0x80000000, Ptledit.materials[1]);
-    ZoRndr2DLine(359 * 16, 3528, 611 * 16, 3528, 0x80000000, Ptledit.materials[1]);
+    edmarkerInfoBox(360 * 16, 155 * 16, 250 * 16, 65 * 16, Ptledit.materials[1]);
     MakeTitle();
     Print(370, 152, Ptledit.titleColour, Ptledit.title);
     char line[96];
