@@ -8,6 +8,7 @@
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edattach.h"
 #include "gameapi/edtools/edmarker.h"
+#include "gameapi/edtools/edmenus.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/edtools/edsound.h"
 #include "gameapi/edtools/edui.h"
@@ -304,17 +305,17 @@ void BuildOptions() {
     anm.options = m;
     if (!m)
         return;
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenAttachedParticles,
-                                 "Attached Particles..."));
-    Add(m,
-        eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenAttachedSounds, "Attached Sounds..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenBounciness, "Bounciness..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSwitchMenu, "Switch Properties..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, SaveCmd, "Save Params"));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, LoadCmd, "Load Params"));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, DumpCmd, "Dump Cube Map"));
-    Add(m,
-        eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenCardTests, "Memory Card Test Bed..."));
+    static const EdmenusCommand kRows[] = {
+        {"Attached Particles...", OpenAttachedParticles},
+        {"Attached Sounds...", OpenAttachedSounds},
+        {"Bounciness...", OpenBounciness},
+        {"Switch Properties...", OpenSwitchMenu},
+        {"Save Params", SaveCmd},
+        {"Load Params", LoadCmd},
+        {"Dump Cube Map", DumpCmd},
+        {"Memory Card Test Bed...", OpenCardTests},
+    };
+    edmenusAddCommands(m, &kColours, kRows);
 }
 
 // ---- The cube-map dump ----
@@ -550,11 +551,7 @@ int edanimEditorUpdate(ZoPad *pad, float seconds) {
         return 0;
     if (anm.open) {
         eduiMenuUpdate(anm.open, pad, seconds);
-        if (EduiMenu *m = anm.pendingClose) {
-            anm.pendingClose = nullptr;
-            eduiMenuClose(m);
-            eduiMenuDestroy(m);
-        }
+        edmenusClosePending(&anm.pendingClose);
         return 0;
     }
     AnimEditorState &e = E();

@@ -9,6 +9,7 @@
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edattach.h"
 #include "gameapi/edtools/edmarker.h"
+#include "gameapi/edtools/edmenus.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/edtools/edsound.h"
 #include "gameapi/edtools/edui.h"
@@ -417,15 +418,18 @@ void BuildOptions() {
     objt.options = m;
     if (!m)
         return;
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenInstances, "Instance Select"));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenAnim, "Anim Properties..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenWaypoint, "Waypoint Properties..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenParticles, "Attached Particles..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSounds, "Attached Sounds..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenBounciness, "Bounciness..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, SaveCmd, "Save Objects"));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, LoadCmd, "Load Objects"));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, ResetCmd, "Reset Anims"));
+    static const EdmenusCommand kRows[] = {
+        {"Instance Select", OpenInstances},
+        {"Anim Properties...", OpenAnim},
+        {"Waypoint Properties...", OpenWaypoint},
+        {"Attached Particles...", OpenParticles},
+        {"Attached Sounds...", OpenSounds},
+        {"Bounciness...", OpenBounciness},
+        {"Save Objects", SaveCmd},
+        {"Load Objects", LoadCmd},
+        {"Reset Anims", ResetCmd},
+    };
+    edmenusAddCommands(m, &kColours, kRows);
     Add(m, eduiItemCreateToggle(Id(0), &kColours, 0, 1, SnapToggle, "Snap Y"));
     Add(m, eduiItemCreateToggle(Id(1), &kColours, 0, 2, SnapToggle, "Snap XZ"));
 }
@@ -666,11 +670,7 @@ int edobjtEditorUpdate(ZoPad *pad, float seconds) {
         return 0;
     if (objt.open) {
         eduiMenuUpdate(objt.open, pad, seconds);
-        if (EduiMenu *m = objt.pendingClose) {
-            objt.pendingClose = nullptr;
-            eduiMenuClose(m);
-            eduiMenuDestroy(m);
-        }
+        edmenusClosePending(&objt.pendingClose);
         if (objt.closeAll) {
             objt.closeAll = false;
             CloseChain(objt.options);

@@ -11,6 +11,7 @@
 
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edmarker.h"
+#include "gameapi/edtools/edmenus.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/edbits.h"
@@ -454,14 +455,7 @@ int edprelitUpdate(ZoPad *pad, float seconds) {
         return 0;
     if (Prelit.options) {
         eduiMenuUpdate(Prelit.options, pad, seconds);
-        if (EduiMenu *m = Prelit.pendingClose) {
-            Prelit.pendingClose = nullptr;
-            eduiMenuClose(m);
-            if (m->onClose)
-                m->onClose(m, nullptr);
-            else
-                eduiMenuDestroy(m);
-        }
+        edmenusClosePending(&Prelit.pendingClose);
         if (Prelit.closeAll) {
             Prelit.closeAll = false;
             CloseMenus();

@@ -7,6 +7,7 @@
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edfile.h"
 #include "gameapi/edtools/edman.h"
+#include "gameapi/edtools/edmenus.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/gamelib/debris.h"
@@ -786,28 +787,30 @@ void BuildOptions() {
     EduiMenu *m = Ptledit.options;
     if (!m)
         return;
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenLists, "Effect List..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenTypes, "Particle Type..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenData, "Data Menu..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenGenSort, "GenSort Type..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenColour, "Particle Colour..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenTexture, "Particle Texture..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenEmitterSettings,
-                                 "Emitter Settings..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSize, "Particle Size..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenRotation, "Particle Rotation..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenJibber, "Particle Jibber..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenBounce, "Particle Bounces..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSounds, "Attached Sounds..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenDamage, "Particle Damage..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenInstance, "Instance Settings..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSuperScale, "Super Scale..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenDpad, "Dpad Mode..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSwitch, "Switch Menu..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenRender, "Render Settings..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenDetail, "Detail Level Settings..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenPages, "Test Page Menu..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, ResetParticles, "Reset Particles"));
+    static const EdmenusCommand kRows[] = {
+        {"Effect List...", OpenLists},
+        {"Particle Type...", OpenTypes},
+        {"Data Menu...", OpenData},
+        {"GenSort Type...", OpenGenSort},
+        {"Particle Colour...", OpenColour},
+        {"Particle Texture...", OpenTexture},
+        {"Emitter Settings...", OpenEmitterSettings},
+        {"Particle Size...", OpenSize},
+        {"Particle Rotation...", OpenRotation},
+        {"Particle Jibber...", OpenJibber},
+        {"Particle Bounces...", OpenBounce},
+        {"Attached Sounds...", OpenSounds},
+        {"Particle Damage...", OpenDamage},
+        {"Instance Settings...", OpenInstance},
+        {"Super Scale...", OpenSuperScale},
+        {"Dpad Mode...", OpenDpad},
+        {"Switch Menu...", OpenSwitch},
+        {"Render Settings...", OpenRender},
+        {"Detail Level Settings...", OpenDetail},
+        {"Test Page Menu...", OpenPages},
+        {"Reset Particles", ResetParticles},
+    };
+    edmenusAddCommands(m, &kColours, kRows);
     Add(m,
         eduiItemCreateToggle(nullptr, &kColours, Ptledit.snap, OwnGroup(m), SnapToggled, "Snap"));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, JumpToGame, "Jump To Game Location"));
