@@ -8,6 +8,14 @@ void edmenusAddCommands(EduiMenu *menu, const EduiColourSet *colours, const Edme
             menu, eduiItemCreateCommand(nullptr, colours, 0, 0, rows[i].callback, rows[i].label));
 }
 
+EduiMenu *edmenusOptions(int w, void *font, EduiCloseFn onClose, const EduiColourSet *colours,
+                         const EdmenusCommand *rows, int count) {
+    EduiMenu *m = eduiMenuCreate(70, 70, w, 300, font, onClose, "Options");
+    if (m)
+        edmenusAddCommands(m, colours, rows, count);
+    return m;
+}
+
 void edmenusClosePending(EduiMenu **pending) {
     EduiMenu *m = *pending;
     if (!m)

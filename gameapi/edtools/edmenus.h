@@ -18,6 +18,16 @@ void edmenusAddCommands(EduiMenu *menu, const EduiColourSet *colours,
     edmenusAddCommands(menu, colours, rows, N);
 }
 
+// An editor's "Options" menu at (70, 70), w columns by 300 rows, holding
+// the rows' commands; null when it cannot be made.
+EduiMenu *edmenusOptions(int w, void *font, EduiCloseFn onClose, const EduiColourSet *colours,
+                         const EdmenusCommand *rows, int count);
+template <int N>
+EduiMenu *edmenusOptions(int w, void *font, EduiCloseFn onClose, const EduiColourSet *colours,
+                         const EdmenusCommand (&rows)[N]) {
+    return edmenusOptions(w, font, onClose, colours, rows, N);
+}
+
 // The menu a choice asked to close, once the menu update that called the
 // choice has returned: closed and handed to its close callback (destroyed
 // when it has none); *pending cleared. Nothing when *pending is null.

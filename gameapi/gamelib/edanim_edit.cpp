@@ -300,22 +300,19 @@ void OpenCardTests(EduiMenu *menu, EduiItem *, uint32_t) {
     Open(menu, m);
 }
 
+const EdmenusCommand kOptionRows[] = {
+    {"Attached Particles...", OpenAttachedParticles},
+    {"Attached Sounds...", OpenAttachedSounds},
+    {"Bounciness...", OpenBounciness},
+    {"Switch Properties...", OpenSwitchMenu},
+    {"Save Params", SaveCmd},
+    {"Load Params", LoadCmd},
+    {"Dump Cube Map", DumpCmd},
+    {"Memory Card Test Bed...", OpenCardTests},
+};
+
 void BuildOptions() {
-    EduiMenu *m = eduiMenuCreate(70, 70, 220, 300, nullptr, OptionsClosed, "Options");
-    anm.options = m;
-    if (!m)
-        return;
-    static const EdmenusCommand kRows[] = {
-        {"Attached Particles...", OpenAttachedParticles},
-        {"Attached Sounds...", OpenAttachedSounds},
-        {"Bounciness...", OpenBounciness},
-        {"Switch Properties...", OpenSwitchMenu},
-        {"Save Params", SaveCmd},
-        {"Load Params", LoadCmd},
-        {"Dump Cube Map", DumpCmd},
-        {"Memory Card Test Bed...", OpenCardTests},
-    };
-    edmenusAddCommands(m, &kColours, kRows);
+    anm.options = edmenusOptions(220, nullptr, OptionsClosed, &kColours, kOptionRows);
 }
 
 // ---- The cube-map dump ----

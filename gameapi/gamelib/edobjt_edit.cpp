@@ -413,23 +413,23 @@ void SnapToggle(EduiMenu *, EduiItem *item, uint32_t) {
         CameraTo(e.cursor);
 }
 
+const EdmenusCommand kOptionRows[] = {
+    {"Instance Select", OpenInstances},
+    {"Anim Properties...", OpenAnim},
+    {"Waypoint Properties...", OpenWaypoint},
+    {"Attached Particles...", OpenParticles},
+    {"Attached Sounds...", OpenSounds},
+    {"Bounciness...", OpenBounciness},
+    {"Save Objects", SaveCmd},
+    {"Load Objects", LoadCmd},
+    {"Reset Anims", ResetCmd},
+};
+
 void BuildOptions() {
-    EduiMenu *m = eduiMenuCreate(70, 70, 220, 300, nullptr, OptionsClosed, "Options");
+    EduiMenu *m = edmenusOptions(220, nullptr, OptionsClosed, &kColours, kOptionRows);
     objt.options = m;
     if (!m)
         return;
-    static const EdmenusCommand kRows[] = {
-        {"Instance Select", OpenInstances},
-        {"Anim Properties...", OpenAnim},
-        {"Waypoint Properties...", OpenWaypoint},
-        {"Attached Particles...", OpenParticles},
-        {"Attached Sounds...", OpenSounds},
-        {"Bounciness...", OpenBounciness},
-        {"Save Objects", SaveCmd},
-        {"Load Objects", LoadCmd},
-        {"Reset Anims", ResetCmd},
-    };
-    edmenusAddCommands(m, &kColours, kRows);
     Add(m, eduiItemCreateToggle(Id(0), &kColours, 0, 1, SnapToggle, "Snap Y"));
     Add(m, eduiItemCreateToggle(Id(1), &kColours, 0, 2, SnapToggle, "Snap XZ"));
 }

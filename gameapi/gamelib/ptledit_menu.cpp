@@ -782,35 +782,35 @@ void BuildGenCode() {
             eduiItemCreateChoice(Id(k + 1), &kColours, 0, 1, GenCodeChosen, labels[k]));
 }
 
+const EdmenusCommand kOptionRows[] = {
+    {"Effect List...", OpenLists},
+    {"Particle Type...", OpenTypes},
+    {"Data Menu...", OpenData},
+    {"GenSort Type...", OpenGenSort},
+    {"Particle Colour...", OpenColour},
+    {"Particle Texture...", OpenTexture},
+    {"Emitter Settings...", OpenEmitterSettings},
+    {"Particle Size...", OpenSize},
+    {"Particle Rotation...", OpenRotation},
+    {"Particle Jibber...", OpenJibber},
+    {"Particle Bounces...", OpenBounce},
+    {"Attached Sounds...", OpenSounds},
+    {"Particle Damage...", OpenDamage},
+    {"Instance Settings...", OpenInstance},
+    {"Super Scale...", OpenSuperScale},
+    {"Dpad Mode...", OpenDpad},
+    {"Switch Menu...", OpenSwitch},
+    {"Render Settings...", OpenRender},
+    {"Detail Level Settings...", OpenDetail},
+    {"Test Page Menu...", OpenPages},
+    {"Reset Particles", ResetParticles},
+};
+
 void BuildOptions() {
-    Ptledit.options = eduiMenuCreate(70, 70, 250, 300, Ptledit.font, Closed, "Options");
+    Ptledit.options = edmenusOptions(250, Ptledit.font, Closed, &kColours, kOptionRows);
     EduiMenu *m = Ptledit.options;
     if (!m)
         return;
-    static const EdmenusCommand kRows[] = {
-        {"Effect List...", OpenLists},
-        {"Particle Type...", OpenTypes},
-        {"Data Menu...", OpenData},
-        {"GenSort Type...", OpenGenSort},
-        {"Particle Colour...", OpenColour},
-        {"Particle Texture...", OpenTexture},
-        {"Emitter Settings...", OpenEmitterSettings},
-        {"Particle Size...", OpenSize},
-        {"Particle Rotation...", OpenRotation},
-        {"Particle Jibber...", OpenJibber},
-        {"Particle Bounces...", OpenBounce},
-        {"Attached Sounds...", OpenSounds},
-        {"Particle Damage...", OpenDamage},
-        {"Instance Settings...", OpenInstance},
-        {"Super Scale...", OpenSuperScale},
-        {"Dpad Mode...", OpenDpad},
-        {"Switch Menu...", OpenSwitch},
-        {"Render Settings...", OpenRender},
-        {"Detail Level Settings...", OpenDetail},
-        {"Test Page Menu...", OpenPages},
-        {"Reset Particles", ResetParticles},
-    };
-    edmenusAddCommands(m, &kColours, kRows);
     Add(m,
         eduiItemCreateToggle(nullptr, &kColours, Ptledit.snap, OwnGroup(m), SnapToggled, "Snap"));
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, JumpToGame, "Jump To Game Location"));
