@@ -1,6 +1,7 @@
-// The attached-particle, switch and bounciness menus. Menu callbacks carry
-// no context, so the tables of the editor whose menu opened last are kept
-// in the module's state; each sub-menu is destroyed when it closes.
+// The attached-particle, attached-sound, switch and bounciness menus. Menu
+// callbacks carry no context, so the tables of the editor whose menu opened
+// last are kept in the module's state; each sub-menu is destroyed when it
+// closes.
 #include "gameapi/edtools/edattach.h"
 
 #include <cmath>
@@ -114,6 +115,108 @@ void OpenParticleSettings(EduiMenu *menu, EduiItem *, uint32_t) {
     eduiMenuOpenOrFree(menu, m);
 }
 
+// ---- Sounds ----
+
+const EdattachSounds &S() {
+    return *Edattach.sounds;
+}
+
+bool HighlightedSound(EdattachSound *out) {
+    return S().slot(*S().highlighted, out);
+}
+
+void SoundTypes(EduiMenu *m, bool none, EduiCallback chosen) {
+    const int current = *S().selectedType;
+    if (none)
+        Choice(m, S().colours, S().listOnCurrent, EDATTACH_NO_SOUND,
+               current >= 0 ? current : EDATTACH_NO_SOUND, chosen, "NONE");
+    for (int t = 0; t < S().typeCount(); t++)
+        Choice(m, S().colours, S().listOnCurrent, t, current, chosen, S().typeName(t));
+}
+
+void SoundTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
+    *S().selectedType = eduiIdOf(item) == EDATTACH_NO_SOUND ? -1 : eduiIdOf(item);
+    S().closeChoice(menu);
+}
+
+void HighlightedSoundTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
+    EdattachSound s;
+    if (HighlightedSound(&s)) {
+        *s.type = eduiIdOf(item);
+        const char *n = S().typeName(eduiIdOf(item));
+        std::snprintf(s.name, size_t(s.nameSize), "%s", n ? n : "");
+        *S().selectedType = eduiIdOf(item);
+    }
+    S().closeChoice(menu);
+}
+
+void OpenSoundType(EduiMenu *menu, EduiItem *, uint32_t) {
+    EduiMenu *m = Sub(menu, S().typeW, S().typeH, "Sound Type");
+    if (m)
+        SoundTypes(m, true, SoundTypeChosen);
+    eduiMenuOpenOrFree(menu, m);
+}
+
+void OpenHighlightedSoundType(EduiMenu *menu, EduiItem *, uint32_t) {
+    EduiMenu *m = Sub(menu, S().highlightedW, S().highlightedH, "Highlighted Sound Type");
+    if (m)
+        SoundTypes(m, false, HighlightedSoundTypeChosen);
+    eduiMenuOpenOrFree(menu, m);
+}
+
+enum : int { kRepeating, kRepeatEvery, kTriggerTime };
+
+void SoundValue(EduiMenu *menu, EduiItem *item, uint32_t) {
+    EdattachSound s;
+    if (!HighlightedSound(&s))
+        return;
+    const float v = static_cast<const EduiNumberItem *>(item)->value;
+    switch (eduiIdOf(item)) {
+    case kRepeating:
+        // The settings menu shows the other time item now.
+        *s.repeating = (item->flags & EDUI_ITEM_SELECTED) ? 1 : 0;
+        *s.time = *s.repeating ? 50.0f : 1.0f;
+        if (menu)
+            S().closeChoice(menu);
+        break;
+    case kRepeatEvery:
+        *s.time = S().wholeRepeat ? float(std::lround(v)) : v;
+        break;
+    case kTriggerTime:
+        *s.time = v;
+        break;
+    }
+}
+
+void OpenSoundSettings(EduiMenu *menu, EduiItem *, uint32_t) {
+    EdattachSound s;
+    if (!HighlightedSound(&s))
+        return;
+    EduiMenu *m = Sub(menu, 250, 300, S().settingsTitle);
+    if (!m)
+        return;
+    const EduiColourSet *c = S().colours;
+    eduiMenuAddMade(m, eduiItemCreateCommand(nullptr, c, 0, 0, OpenHighlightedSoundType,
+                                             "Highlighted Sound Type..."));
+    eduiMenuAddMade(m, eduiItemCreateToggle(eduiId(kRepeating), c, *s.repeating, 1, SoundValue,
+                                            "Repeating Sound"));
+    float top;
+    if (*s.repeating) {
+        eduiMenuAddMade(m, eduiItemCreateInt(eduiId(kRepeatEvery), c, 0, SoundValue, 1, 99,
+                                             int(std::fmin(std::fmax(*s.time, 1.0f), 100.0f)),
+                                             "Repeat Every"));
+    } else if (S().triggerTop(&top)) {
+        EduiItem *i =
+            eduiMenuAddMade(m, eduiItemCreateFloat(eduiId(kTriggerTime), c, 0, SoundValue,
+                                                   "Sound Trigger Time", 1.0f, top, *s.time));
+        if (i) {
+            eduiItemSetFormat(i, "(%1.01f)");
+            eduiItemSetStep(i, 0.1f);
+        }
+    }
+    eduiMenuOpenOrFree(menu, m);
+}
+
 // ---- Switch rule and bounciness ----
 
 const EdattachRules &R() {
@@ -166,30 +269,44 @@ void BounceValue(EduiMenu *, EduiItem *item, uint32_t) {
     R().bounceChanged();
 }
 
+// An attachment list: the command of new ones' type and, with one
+// highlighted (a settings label), the command of its settings.
+void OpenList(EduiMenu *parent, const EduiColourSet *c, const char *title, const char *typeLabel,
+              EduiCallback openType, const char *settingsLabel, EduiCallback openSettings) {
+    EduiMenu *m = Sub(parent, 250, 300, title);
+    if (!m)
+        return;
+    eduiMenuAddMade(m, eduiItemCreateCommand(nullptr, c, 0, 0, openType, typeLabel));
+    if (settingsLabel)
+        eduiMenuAddMade(m, eduiItemCreateCommand(nullptr, c, 0, 0, openSettings, settingsLabel));
+    eduiMenuOpenOrFree(parent, m);
+}
+
 } // namespace
 
 void edattachOpenParticles(const EdattachParticles *menus, EduiMenu *parent) {
     Edattach.particles = menus;
-    if (!menus->editing())
-        return;
-    EduiMenu *m = Sub(parent, 250, 300, "Attached Particles");
-    if (!m)
-        return;
-    eduiMenuAddMade(
-        m, eduiItemCreateCommand(nullptr, menus->colours, 0, 0, OpenType, "Particle Type..."));
-    if (*menus->highlighted >= 0)
-        eduiMenuAddMade(m, eduiItemCreateCommand(nullptr, menus->colours, 0, 0,
-                                                 OpenParticleSettings, menus->settingsCommand));
-    eduiMenuOpenOrFree(parent, m);
+    if (menus->editing())
+        OpenList(parent, menus->colours, "Attached Particles", "Particle Type...", OpenType,
+                 *menus->highlighted >= 0 ? menus->settingsCommand : nullptr, OpenParticleSettings);
+}
+
+void edattachOpenSounds(const EdattachSounds *menus, EduiMenu *parent) {
+    Edattach.sounds = menus;
+    if (menus->editing())
+        OpenList(parent, menus->colours, "Attached Sounds", "Sound Type...", OpenSoundType,
+                 *menus->highlighted >= 0 ? menus->settingsCommand : nullptr, OpenSoundSettings);
 }
 
 void edattachOpenSwitch(const EdattachRules *rules, EduiMenu *parent) {
     Edattach.rules = rules;
     EdattachSwitch s;
-    EduiMenu *m = rules->switchRule(&s) ? Sub(parent, 180, 250, "Switch Menu") : nullptr;
+    if (!rules->switchRule(&s))
+        return;
+    EduiMenu *m = Sub(parent, 180, 250, "Switch Menu");
+    const EduiColourSet *c = rules->colours;
     if (!m)
         return;
-    const EduiColourSet *c = rules->colours;
     eduiMenuAddMade(m, eduiItemCreateCommand(nullptr, c, 0, 0, OpenSwitchType, "Switch Type..."));
     eduiMenuAddMade(m,
                     eduiItemCreateInt(eduiId(0), c, 0, SwitchValue, -1, 129, *s.id, "Switch ID"));
@@ -206,12 +323,15 @@ void edattachOpenBounce(const EdattachRules *rules, EduiMenu *parent) {
     EduiMenu *m = rules->bounce(&b) ? Sub(parent, 250, 300, "Bounciness") : nullptr;
     if (!m)
         return;
-    const EduiColourSet *c = rules->colours;
-    eduiMenuAddMade(m, eduiItemCreateFloat(eduiId(0), c, 0, BounceValue, "Player Grav", -0.1f, 0.2f,
-                                           *b.gravity));
-    eduiMenuAddMade(
-        m, eduiItemCreateFloat(eduiId(1), c, 0, BounceValue, "Tension", 0.0f, 1.0f, *b.tension));
-    eduiMenuAddMade(
-        m, eduiItemCreateFloat(eduiId(2), c, 0, BounceValue, "Damping", 0.0f, 1.0f, *b.damping));
+    const struct {
+        const char *label;
+        float min, range, value;
+    } rows[3] = {{"Player Grav", -0.1f, 0.2f, *b.gravity},
+                 {"Tension", 0.0f, 1.0f, *b.tension},
+                 {"Damping", 0.0f, 1.0f, *b.damping}};
+    for (int i = 0; i < 3; i++)
+        eduiMenuAddMade(m, eduiItemCreateFloat(eduiId(i), rules->colours, 0, BounceValue,
+                                               rows[i].label, rows[i].min, rows[i].range,
+                                               rows[i].value));
     eduiMenuOpenOrFree(parent, m);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The menus of what editors attach to a special besides sounds (edsound.h):
-// "Attached Particles", the "Switch Menu" of its switch rule and its
+// The menus of what editors attach to a special: "Attached Particles",
+// "Attached Sounds", the "Switch Menu" of its switch rule and its
 // "Bounciness". Each editor describes where those fields live in its record
 // by a table of fields and callbacks; a menu works on the table of the
 // editor that opened it.
@@ -38,6 +38,41 @@ struct EdattachParticles {
 
 // Opens "Attached Particles" under parent; nothing unless editing() holds.
 void edattachOpenParticles(const EdattachParticles *menus, EduiMenu *parent);
+
+// ---- Attached sounds ----
+
+constexpr int EDATTACH_NO_SOUND = 99999; // the "NONE" choice's id in the sound type list
+
+// One attached sound's fields in the editor's record.
+struct EdattachSound {
+    int32_t *type;      // the sound type, -1 none
+    int32_t *repeating; // 1: again every `time` frames; 0: once at `time`
+    float *time;
+    char *name; // the type's name, cut to nameSize - 1 characters
+    int nameSize;
+};
+
+struct EdattachSounds {
+    const EduiColourSet *colours;
+    int typeW, typeH;                            // "Sound Type"
+    int highlightedW, highlightedH;              // "Highlighted Sound Type"
+    const char *settingsTitle;                   // the highlighted sound's settings menu
+    const char *settingsCommand;                 // the command that opens it
+    bool listOnCurrent;                          // type lists open on the current type's item
+    bool wholeRepeat;                            // "Repeat Every" is kept in whole frames
+    int *selectedType;                           // new sounds' type, -1 none
+    int *highlighted;                            // the highlighted sound's index, -1 none
+    bool (*editing)();                           // a record is edited: its sounds can be shown
+    bool (*slot)(int index, EdattachSound *out); // false: no such sound
+    // The top of "Sound Trigger Time"; false leaves the item out.
+    bool (*triggerTop)(float *top);
+    int (*typeCount)();
+    const char *(*typeName)(int type);   // null: no name
+    void (*closeChoice)(EduiMenu *menu); // a choice's menu, closed after the menu update
+};
+
+// Opens "Attached Sounds" under parent; nothing unless editing() holds.
+void edattachOpenSounds(const EdattachSounds *menus, EduiMenu *parent);
 
 // ---- Switch rule and bounciness ----
 

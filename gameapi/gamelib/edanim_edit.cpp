@@ -10,7 +10,6 @@
 #include "gameapi/edtools/edmarker.h"
 #include "gameapi/edtools/edmenus.h"
 #include "gameapi/edtools/edman.h"
-#include "gameapi/edtools/edsound.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/NewTerrain.h"
 #include "gameapi/gamelib/debris.h"
@@ -172,7 +171,7 @@ void OpenAttachedParticles(EduiMenu *menu, EduiItem *, uint32_t) {
     edattachOpenParticles(&kParticles, menu);
 }
 
-bool SoundSlot(int j, EdsoundSlot *out) {
+bool SoundSlot(int j, EdattachSound *out) {
     AnimRecord *r = Rec();
     if (!r || j < 0 || j >= r->soundCount)
         return false;
@@ -195,7 +194,7 @@ bool SoundTriggerTop(float *top) {
     return true;
 }
 
-const EdsoundMenus kSounds = {
+const EdattachSounds kSounds = {
     .colours = &kColours,
     .typeW = 250,
     .typeH = 250,
@@ -216,7 +215,7 @@ const EdsoundMenus kSounds = {
 };
 
 void OpenAttachedSounds(EduiMenu *menu, EduiItem *, uint32_t) {
-    edsoundOpenAttached(&kSounds, menu);
+    edattachOpenSounds(&kSounds, menu);
 }
 
 void SaveCmd(EduiMenu *, EduiItem *, uint32_t) {

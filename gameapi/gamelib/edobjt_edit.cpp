@@ -11,7 +11,6 @@
 #include "gameapi/edtools/edmarker.h"
 #include "gameapi/edtools/edmenus.h"
 #include "gameapi/edtools/edman.h"
-#include "gameapi/edtools/edsound.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/debris.h"
 #include "gameapi/gamelib/edbits.h"
@@ -328,7 +327,7 @@ void OpenParticles(EduiMenu *menu, EduiItem *, uint32_t) {
     edattachOpenParticles(&kParticles, menu);
 }
 
-bool SoundSlot(int j, EdsoundSlot *out) {
+bool SoundSlot(int j, EdattachSound *out) {
     ObjtRecord *r = Cur();
     if (!r || j < 0 || j >= r->soundCount)
         return false;
@@ -343,7 +342,7 @@ bool SoundTriggerTop(float *top) {
     return true;
 }
 
-const EdsoundMenus kSounds = {
+const EdattachSounds kSounds = {
     .colours = &kColours,
     .typeW = 180,
     .typeH = 250,
@@ -364,7 +363,7 @@ const EdsoundMenus kSounds = {
 };
 
 void OpenSounds(EduiMenu *menu, EduiItem *, uint32_t) {
-    edsoundOpenAttached(&kSounds, menu);
+    edattachOpenSounds(&kSounds, menu);
 }
 
 bool Bounce(EdattachBounce *out) {
