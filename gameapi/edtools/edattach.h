@@ -4,7 +4,9 @@
 // "Bounciness". Each editor describes where those fields live in its record
 // by a table of fields and callbacks; a menu works on the table of the
 // editor that opened it.
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct EduiColourSet;
 struct EduiMenu;
@@ -99,3 +101,14 @@ void edattachOpenSwitch(const EdattachRules *rules, EduiMenu *parent); // "Switc
 void edattachOpenBounce(const EdattachRules *rules, EduiMenu *parent); // "Bounciness"
 
 void edattachReset(); // no editor's attachment menus open
+
+// Removes entry index of *count from each of an editor record's parallel
+// arrays, the later entries moving up; false (nothing done) out of range.
+template <typename... Arrays> bool edattachRemove(int index, int32_t *count, Arrays &...arrays) {
+    if (index < 0 || index >= *count)
+        return false;
+    const size_t later = size_t(*count - index - 1);
+    (std::memmove(arrays + index, arrays + index + 1, later * sizeof arrays[0]), ...);
+    --*count;
+    return true;
+}

@@ -1,5 +1,6 @@
 #pragma once
 // The PART run time's one state record.
+#include "gameapi/edtools/edfile_bounded.h"
 #include "gameapi/effects/objects/part.h"
 
 struct PartState {
@@ -21,6 +22,7 @@ struct PartState {
     uint16_t colMask;
     ZoVec lastNormal;
     int noBackup;
+    EdfileBounded reader; // the open list file
 };
 extern PartState part;
 
