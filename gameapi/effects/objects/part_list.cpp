@@ -457,17 +457,7 @@ const char *PartSaveAll() {
 
 const char *PartLoadAll() {
     PartClearInstances();
-    for (PartType &t : part.types)
-        PartBlankType(&t);
-    part.typeCount = 0;
-    for (PartEmitter &e : part.emitters) {
-        e = PartEmitter{};
-        e.type = -1;
-        e.editorKey = -1;
-    }
-    part.emitsUsed = 0;
-    for (int p = 0; p < PART_PAGES; p++)
-        part.pageLoaded[p] = part.pageRunning[p] = 0;
+    PartResetTables();
     char name[3 * ED_PATH_SIZE + 8];
     ListFile(name, sizeof name, 0, false);
     if (ZoFileExists(name))

@@ -31,3 +31,4 @@ float PartSpread(float s); // (2r - 1) s
 uint32_t PartRandRaw();
 void PartEmitterPass(float dt);
 void PartBlankType(PartType *t);
+void PartResetTables(); // no type, emitter or loaded page; the instance cursor at 0
