@@ -3,6 +3,14 @@
 #include "gameapi/edtools/edfile_bounded.h"
 #include "gameapi/effects/objects/part.h"
 
+// The last terrain cast's answer: the hit's fraction of the displacement,
+// and the depth an embedded start gives.
+struct PartTerrImpact {
+    float positive;
+    float negative;
+    ZoVec normal;
+};
+
 struct PartState {
     PartInstance *instances;
     int count = 32;
@@ -23,6 +31,7 @@ struct PartState {
     ZoVec lastNormal;
     int noBackup;
     EdfileBounded reader; // the open list file
+    PartTerrImpact impact;
 };
 extern PartState part;
 
