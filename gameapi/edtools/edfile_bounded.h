@@ -22,6 +22,7 @@ struct EdfileBounded {
     int32_t Int() { return Take(4) ? edfileReadInt() : 0; }
     float Float() { return Take(4) ? edfileReadFloat() : 0.0f; }
     int16_t Short() { return Take(2) ? int16_t(edfileReadShort()) : int16_t(0); }
+    int32_t Byte() { return Take(1) ? edfileReadByte() : 0; }
     void Bytes(void *out, int n) {
         if (Take(n))
             edfileRead(out, n);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "gameapi/edtools/edattach.h"
 #include "gameapi/edtools/edfile.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/gamelib/NewTerrain.h"
@@ -356,37 +357,18 @@ void edanimAddSound(const ZoVec *position) {
 }
 
 void edanimRemoveParticle(int record, int index) {
-    if (!AnimRecordInUse(record))
-        return;
-    AnimRecord &r = anm.records[record];
-    if (index < 0 || index >= r.particleCount)
-        return;
-    for (int i = index; i + 1 < r.particleCount; i++) {
-        std::memcpy(r.particleName[i], r.particleName[i + 1], ANIM_NAME_SIZE);
-        r.particleType[i] = r.particleType[i + 1];
-        r.particleRate[i] = r.particleRate[i + 1];
-        r.particleOnlyMoving[i] = r.particleOnlyMoving[i + 1];
-        r.particleOffset[i] = r.particleOffset[i + 1];
-        r.particleTiltZ[i] = r.particleTiltZ[i + 1];
-        r.particleTiltY[i] = r.particleTiltY[i + 1];
-    }
-    r.particleCount--;
+    AnimRecord *r = AnimRecordInUse(record) ? &anm.records[record] : nullptr;
+    if (r)
+        edattachRemove(index, &r->particleCount, r->particleName, r->particleType, r->particleRate,
+                       r->particleOnlyMoving, r->particleOffset, r->particleTiltZ,
+                       r->particleTiltY);
 }
 
 void edanimRemoveSound(int record, int index) {
-    if (!AnimRecordInUse(record))
-        return;
-    AnimRecord &r = anm.records[record];
-    if (index < 0 || index >= r.soundCount)
-        return;
-    for (int i = index; i + 1 < r.soundCount; i++) {
-        std::memcpy(r.soundName[i], r.soundName[i + 1], ANIM_NAME_SIZE);
-        r.soundHandle[i] = r.soundHandle[i + 1];
-        r.soundRepeating[i] = r.soundRepeating[i + 1];
-        r.soundTime[i] = r.soundTime[i + 1];
-        r.soundOffset[i] = r.soundOffset[i + 1];
-    }
-    r.soundCount--;
+    AnimRecord *r = AnimRecordInUse(record) ? &anm.records[record] : nullptr;
+    if (r)
+        edattachRemove(index, &r->soundCount, r->soundName, r->soundHandle, r->soundRepeating,
+                       r->soundTime, r->soundOffset);
 }
 
 void edanimPlaceParticle(int index, const ZoVec *position) {

@@ -112,7 +112,7 @@ int edanimSearchPosition();
 AnimEditorState *edanimEditorState();
 
 // ---- The editor ----------------------------------------------------------
-extern EditorDescriptor AnimEditorDescriptor; // "Anim Editor", id "anim"; registered by no one
+EditorDescriptor *edanimDescriptor(); // "Anim Editor", id "anim"; registered by no one
 void edanimInit();
 void edanimExit();
 void edanimEnter();

@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "gameapi/edtools/edcam.h"
+#include "gameapi/edtools/edattach.h"
+#include "gameapi/edtools/edmarker.h"
+#include "gameapi/edtools/edmenus.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/NewTerrain.h"
@@ -25,11 +28,6 @@
 #include "zoqfnt.h"
 #include "zorndr2d.h"
 #include "zospecial.h"
-
-EditorDescriptor AnimEditorDescriptor = {
-    nullptr, nullptr, "Anim Editor", edanimInit,           edanimExit,         edanimEnter,
-    nullptr, {},      nullptr,       {'a', 'n', 'i', 'm'}, edanimEditorUpdate, edanimEditorDraw,
-    0};
 
 namespace {
 
@@ -88,282 +86,136 @@ constexpr auto Id = eduiId;
 
 constexpr auto IdOf = eduiIdOf;
 
-float NumberOf(const EduiItem *item) {
-    return static_cast<const EduiNumberItem *>(item)->value;
-}
-
 // A choice closes (and destroys) its own menu once the menu update that
 // called it has returned.
 void CloseChoice(EduiMenu *menu) {
     anm.pendingClose = menu;
 }
 
-void SwitchTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
-    if (AnimRecord *r = Rec())
-        r->switchType = IdOf(item);
-    CloseChoice(menu);
+bool Special() {
+    return Rec() && E().currentSpecial >= 0;
 }
 
-void SwitchValue(EduiMenu *, EduiItem *item, uint32_t) {
-    AnimRecord *r = Rec();
-    if (!r)
-        return;
-    const float v = NumberOf(item);
-    switch (IdOf(item)) {
-    case 0: {
-        // The table holds switches 0 to 127: the editor's 128 names none.
-        const int id = int(std::lround(v));
-        r->switchId = id >= 0 && id < OBJT_SWITCH_COUNT ? id : -1;
-        break;
-    }
-    case 1:
-        r->switchDelay = v;
-        break;
-    case 2:
-        r->switchVar = v;
-        break;
-    }
+bool SwitchRule(EdattachSwitch *out) {
+    AnimRecord *r = Special() ? Rec() : nullptr;
+    if (r)
+        *out = {&r->switchType, &r->switchId, &r->switchDelay, &r->switchVar};
+    return r;
 }
 
-void OpenSwitchType(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = Sub(menu, 250, 200, "Switch Type");
-    if (!m || !Rec())
-        return Open(menu, m);
-    for (int t = 0; t < ANIM_SWITCH_TYPES; t++) {
-        EduiItem *i = Add(m, eduiItemCreateChoice(Id(t), &kColours, Rec()->switchType == t, 1,
-                                                  SwitchTypeChosen, AnimSwitchTypeNames[t]));
-        if (i && Rec()->switchType == t)
-            m->current = i;
-    }
-    Open(menu, m);
+bool Bounce(EdattachBounce *out) {
+    AnimRecord *r = Special() ? Rec() : nullptr;
+    if (r)
+        *out = {&r->playerGravity, &r->tension, &r->damping};
+    return r;
 }
 
-void OpenSwitchMenu(EduiMenu *menu, EduiItem *, uint32_t) {
-    AnimRecord *r = Rec();
-    if (!r || E().currentSpecial < 0)
-        return;
-    EduiMenu *m = Sub(menu, 180, 250, "Switch Menu");
-    if (!m)
-        return;
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSwitchType, "Switch Type..."));
-    Add(m, eduiItemCreateInt(Id(0), &kColours, 0, SwitchValue, -1, 129, r->switchId, "Switch ID"));
-    Add(m, eduiItemCreateFloat(Id(1), &kColours, 0, SwitchValue, "Switch Delay", 0.0f, 20.0f,
-                               r->switchDelay));
-    Add(m, eduiItemCreateFloat(Id(2), &kColours, 0, SwitchValue, "Switch Var", 0.0f, 20.0f,
-                               r->switchVar));
-    Open(menu, m);
-}
-
-void BounceValue(EduiMenu *, EduiItem *item, uint32_t) {
-    AnimRecord *r = Rec();
-    if (!r)
-        return;
-    const float v = NumberOf(item);
-    (IdOf(item) == 0 ? r->playerGravity : IdOf(item) == 1 ? r->tension : r->damping) = v;
+// The platform of the special bounces as its record says.
+void BounceChanged() {
+    const AnimRecord *r = Rec();
     if (r->platform != -1)
         NewTerrainPlatformSetBounce(r->platform, r->playerGravity, r->tension, r->damping);
 }
 
+const EdattachRules kRules = {
+    .colours = &kColours,
+    .switchCount = OBJT_SWITCH_COUNT,
+    .switchTypeNames = AnimSwitchTypeNames,
+    .switchTypes = ANIM_SWITCH_TYPES,
+    .switchRule = SwitchRule,
+    .bounce = Bounce,
+    .bounceChanged = BounceChanged,
+    .closeChoice = CloseChoice,
+};
+
+void OpenSwitchMenu(EduiMenu *menu, EduiItem *, uint32_t) {
+    edattachOpenSwitch(&kRules, menu);
+}
+
 void OpenBounciness(EduiMenu *menu, EduiItem *, uint32_t) {
+    edattachOpenBounce(&kRules, menu);
+}
+
+bool ParticleSlot(int j, EdattachParticle *out) {
     AnimRecord *r = Rec();
-    if (!r || E().currentSpecial < 0)
-        return;
-    EduiMenu *m = Sub(menu, 250, 300, "Bounciness");
-    if (!m)
-        return;
-    Add(m, eduiItemCreateFloat(Id(0), &kColours, 0, BounceValue, "Player Grav", -0.1f, 0.2f,
-                               r->playerGravity));
-    Add(m,
-        eduiItemCreateFloat(Id(1), &kColours, 0, BounceValue, "Tension", 0.0f, 1.0f, r->tension));
-    Add(m,
-        eduiItemCreateFloat(Id(2), &kColours, 0, BounceValue, "Damping", 0.0f, 1.0f, r->damping));
-    Open(menu, m);
-}
-
-// Particle types: "NONE" (0) and every existing debris type from 1 up.
-void AddParticleTypes(EduiMenu *m, bool none, EduiCallback chosen) {
-    if (none)
-        Add(m, eduiItemCreateChoice(Id(0), &kColours, E().selectedParticleType <= 0, 1, chosen,
-                                    "NONE"));
-    for (int t = 1; t < DebrisTypeCount(); t++)
-        if (const DebrisType *d = DebrisGetType(t))
-            Add(m, eduiItemCreateChoice(Id(t), &kColours, E().selectedParticleType == t, 1, chosen,
-                                        d->name));
-}
-
-void ParticleTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
-    E().selectedParticleType = IdOf(item) > 0 ? IdOf(item) : -1;
-    CloseChoice(menu);
-}
-
-void HighlightedParticleTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
-    AnimRecord *r = Rec();
-    const int j = E().currentParticle;
-    const DebrisType *d = DebrisGetType(IdOf(item));
-    if (r && d && j >= 0 && j < r->particleCount) {
-        r->particleType[j] = IdOf(item);
-        std::snprintf(r->particleName[j], ANIM_NAME_SIZE, "%s", d->name);
-        E().selectedParticleType = IdOf(item);
-    }
-    CloseChoice(menu);
-}
-
-void OpenParticleType(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = Sub(menu, 250, 250, "Particle Type");
-    if (m)
-        AddParticleTypes(m, true, ParticleTypeChosen);
-    Open(menu, m);
-}
-
-void OpenHighlightedParticleType(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = Sub(menu, 250, 200, "Highlighted Particle Type");
-    if (m)
-        AddParticleTypes(m, false, HighlightedParticleTypeChosen);
-    Open(menu, m);
-}
-
-void ParticleValue(EduiMenu *, EduiItem *item, uint32_t) {
-    AnimRecord *r = Rec();
-    const int j = E().currentParticle;
     if (!r || j < 0 || j >= r->particleCount)
-        return;
-    if (IdOf(item) == 0)
-        r->particleRate[j] = int(std::lround(NumberOf(item)));
-    else
-        r->particleOnlyMoving[j] = (item->flags & EDUI_ITEM_SELECTED) ? 1 : 0;
+        return false;
+    *out = {&r->particleType[j], &r->particleRate[j], &r->particleOnlyMoving[j], r->particleName[j],
+            ANIM_NAME_SIZE};
+    return true;
 }
 
-void OpenParticleSettings(EduiMenu *menu, EduiItem *, uint32_t) {
-    AnimRecord *r = Rec();
-    const int j = E().currentParticle;
-    if (!r || j < 0 || j >= r->particleCount)
-        return;
-    EduiMenu *m = Sub(menu, 250, 300, "Highlighted Particle Settings");
-    if (!m)
-        return;
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenHighlightedParticleType,
-                                 "Highlighted Particle Type..."));
-    Add(m, eduiItemCreateInt(Id(0), &kColours, 0, ParticleValue, 0, 300, r->particleRate[j],
-                             "Particles Per Sec"));
-    Add(m, eduiItemCreateToggle(Id(1), &kColours, r->particleOnlyMoving[j], 1, ParticleValue,
-                                "Only On Moving"));
-    Open(menu, m);
+const char *ParticleTypeName(int type) {
+    const DebrisType *d = DebrisGetType(type);
+    return d ? d->name : nullptr;
 }
+
+const EdattachParticles kParticles = {
+    .colours = &kColours,
+    .settingsCommand = "Highlighted Ptl Settings...",
+    .rateLabel = "Particles Per Sec",
+    .rateMin = 0,
+    .rateRange = 300,
+    .listOnCurrent = false,
+    .selectedType = &anm.editor.selectedParticleType,
+    .highlighted = &anm.editor.currentParticle,
+    .editing = [] { return Rec() != nullptr; },
+    .slot = ParticleSlot,
+    .highlightedListType = [] { return E().selectedParticleType; },
+    .typeCount = DebrisTypeCount,
+    .typeName = ParticleTypeName,
+    .closeChoice = CloseChoice,
+};
 
 void OpenAttachedParticles(EduiMenu *menu, EduiItem *, uint32_t) {
-    if (!Rec())
-        return;
-    EduiMenu *m = Sub(menu, 250, 300, "Attached Particles");
-    if (!m)
-        return;
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenParticleType, "Particle Type..."));
-    if (E().currentParticle >= 0)
-        Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenParticleSettings,
-                                     "Highlighted Ptl Settings..."));
-    Open(menu, m);
+    edattachOpenParticles(&kParticles, menu);
 }
 
-void AddSoundTypes(EduiMenu *m, bool none, EduiCallback chosen) {
-    if (none)
-        Add(m, eduiItemCreateChoice(Id(ANIM_NO_SOUND_TYPE), &kColours, E().selectedSoundType < 0, 1,
-                                    chosen, "NONE"));
-    for (int t = 0; t < edSoundTypeCount(); t++)
-        Add(m, eduiItemCreateChoice(Id(t), &kColours, E().selectedSoundType == t, 1, chosen,
-                                    edSoundTypeName(t) ? edSoundTypeName(t) : ""));
-}
-
-void SoundTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
-    E().selectedSoundType = IdOf(item) == ANIM_NO_SOUND_TYPE ? -1 : IdOf(item);
-    CloseChoice(menu);
-}
-
-void HighlightedSoundTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
+bool SoundSlot(int j, EdattachSound *out) {
     AnimRecord *r = Rec();
-    const int j = E().currentSound;
-    if (r && j >= 0 && j < r->soundCount) {
-        r->soundHandle[j] = IdOf(item);
-        const char *n = edSoundTypeName(IdOf(item));
-        std::snprintf(r->soundName[j], ANIM_NAME_SIZE, "%s", n ? n : "");
-        E().selectedSoundType = IdOf(item);
-    }
-    CloseChoice(menu);
-}
-
-void OpenSoundType(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = Sub(menu, 250, 250, "Sound Type");
-    if (m)
-        AddSoundTypes(m, true, SoundTypeChosen);
-    Open(menu, m);
-}
-
-void OpenHighlightedSoundType(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = Sub(menu, 250, 200, "Highlighted Sound Type");
-    if (m)
-        AddSoundTypes(m, false, HighlightedSoundTypeChosen);
-    Open(menu, m);
-}
-
-void SoundValue(EduiMenu *menu, EduiItem *item, uint32_t) {
-    AnimRecord *r = Rec();
-    const int j = E().currentSound;
     if (!r || j < 0 || j >= r->soundCount)
-        return;
-    if (IdOf(item) == 0) {
-        r->soundRepeating[j] = (item->flags & EDUI_ITEM_SELECTED) ? 1 : 0;
-        r->soundTime[j] = r->soundRepeating[j] ? 50.0f : 1.0f;
-        if (menu)
-            CloseChoice(menu);
-        return;
-    }
-    r->soundTime[j] = NumberOf(item);
+        return false;
+    *out = {&r->soundHandle[j], &r->soundRepeating[j], &r->soundTime[j], r->soundName[j],
+            ANIM_NAME_SIZE};
+    return true;
 }
 
-void OpenSoundSettings(EduiMenu *menu, EduiItem *, uint32_t) {
-    AnimRecord *r = Rec();
-    const int j = E().currentSound;
-    if (!r || j < 0 || j >= r->soundCount)
-        return;
-    EduiMenu *m = Sub(menu, 250, 300, "Highlighted Sound Settings");
-    if (!m)
-        return;
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenHighlightedSoundType,
-                                 "Highlighted Sound Type..."));
-    Add(m, eduiItemCreateToggle(Id(0), &kColours, r->soundRepeating[j], 1, SoundValue,
-                                "Repeating Sound"));
-    if (r->soundRepeating[j]) {
-        Add(m, eduiItemCreateInt(Id(1), &kColours, 0, SoundValue, 1, 99,
-                                 int(std::fmin(std::fmax(r->soundTime[j], 1.0f), 100.0f)),
-                                 "Repeat Every"));
-    } else {
-        ZoGScn *scene = AnimRecordScene(E().currentRecord);
-        ZoHSpecial h;
-        if (scene && r->special < ZoSpecialGetCount(scene)) {
-            ZoSpecialGetByIndex(&h, scene, r->special);
-            if (ZoSpecialHasMatrixPtr(&h)) {
-                EduiItem *t = Add(m, eduiItemCreateFloat(Id(2), &kColours, 0, SoundValue,
-                                                         "Sound Trigger Time", 1.0f,
-                                                         AnimSpecialLength(h), r->soundTime[j]));
-                if (t) {
-                    eduiItemSetFormat(t, "(%1.01f)");
-                    eduiItemSetStep(t, 0.1f);
-                }
-            }
-        }
-    }
-    Open(menu, m);
+// A single sound fires within the special's own animation, when it has one.
+bool SoundTriggerTop(float *top) {
+    const AnimRecord *r = Rec();
+    ZoGScn *scene = AnimRecordScene(E().currentRecord);
+    ZoHSpecial h;
+    if (!scene || r->special >= ZoSpecialGetCount(scene))
+        return false;
+    ZoSpecialGetByIndex(&h, scene, r->special);
+    if (!ZoSpecialHasMatrixPtr(&h))
+        return false;
+    *top = AnimSpecialLength(h);
+    return true;
 }
+
+const EdattachSounds kSounds = {
+    .colours = &kColours,
+    .typeW = 250,
+    .typeH = 250,
+    .highlightedW = 250,
+    .highlightedH = 200,
+    .settingsTitle = "Highlighted Sound Settings",
+    .settingsCommand = "Highlighted Snd Settings...",
+    .listOnCurrent = false,
+    .wholeRepeat = false,
+    .selectedType = &anm.editor.selectedSoundType,
+    .highlighted = &anm.editor.currentSound,
+    .editing = [] { return Rec() != nullptr; },
+    .slot = SoundSlot,
+    .triggerTop = SoundTriggerTop,
+    .typeCount = edSoundTypeCount,
+    .typeName = edSoundTypeName,
+    .closeChoice = CloseChoice,
+};
 
 void OpenAttachedSounds(EduiMenu *menu, EduiItem *, uint32_t) {
-    if (!Rec())
-        return;
-    EduiMenu *m = Sub(menu, 250, 300, "Attached Sounds");
-    if (!m)
-        return;
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSoundType, "Sound Type..."));
-    if (E().currentSound >= 0)
-        Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSoundSettings,
-                                     "Highlighted Snd Settings..."));
-    Open(menu, m);
+    edattachOpenSounds(&kSounds, menu);
 }
 
 void SaveCmd(EduiMenu *, EduiItem *, uint32_t) {
@@ -447,22 +299,19 @@ void OpenCardTests(EduiMenu *menu, EduiItem *, uint32_t) {
     Open(menu, m);
 }
 
+const EdmenusCommand kOptionRows[] = {
+    {"Attached Particles...", OpenAttachedParticles},
+    {"Attached Sounds...", OpenAttachedSounds},
+    {"Bounciness...", OpenBounciness},
+    {"Switch Properties...", OpenSwitchMenu},
+    {"Save Params", SaveCmd},
+    {"Load Params", LoadCmd},
+    {"Dump Cube Map", DumpCmd},
+    {"Memory Card Test Bed...", OpenCardTests},
+};
+
 void BuildOptions() {
-    EduiMenu *m = eduiMenuCreate(70, 70, 220, 300, nullptr, OptionsClosed, "Options");
-    anm.options = m;
-    if (!m)
-        return;
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenAttachedParticles,
-                                 "Attached Particles..."));
-    Add(m,
-        eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenAttachedSounds, "Attached Sounds..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenBounciness, "Bounciness..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSwitchMenu, "Switch Properties..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, SaveCmd, "Save Params"));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, LoadCmd, "Load Params"));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, DumpCmd, "Dump Cube Map"));
-    Add(m,
-        eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenCardTests, "Memory Card Test Bed..."));
+    anm.options = edmenusOptions(220, nullptr, OptionsClosed, &kColours, kOptionRows);
 }
 
 // ---- The cube-map dump ----
@@ -651,6 +500,10 @@ void PadUpdate(ZoPad *pad) {
 
 } // namespace
 
+EditorDescriptor *edanimDescriptor() {
+    return &anm.descriptor;
+}
+
 void edanimReset() {
     std::memset(anm.records, 0, sizeof anm.records);
     for (AnimRecord &r : anm.records)
@@ -666,22 +519,12 @@ void edanimReset() {
     anm.options = anm.open = nullptr; // the heap they came from is reset with the engine
     anm.cubeCamera = nullptr;
     anm.materials[0] = anm.materials[1] = nullptr;
+    edpickUnlink(&anm.descriptor);
 }
 
 void edanimInit() {
     edanimClearAll();
-    for (int i = 0; i < 2; i++) {
-        ZoMtl *m = ZoMtlCreate(1);
-        anm.materials[i] = m;
-        if (!m)
-            continue;
-        m->colour[0] = m->colour[1] = m->colour[2] = 0.5f;
-        m->alpha = 1.0f;
-        m->attr = ZoMtlSet(m->attr, ZOMTL_A_ALPHA, 0);
-        m->attr = ZoMtlSet(m->attr, ZOMTL_A_KEPT, 2); // bit 45
-        m->attr = ZoMtlSet(m->attr, ZOMTL_A_DEPTH, i == 0 ? 0 : 3);
-        ZoMtlUpdate(m);
-    }
+    edmarkerMaterials(anm.materials, 2, EDMARKER_NO_ALPHA);
     if (!anm.options)
         BuildOptions();
 }
@@ -704,11 +547,7 @@ int edanimEditorUpdate(ZoPad *pad, float seconds) {
         return 0;
     if (anm.open) {
         eduiMenuUpdate(anm.open, pad, seconds);
-        if (EduiMenu *m = anm.pendingClose) {
-            anm.pendingClose = nullptr;
-            eduiMenuClose(m);
-            eduiMenuDestroy(m);
-        }
+        edmenusClosePending(&anm.pendingClose);
         return 0;
     }
     AnimEditorState &e = E();
@@ -786,11 +625,7 @@ void edanimEditorDraw(int, int) {
         v[1].x = c.x + d.x, v[1].y = c.y + d.y, v[1].z = c.z + d.z, v[1].colour = 0xFF0000FFu;
         ZoRndrLine3D(v, lines, nullptr);
     }
-    ZoRndr2DRect(5920, 2640, 3520, 880, 0x80808080u, box);
-    ZoRndr2DRect(5904, 2448, 3552, 192, 0x80000000u, box);
-    ZoRndr2DLine(5904, 2640, 5904, 3528, 0x80000000u, box);
-    ZoRndr2DLine(9456, 2640, 9456, 3528, 0x80000000u, box);
-    ZoRndr2DLine(5904, 3528, 9456, 3528, 0x80000000u, box);
+    edmarkerInfoBox(5920, 2640, 3520, 880, box);
     AnimRecord *r = Rec();
     if (ZoQFnt *font = ZoQFntDefault) {
         ZoQFntPushCoordMode(1);

@@ -1,5 +1,6 @@
 #pragma once
 // The anim records' one state record, shared by their source files.
+#include "gameapi/edtools/edpick.h"
 #include "gameapi/gamelib/edanim.h"
 
 struct EduiMenu;
@@ -20,6 +21,9 @@ struct AnimState {
     EduiMenu *pendingClose; // a choice's menu, closed after the menu update
     ZoCamera *cubeCamera;
     ZoMtl *materials[2];
+    EditorDescriptor descriptor = edpickRow(
+        "Anim Editor", "anim",
+        {edanimInit, edanimExit, edanimEnter, nullptr, edanimEditorUpdate, edanimEditorDraw});
 };
 extern AnimState anm;
 

@@ -7,7 +7,9 @@
 
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edfile.h"
+#include "gameapi/edtools/edmarker.h"
 #include "gameapi/edtools/edman.h"
+#include "gameapi/edtools/edpick.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/edbits.h"
 #include "gameapi/gamelib/edgra_local.h"
@@ -29,16 +31,6 @@ constexpr int kPressRight = ZOPAD_RAW_PRESSURE + 0, kPressLeft = ZOPAD_RAW_PRESS
 
 const EduiColourSet kColours = {0x80000000, 0x80ff0000, 0x80808080, 0x80404040};
 const EduiColourSet kDisabled = {0x80303030, 0x80303030, 0x80808080, 0x80808080};
-
-struct GrassEditor {
-    int padMode;       // 0 size, 1 tilt
-    int placementMode; // 1: the placements of the current individual clump
-    EduiMenu *options; // open while not null
-    ZoMtl *materials[2];
-    EduiItem *fadeStart, *fadeEnd;
-    void *font;
-};
-GrassEditor G;
 
 GrassClump *CurrentClump() {
     return edgraGetClump(Edgra.current);
@@ -68,18 +60,19 @@ constexpr auto Id = eduiId;
 constexpr auto IdOf = eduiIdOf;
 
 void OptionsClosed(EduiMenu *menu, EduiMenu *) {
-    if (menu == G.options)
-        G.options = nullptr;
+    if (menu == EdgraEditor.options)
+        EdgraEditor.options = nullptr;
     eduiMenuDestroy(menu);
 }
 
 void SubClosed(EduiMenu *menu, EduiMenu *) {
-    G.fadeStart = G.fadeEnd = nullptr;
+    EdgraEditor.fadeStart = EdgraEditor.fadeEnd = nullptr;
     eduiMenuDestroy(menu);
 }
 
 EduiMenu *Sub(EduiMenu *parent, const char *title, int w, int h) {
-    EduiMenu *m = eduiMenuCreate(parent->x + 10, parent->y + 40, w, h, G.font, SubClosed, title);
+    EduiMenu *m =
+        eduiMenuCreate(parent->x + 10, parent->y + 40, w, h, EdgraEditor.font, SubClosed, title);
     return m;
 }
 
@@ -89,9 +82,9 @@ void Open(EduiMenu *parent, EduiMenu *m) {
 }
 
 void CloseOptions() {
-    if (G.options) {
-        EduiMenu *m = G.options;
-        G.options = nullptr;
+    if (EdgraEditor.options) {
+        EduiMenu *m = EdgraEditor.options;
+        EdgraEditor.options = nullptr;
         eduiMenuDestroy(m);
     }
 }
@@ -200,15 +193,17 @@ void OpenMode(EduiMenu *menu, EduiItem *, uint32_t) {
 }
 
 void DpadChosen(EduiMenu *, EduiItem *item, uint32_t) {
-    G.padMode = IdOf(item);
+    EdgraEditor.padMode = IdOf(item);
 }
 
 void OpenDpad(EduiMenu *menu, EduiItem *, uint32_t) {
     EduiMenu *m = Sub(menu, "Dpad Mode", 180, 250);
     if (!m)
         return;
-    Add(m, eduiItemCreateChoice(Id(0), &kColours, G.padMode == 0, 1, DpadChosen, "Clump Size"));
-    Add(m, eduiItemCreateChoice(Id(1), &kColours, G.padMode == 1, 1, DpadChosen, "Clump Tilt"));
+    Add(m, eduiItemCreateChoice(Id(0), &kColours, EdgraEditor.padMode == 0, 1, DpadChosen,
+                                "Clump Size"));
+    Add(m, eduiItemCreateChoice(Id(1), &kColours, EdgraEditor.padMode == 1, 1, DpadChosen,
+                                "Clump Tilt"));
     Open(menu, m);
 }
 
@@ -285,19 +280,19 @@ void FadeChanged(EduiMenu *, EduiItem *item, uint32_t) {
     if (!c)
         return;
     const float v = static_cast<EduiNumberItem *>(item)->value;
-    if (item == G.fadeStart) {
+    if (item == EdgraEditor.fadeStart) {
         c->fadeStart = v;
         if (c->fadeEnd < v) {
             c->fadeEnd = v;
-            if (G.fadeEnd)
-                eduiItemSetFloatEx(G.fadeEnd, v, 0, 0);
+            if (EdgraEditor.fadeEnd)
+                eduiItemSetFloatEx(EdgraEditor.fadeEnd, v, 0, 0);
         }
     } else {
         c->fadeEnd = v;
         if (c->fadeStart > v) {
             c->fadeStart = v;
-            if (G.fadeStart)
-                eduiItemSetFloatEx(G.fadeStart, v, 0, 0);
+            if (EdgraEditor.fadeStart)
+                eduiItemSetFloatEx(EdgraEditor.fadeStart, v, 0, 0);
         }
     }
     edgraRebuildAll();
@@ -307,11 +302,11 @@ void OpenFading(EduiMenu *menu, EduiItem *, uint32_t) {
     EduiMenu *m = CurrentClump() ? Sub(menu, "Clump Fading", 180, 250) : nullptr;
     if (!m)
         return;
-    G.fadeStart =
+    EdgraEditor.fadeStart =
         FloatItem(m, "Start of Fade", offsetof(GrassClump, fadeStart), 0.0f, 100.0f, FadeChanged);
-    G.fadeEnd =
+    EdgraEditor.fadeEnd =
         FloatItem(m, "End of Fade", offsetof(GrassClump, fadeEnd), 0.0f, 100.0f, FadeChanged);
-    for (EduiItem *i : {G.fadeStart, G.fadeEnd})
+    for (EduiItem *i : {EdgraEditor.fadeStart, EdgraEditor.fadeEnd})
         if (i) {
             eduiItemSetFormat(i, "(%1.01f)");
             eduiItemSetStep(i, 0.1f);
@@ -376,8 +371,9 @@ void OpenProperties(EduiMenu *menu, EduiItem *, uint32_t) {
 }
 
 void OpenOptions() {
-    G.options = eduiMenuCreate(70, 70, 220, 300, G.font, OptionsClosed, "Options");
-    EduiMenu *m = G.options;
+    EdgraEditor.options =
+        eduiMenuCreate(70, 70, 220, 300, EdgraEditor.font, OptionsClosed, "Options");
+    EduiMenu *m = EdgraEditor.options;
     if (!m)
         return;
     const bool cur = CurrentClump() != nullptr;
@@ -422,12 +418,12 @@ void SelectHeld(const ZoPad *pad) {
         if (GrassClump *c = CurrentClump())
             edgraReseedClump(int(c - Edgra.clumps));
     if ((pressed & ZOPAD_CROSS) && CurrentClump()) {
-        if (G.placementMode)
-            G.placementMode = 0;
+        if (EdgraEditor.placementMode)
+            EdgraEditor.placementMode = 0;
         else if (e.mode == GRASS_MODE_INDIVIDUAL)
-            G.placementMode = 1;
+            EdgraEditor.placementMode = 1;
     }
-    if (G.placementMode) {
+    if (EdgraEditor.placementMode) {
         GrassClump *c = CurrentClump();
         if (Edgra.currentPlacement < 0) {
             edgraSelectNearestPlacement(-1.0f);
@@ -492,7 +488,7 @@ void PadHandling(ZoPad *pad) {
             return;
         }
         if (pad->pressed & ZOPAD_CROSS) {
-            if (G.placementMode) {
+            if (EdgraEditor.placementMode) {
                 const GrassClump *c = CurrentClump();
                 if (c && c->count < Edgra.perTable)
                     edgraAddPlacement(&Edgra.cursor);
@@ -501,13 +497,13 @@ void PadHandling(ZoPad *pad) {
             }
         }
         if (pad->buttons & ZOPAD_CIRCLE) {
-            if (G.placementMode)
+            if (EdgraEditor.placementMode)
                 edgraPlacePlacement(Edgra.currentPlacement, &Edgra.cursor);
             else if (Edgra.current >= 0)
                 edgraPlaceClump(Edgra.current, &Edgra.cursor);
         }
         if (pad->pressed & ZOPAD_TRIANGLE) {
-            if (G.placementMode) {
+            if (EdgraEditor.placementMode) {
                 edgraDeletePlacement(Edgra.currentPlacement);
                 Edgra.currentPlacement = -1;
             } else if (Edgra.current >= 0) {
@@ -518,7 +514,7 @@ void PadHandling(ZoPad *pad) {
     }
     const int right = pad->raw[kPressRight], left = pad->raw[kPressLeft];
     const int up = pad->raw[kPressUp], down = pad->raw[kPressDown];
-    if (G.padMode == 1) {
+    if (EdgraEditor.padMode == 1) {
         e.tiltY = int16_t(e.tiltY + right - left);
         int z = e.tiltZ + up;
         z = z > 32767 ? 32767 : z;
@@ -546,22 +542,7 @@ void PadHandling(ZoPad *pad) {
 
 void Init() {
     edgraClearAll();
-    for (int k = 0; k < 2; k++) {
-        ZoMtl *m = ZoMtlCreate(1);
-        G.materials[k] = m;
-        if (!m)
-            continue;
-        m->colour[0] = m->colour[1] = m->colour[2] = 0.5f;
-        m->alpha = 1.0f;
-        uint64_t a = m->attr;
-        a &= ~(uint64_t(0xF) << 32);
-        if (k == 0)
-            a = (a & ~(uint64_t(0xF) << 44)) | (uint64_t(1) << 45);
-        else
-            a = (a & ~(uint64_t(1) << 44)) | (uint64_t(7) << 45);
-        m->attr = a;
-        ZoMtlUpdate(m);
-    }
+    edmarkerMaterials(EdgraEditor.materials, 2, EDMARKER_NO_ALPHA);
     edgraEditorBuffers();
     Edgra.edit.baseInstance = -1;
     Edgra.storageTop = Edgra.editorSamples;
@@ -578,16 +559,16 @@ void Enter() {
 }
 
 int Update(ZoPad *pad, float seconds) {
-    if (G.options) {
-        eduiMenuUpdate(G.options, pad, seconds);
+    if (EdgraEditor.options) {
+        eduiMenuUpdate(EdgraEditor.options, pad, seconds);
         return 0;
     }
     if (!pad)
         return 0;
     PadHandling(pad);
-    if (G.options)
+    if (EdgraEditor.options)
         return 0;
-    if (G.placementMode)
+    if (EdgraEditor.placementMode)
         edgraSelectNearestPlacement(1.0f);
     else
         edgraSelectNearestClump(1.0f);
@@ -598,27 +579,23 @@ void Line(const ZoVec &a, const ZoVec &b, uint32_t colour, ZoMtl *mtl) {
     ZoPrimVtx v[2] = {};
     v[0].x = a.x, v[0].y = a.y, v[0].z = a.z, v[0].colour = colour;
     v[1].x = b.x, v[1].y = b.y, v[1].z = b.z, v[1].colour = colour;
-    ZoRndrLine3D(v, G.materials[0] ? G.materials[0] : mtl, nullptr);
+    ZoRndrLine3D(v, EdgraEditor.materials[0] ? EdgraEditor.materials[0] : mtl, nullptr);
 }
 
 void DrawArea(const float *centre, int areaType, int tiltZ, int tiltY, float size,
               uint32_t colour) {
     const ZoVec at{centre[0], centre[1], centre[2]};
     if (areaType == GRASS_AREA_SQUARE || areaType == GRASS_AREA_GRID)
-        edDrawBox(tiltZ, tiltY, 0, 0, 0, colour, G.materials[0], at.x, at.y, at.z, size, 0.0f,
-                  size);
+        edDrawBox(tiltZ, tiltY, 0, 0, 0, colour, EdgraEditor.materials[0], at.x, at.y, at.z, size,
+                  0.0f, size);
     else
-        edDrawTiltedCircle(&at, colour, G.materials[0], tiltZ, tiltY, size);
+        edDrawTiltedCircle(&at, colour, EdgraEditor.materials[0], tiltZ, tiltY, size);
 }
 
 void DrawInfo() {
     const GrassEditSettings &e = Edgra.edit;
-    ZoRndr2DRect(5920, 2480, 3520, 1040, 0x80808080, G.materials[1]);
-    ZoRndr2DRect(5904, 2288, 3552, 192, 0x80000000, G.materials[1]);
-    ZoRndr2DLine(5904, 2480, 5904, 3528, 0x80000000, G.materials[1]);
-    ZoRndr2DLine(9456, 2480, 9456, 3528, 0x80000000, G.materials[1]);
-    ZoRndr2DLine(5904, 3528, 9456, 3528, 0x80000000, G.materials[1]);
-    ZoQFnt *font = static_cast<ZoQFnt *>(G.font);
+    edmarkerInfoBox(5920, 2480, 3520, 1040, EdgraEditor.materials[1]);
+    ZoQFnt *font = static_cast<ZoQFnt *>(EdgraEditor.font);
     if (!font)
         return;
     ZoQFntSetColour(font, 0xE0E0E0E0);
@@ -643,7 +620,7 @@ void DrawInfo() {
     }
     ZoQFntPrintf(font, 6080, 3120, 0, "Used: %d/%d,%d/%d", Edgra.registered, EDGRA_MAX_INSTANCES,
                  Edgra.clumpsInUse, Edgra.clumpCount);
-    ZoQFntPrintf(font, 6080, 3280, 0, G.padMode ? "Dpad Mode: Tilt" : "Dpad Mode: Size");
+    ZoQFntPrintf(font, 6080, 3280, 0, EdgraEditor.padMode ? "Dpad Mode: Tilt" : "Dpad Mode: Size");
     ZoQFntPrintf(font, 6080, 3440, 0, "%5.2f", double(Edgra.cursor.x));
     ZoQFntPrintf(font, 7200, 3440, 0, "%5.2f", double(Edgra.cursor.y));
     ZoQFntPrintf(font, 8320, 3440, 0, "%5.2f", double(Edgra.cursor.z));
@@ -653,11 +630,11 @@ void Draw(int, int) {
     const GrassEditSettings &e = Edgra.edit;
     edcamApply();
     const ZoVec &k = Edgra.cursor;
-    edDrawCross(0xFFFFFFFF, G.materials[0], k.x, k.y, k.z, 0.5f);
+    edDrawCross(0xFFFFFFFF, EdgraEditor.materials[0], k.x, k.y, k.z, 0.5f);
     ZoVec up{0.0f, 0.5f, 0.0f}, t, d;
     ZoVecRotateZ(&t, &up, e.tiltZ);
     ZoVecRotateY(&d, &t, e.tiltY);
-    Line(k, {k.x + d.x, k.y + d.y, k.z + d.z}, 0xFF0000FF, G.materials[0]);
+    Line(k, {k.x + d.x, k.y + d.y, k.z + d.z}, 0xFF0000FF, EdgraEditor.materials[0]);
     const GrassClump *c = CurrentClump();
     const float at[3] = {k.x, k.y, k.z};
     if (Individual(c))
@@ -667,55 +644,50 @@ void Draw(int, int) {
     DrawInfo();
     if (c) {
         if (!Individual(c)) {
-            edDrawStar(0xFF80FFFF, G.materials[1], c->centre[0], c->centre[1], c->centre[2],
-                       0.125f);
+            edDrawStar(0xFF80FFFF, EdgraEditor.materials[1], c->centre[0], c->centre[1],
+                       c->centre[2], 0.125f);
             DrawArea(c->centre, c->areaType, c->tiltZ, c->tiltY, c->radius, 0xFF80FFFF);
         } else {
-            edDrawStar(G.placementMode ? 0xFFFF0000 : 0xFF80FFFF, G.materials[1], c->centre[0],
-                       c->centre[1], c->centre[2], 0.125f);
+            edDrawStar(EdgraEditor.placementMode ? 0xFFFF0000 : 0xFF80FFFF,
+                       EdgraEditor.materials[1], c->centre[0], c->centre[1], c->centre[2], 0.125f);
             const GrassPlacement *p = edgraGetPlacements(c->table);
-            if (G.placementMode && p && Edgra.currentPlacement >= 0) {
+            if (EdgraEditor.placementMode && p && Edgra.currentPlacement >= 0) {
                 const GrassPlacement &q = p[Edgra.currentPlacement];
-                edDrawCross(0xFF80FFFF, G.materials[0], c->centre[0] + q.offset[0],
+                edDrawCross(0xFF80FFFF, EdgraEditor.materials[0], c->centre[0] + q.offset[0],
                             c->centre[1] + q.offset[1], c->centre[2] + q.offset[2], 0.125f);
             }
         }
     }
-    if (G.options)
-        eduiMenuDraw(G.options);
+    if (EdgraEditor.options)
+        eduiMenuDraw(EdgraEditor.options);
 }
 
-EditorDescriptor Descriptor = [] {
-    EditorDescriptor d{};
-    d.name = "Grass Editor";
-    d.init = Init;
-    d.exit = Exit;
-    d.enter = Enter;
-    std::memcpy(d.id, "gras", 4);
-    d.update = Update;
-    d.draw = Draw;
-    return d;
-}();
+EdgraEditorState Fresh() {
+    EdgraEditorState s{};
+    s.descriptor = edpickRow("Grass Editor", "gras", {Init, Exit, Enter, nullptr, Update, Draw});
+    return s;
+}
 
 } // namespace
 
+EdgraEditorState EdgraEditor = Fresh();
+
 EditorDescriptor *edgraEditorDescriptor(void *font) {
-    G.font = font;
-    return &Descriptor;
+    EdgraEditor.font = font;
+    return &EdgraEditor.descriptor;
 }
 
 void edgraEditorReset() {
     CloseOptions();
-    Descriptor.next = Descriptor.prev = nullptr;
-    G = GrassEditor{};
+    EdgraEditor = Fresh();
 }
 
 int edgraEditorPadMode() {
-    return G.padMode;
+    return EdgraEditor.padMode;
 }
 int edgraEditorPlacementMode() {
-    return G.placementMode;
+    return EdgraEditor.placementMode;
 }
 EduiMenu *edgraEditorOptions() {
-    return G.options;
+    return EdgraEditor.options;
 }

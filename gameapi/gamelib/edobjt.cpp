@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "gameapi/edtools/edattach.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/gamelib/NewTerrain.h"
 #include "gameapi/gamelib/debris.h"
@@ -102,6 +103,7 @@ void edobjtReset() {
     objt.options = objt.open = objt.pendingClose = nullptr; // their heap is reset with the engine
     objt.closeAll = false;
     objt.materials[0] = objt.materials[1] = nullptr;
+    edpickUnlink(&objt.descriptor);
 }
 
 void edobjtSetScene(ZoGScn *scene) {
@@ -266,21 +268,11 @@ void edobjtAddParticle(const ZoVec *position) {
 }
 
 void edobjtRemoveParticle(int slot, int index) {
-    if (!ObjtSlotInUse(slot))
-        return;
-    ObjtRecord &r = objt.records[slot];
-    if (index < 0 || index >= r.particleCount)
-        return;
-    for (int i = index; i + 1 < r.particleCount; i++) {
-        std::memcpy(r.particleName[i], r.particleName[i + 1], OBJT_NAME_SIZE);
-        r.particleType[i] = r.particleType[i + 1];
-        r.particleRate[i] = r.particleRate[i + 1];
-        r.particleOnlyMoving[i] = r.particleOnlyMoving[i + 1];
-        r.particleOffset[i] = r.particleOffset[i + 1];
-        r.particleAngleX[i] = r.particleAngleX[i + 1];
-        r.particleAngleY[i] = r.particleAngleY[i + 1];
-    }
-    r.particleCount--;
+    ObjtRecord *r = ObjtSlotInUse(slot) ? &objt.records[slot] : nullptr;
+    if (r)
+        edattachRemove(index, &r->particleCount, r->particleName, r->particleType, r->particleRate,
+                       r->particleOnlyMoving, r->particleOffset, r->particleAngleX,
+                       r->particleAngleY);
 }
 
 void edobjtAddSound(const ZoVec *position) {
@@ -298,19 +290,10 @@ void edobjtAddSound(const ZoVec *position) {
 }
 
 void edobjtRemoveSound(int slot, int index) {
-    if (!ObjtSlotInUse(slot))
-        return;
-    ObjtRecord &r = objt.records[slot];
-    if (index < 0 || index >= r.soundCount)
-        return;
-    for (int i = index; i + 1 < r.soundCount; i++) {
-        std::memcpy(r.soundName[i], r.soundName[i + 1], OBJT_NAME_SIZE);
-        r.soundHandle[i] = r.soundHandle[i + 1];
-        r.soundRepeating[i] = r.soundRepeating[i + 1];
-        r.soundTime[i] = r.soundTime[i + 1];
-        r.soundOffset[i] = r.soundOffset[i + 1];
-    }
-    r.soundCount--;
+    ObjtRecord *r = ObjtSlotInUse(slot) ? &objt.records[slot] : nullptr;
+    if (r)
+        edattachRemove(index, &r->soundCount, r->soundName, r->soundHandle, r->soundRepeating,
+                       r->soundTime, r->soundOffset);
 }
 
 void edobjtSetWaypoint(int index, const ZoVec *position) {

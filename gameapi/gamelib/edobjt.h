@@ -165,7 +165,7 @@ float edobjtPathLength(int slot); // the animation's length in frames; 1 without
 ObjtEditorState *edobjtEditorState();
 
 // ---- The editor ----------------------------------------------------------
-extern EditorDescriptor ObjectEditorDescriptor; // "Object Editor", id "objt"; registered by no one
+EditorDescriptor *edobjtDescriptor(); // "Object Editor", id "objt"; registered by no one
 void edobjtInit();
 void edobjtExit();
 void edobjtEnter();

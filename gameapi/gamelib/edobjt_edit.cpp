@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include "gameapi/edtools/edcam.h"
+#include "gameapi/edtools/edattach.h"
+#include "gameapi/edtools/edmarker.h"
+#include "gameapi/edtools/edmenus.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/debris.h"
@@ -22,11 +25,6 @@
 #include "zorndr.h"
 #include "zorndr2d.h"
 #include "zospecial.h"
-
-EditorDescriptor ObjectEditorDescriptor = {
-    nullptr, nullptr, "Object Editor", edobjtInit,           edobjtExit,         edobjtEnter,
-    nullptr, {},      nullptr,         {'o', 'b', 'j', 't'}, edobjtEditorUpdate, edobjtEditorDraw,
-    0};
 
 namespace {
 
@@ -200,52 +198,18 @@ void AnimValue(EduiMenu *, EduiItem *item, uint32_t) {
     }
 }
 
-void SwitchTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
-    if (ObjtRecord *r = Cur())
-        r->switchType = IdOf(item);
-    objt.pendingClose = menu;
-}
-
-void OpenSwitchType(EduiMenu *menu, EduiItem *, uint32_t) {
-    ObjtRecord *r = Cur();
-    EduiMenu *m = r ? Sub(menu, 250, 200, "Switch Type") : nullptr;
-    if (!m)
-        return;
-    for (int t = 0; t < OBJT_SWITCH_TYPES; t++)
-        Choice(m, t, r->switchType, SwitchTypeChosen, ObjtSwitchTypeNames[t]);
-    Open(menu, m);
-}
-
-void SwitchValue(EduiMenu *, EduiItem *item, uint32_t) {
-    ObjtRecord *r = Cur();
-    if (!r)
-        return;
-    if (IdOf(item) == 0) {
-        // The table holds switches 0 to 127: the editor's 128 names none.
-        const int id = int(std::lround(Value(item)));
-        r->switchId = id >= 0 && id < OBJT_SWITCH_COUNT ? id : -1;
-    } else {
-        (IdOf(item) == 1 ? r->switchDelay : r->switchVar) = Value(item);
-    }
-}
-
 bool Animated() {
     return Cur() && objt.instances[E().current].anim;
 }
 
-void OpenSwitchMenu(EduiMenu *menu, EduiItem *, uint32_t) {
-    ObjtRecord *r = Cur();
-    EduiMenu *m = Animated() ? Sub(menu, 180, 250, "Switch Menu") : nullptr;
-    if (!m)
-        return;
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSwitchType, "Switch Type..."));
-    Add(m, eduiItemCreateInt(Id(0), &kColours, 0, SwitchValue, -1, 129, r->switchId, "Switch ID"));
-    Add(m, eduiItemCreateFloat(Id(1), &kColours, 0, SwitchValue, "Switch Delay", 0.0f, 20.0f,
-                               r->switchDelay));
-    Add(m, eduiItemCreateFloat(Id(2), &kColours, 0, SwitchValue, "Switch Var", 0.0f, 20.0f,
-                               r->switchVar));
-    Open(menu, m);
+bool SwitchRule(EdattachSwitch *out) {
+    ObjtRecord *r = Animated() ? Cur() : nullptr;
+    if (r)
+        *out = {&r->switchType, &r->switchId, &r->switchDelay, &r->switchVar};
+    return r;
 }
+
+void OpenSwitchMenu(EduiMenu *menu, EduiItem *, uint32_t);
 
 void OpenAnim(EduiMenu *menu, EduiItem *, uint32_t) {
     ObjtRecord *r = Cur();
@@ -321,198 +285,111 @@ void OpenWaypoint(EduiMenu *menu, EduiItem *, uint32_t) {
     Open(menu, m);
 }
 
-void ParticleTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
-    E().selectedParticleType = IdOf(item) > 0 ? IdOf(item) : -1;
-    objt.pendingClose = menu;
-}
-
-void HighlightedParticleTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
+bool ParticleSlot(int j, EdattachParticle *out) {
     ObjtRecord *r = Cur();
-    const int j = E().highlightParticle;
-    const DebrisType *t = DebrisGetType(IdOf(item));
-    if (r && t && j >= 0 && j < r->particleCount) {
-        r->particleType[j] = IdOf(item);
-        std::snprintf(r->particleName[j], OBJT_NAME_SIZE, "%s", t->name);
-        E().selectedParticleType = IdOf(item);
-    }
-    objt.pendingClose = menu;
-}
-
-void ParticleTypes(EduiMenu *m, bool none, EduiCallback chosen, int current) {
-    if (none)
-        Choice(m, 0, current > 0 ? current : 0, chosen, "NONE");
-    for (int t = 1; t < DebrisTypeCount(); t++)
-        if (const DebrisType *d = DebrisGetType(t))
-            Choice(m, t, current, chosen, d->name);
-}
-
-void OpenParticleType(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = Sub(menu, 250, 250, "Particle Type");
-    if (m)
-        ParticleTypes(m, true, ParticleTypeChosen, E().selectedParticleType);
-    Open(menu, m);
-}
-
-void OpenHighlightedParticleType(EduiMenu *menu, EduiItem *, uint32_t) {
-    ObjtRecord *r = Cur();
-    const int j = E().highlightParticle;
-    EduiMenu *m = Sub(menu, 250, 200, "Highlighted Particle Type");
-    if (m)
-        ParticleTypes(m, false, HighlightedParticleTypeChosen,
-                      r && j >= 0 ? r->particleType[j] : -1);
-    Open(menu, m);
-}
-
-void ParticleValue(EduiMenu *, EduiItem *item, uint32_t) {
-    ObjtRecord *r = Cur();
-    const int j = E().highlightParticle;
     if (!r || j < 0 || j >= r->particleCount)
-        return;
-    if (IdOf(item) == 0)
-        r->particleRate[j] = int(std::lround(Value(item)));
-    else
-        r->particleOnlyMoving[j] = Ticked(item) ? 1 : 0;
+        return false;
+    *out = {&r->particleType[j], &r->particleRate[j], &r->particleOnlyMoving[j], r->particleName[j],
+            OBJT_NAME_SIZE};
+    return true;
 }
 
-void OpenParticleSettings(EduiMenu *menu, EduiItem *, uint32_t) {
+// The highlighted emitter's own type, even past the last emitter.
+int HighlightedParticleType() {
     ObjtRecord *r = Cur();
     const int j = E().highlightParticle;
-    if (!r || j < 0 || j >= r->particleCount)
-        return;
-    EduiMenu *m = Sub(menu, 250, 300, "Highlighted Particle Settings");
-    if (!m)
-        return;
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenHighlightedParticleType,
-                                 "Highlighted Particle Type..."));
-    Add(m, eduiItemCreateInt(Id(0), &kColours, 0, ParticleValue, -10, 20, r->particleRate[j],
-                             "Particle Rate"));
-    Add(m, eduiItemCreateToggle(Id(1), &kColours, r->particleOnlyMoving[j], 1, ParticleValue,
-                                "Only On Moving"));
-    Open(menu, m);
+    return r && j >= 0 ? r->particleType[j] : -1;
 }
+
+const char *ParticleTypeName(int type) {
+    const DebrisType *d = DebrisGetType(type);
+    return d ? d->name : nullptr;
+}
+
+const EdattachParticles kParticles = {
+    .colours = &kColours,
+    .settingsCommand = "Highlighted Ptle Settings...",
+    .rateLabel = "Particle Rate",
+    .rateMin = -10,
+    .rateRange = 20,
+    .listOnCurrent = true,
+    .selectedType = &objt.editor.selectedParticleType,
+    .highlighted = &objt.editor.highlightParticle,
+    .editing = [] { return Cur() != nullptr; },
+    .slot = ParticleSlot,
+    .highlightedListType = HighlightedParticleType,
+    .typeCount = DebrisTypeCount,
+    .typeName = ParticleTypeName,
+    .closeChoice = [](EduiMenu *menu) { objt.pendingClose = menu; },
+};
 
 void OpenParticles(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = Cur() ? Sub(menu, 250, 300, "Attached Particles") : nullptr;
-    if (!m)
-        return;
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenParticleType, "Particle Type..."));
-    if (E().highlightParticle >= 0)
-        Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenParticleSettings,
-                                     "Highlighted Ptle Settings..."));
-    Open(menu, m);
+    edattachOpenParticles(&kParticles, menu);
 }
 
-void SoundTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
-    E().selectedSoundType = IdOf(item) == 99999 ? -1 : IdOf(item);
-    objt.pendingClose = menu;
-}
-
-void HighlightedSoundTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
+bool SoundSlot(int j, EdattachSound *out) {
     ObjtRecord *r = Cur();
-    const int j = E().highlightSound;
-    if (r && j >= 0 && j < r->soundCount) {
-        r->soundHandle[j] = IdOf(item);
-        const char *n = edSoundTypeName(IdOf(item));
-        std::snprintf(r->soundName[j], OBJT_NAME_SIZE, "%s", n ? n : "");
-        E().selectedSoundType = IdOf(item);
-    }
-    objt.pendingClose = menu;
-}
-
-void SoundTypes(EduiMenu *m, bool none, EduiCallback chosen, int current) {
-    if (none)
-        Choice(m, 99999, current >= 0 ? current : 99999, chosen, "NONE");
-    for (int t = 0; t < edSoundTypeCount(); t++)
-        Choice(m, t, current, chosen, edSoundTypeName(t));
-}
-
-void OpenSoundType(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = Sub(menu, 180, 250, "Sound Type");
-    if (m)
-        SoundTypes(m, true, SoundTypeChosen, E().selectedSoundType);
-    Open(menu, m);
-}
-
-void OpenHighlightedSoundType(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = Sub(menu, 180, 250, "Highlighted Sound Type");
-    if (m)
-        SoundTypes(m, false, HighlightedSoundTypeChosen, E().selectedSoundType);
-    Open(menu, m);
-}
-
-void SoundValue(EduiMenu *menu, EduiItem *item, uint32_t) {
-    ObjtRecord *r = Cur();
-    const int j = E().highlightSound;
     if (!r || j < 0 || j >= r->soundCount)
-        return;
-    if (IdOf(item) == 0) {
-        r->soundRepeating[j] = Ticked(item) ? 1 : 0;
-        r->soundTime[j] = r->soundRepeating[j] ? 50.0f : 1.0f;
-        objt.pendingClose = menu;
-        return;
-    }
-    r->soundTime[j] = IdOf(item) == 1 ? Value(item) : float(std::lround(Value(item)));
+        return false;
+    *out = {&r->soundHandle[j], &r->soundRepeating[j], &r->soundTime[j], r->soundName[j],
+            OBJT_NAME_SIZE};
+    return true;
 }
 
-void OpenSoundSettings(EduiMenu *menu, EduiItem *, uint32_t) {
-    ObjtRecord *r = Cur();
-    const int j = E().highlightSound;
-    if (!r || j < 0 || j >= r->soundCount)
-        return;
-    EduiMenu *m = Sub(menu, 250, 300, "Current Sound Settings");
-    if (!m)
-        return;
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenHighlightedSoundType,
-                                 "Highlighted Sound Type..."));
-    Add(m, eduiItemCreateToggle(Id(0), &kColours, r->soundRepeating[j], 1, SoundValue,
-                                "Repeating Sound"));
-    const float t = r->soundTime[j];
-    if (!r->soundRepeating[j]) {
-        EduiItem *i =
-            Add(m, eduiItemCreateFloat(Id(1), &kColours, 0, SoundValue, "Sound Trigger Time", 1.0f,
-                                       float(r->totalTime), t));
-        if (i) {
-            eduiItemSetFormat(i, "(%1.01f)");
-            eduiItemSetStep(i, 0.1f);
-        }
-    } else {
-        Add(m, eduiItemCreateInt(Id(2), &kColours, 0, SoundValue, 1, 99,
-                                 int(std::fmin(std::fmax(t, 1.0f), 100.0f)), "Repeat Every"));
-    }
-    Open(menu, m);
+// A single sound fires within the path's time.
+bool SoundTriggerTop(float *top) {
+    *top = float(Cur()->totalTime);
+    return true;
 }
+
+const EdattachSounds kSounds = {
+    .colours = &kColours,
+    .typeW = 180,
+    .typeH = 250,
+    .highlightedW = 180,
+    .highlightedH = 250,
+    .settingsTitle = "Current Sound Settings",
+    .settingsCommand = "Current Sound Settings...",
+    .listOnCurrent = true,
+    .wholeRepeat = true,
+    .selectedType = &objt.editor.selectedSoundType,
+    .highlighted = &objt.editor.highlightSound,
+    .editing = [] { return Cur() != nullptr; },
+    .slot = SoundSlot,
+    .triggerTop = SoundTriggerTop,
+    .typeCount = edSoundTypeCount,
+    .typeName = edSoundTypeName,
+    .closeChoice = [](EduiMenu *menu) { objt.pendingClose = menu; },
+};
 
 void OpenSounds(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = Cur() ? Sub(menu, 250, 300, "Attached Sounds") : nullptr;
-    if (!m)
-        return;
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSoundType, "Sound Type..."));
-    if (E().highlightSound >= 0)
-        Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSoundSettings,
-                                     "Current Sound Settings..."));
-    Open(menu, m);
+    edattachOpenSounds(&kSounds, menu);
 }
 
-void BounceValue(EduiMenu *, EduiItem *item, uint32_t) {
+bool Bounce(EdattachBounce *out) {
     ObjtRecord *r = Cur();
-    if (!r)
-        return;
-    (IdOf(item) == 0 ? r->playerGravity : IdOf(item) == 1 ? r->tension : r->damping) = Value(item);
-    Build();
+    if (r)
+        *out = {&r->playerGravity, &r->tension, &r->damping};
+    return r;
+}
+
+const EdattachRules kRules = {
+    .colours = &kColours,
+    .switchCount = OBJT_SWITCH_COUNT,
+    .switchTypeNames = ObjtSwitchTypeNames,
+    .switchTypes = OBJT_SWITCH_TYPES,
+    .switchRule = SwitchRule,
+    .bounce = Bounce,
+    .bounceChanged = Build,
+    .closeChoice = [](EduiMenu *menu) { objt.pendingClose = menu; },
+};
+
+void OpenSwitchMenu(EduiMenu *menu, EduiItem *, uint32_t) {
+    edattachOpenSwitch(&kRules, menu);
 }
 
 void OpenBounciness(EduiMenu *menu, EduiItem *, uint32_t) {
-    ObjtRecord *r = Cur();
-    EduiMenu *m = r ? Sub(menu, 250, 300, "Bounciness") : nullptr;
-    if (!m)
-        return;
-    Add(m, eduiItemCreateFloat(Id(0), &kColours, 0, BounceValue, "Player Grav", -0.1f, 0.2f,
-                               r->playerGravity));
-    Add(m,
-        eduiItemCreateFloat(Id(1), &kColours, 0, BounceValue, "Tension", 0.0f, 1.0f, r->tension));
-    Add(m,
-        eduiItemCreateFloat(Id(2), &kColours, 0, BounceValue, "Damping", 0.0f, 1.0f, r->damping));
-    Open(menu, m);
+    edattachOpenBounce(&kRules, menu);
 }
 
 void SaveCmd(EduiMenu *, EduiItem *, uint32_t) {
@@ -535,20 +412,23 @@ void SnapToggle(EduiMenu *, EduiItem *item, uint32_t) {
         CameraTo(e.cursor);
 }
 
+const EdmenusCommand kOptionRows[] = {
+    {"Instance Select", OpenInstances},
+    {"Anim Properties...", OpenAnim},
+    {"Waypoint Properties...", OpenWaypoint},
+    {"Attached Particles...", OpenParticles},
+    {"Attached Sounds...", OpenSounds},
+    {"Bounciness...", OpenBounciness},
+    {"Save Objects", SaveCmd},
+    {"Load Objects", LoadCmd},
+    {"Reset Anims", ResetCmd},
+};
+
 void BuildOptions() {
-    EduiMenu *m = eduiMenuCreate(70, 70, 220, 300, nullptr, OptionsClosed, "Options");
+    EduiMenu *m = edmenusOptions(220, nullptr, OptionsClosed, &kColours, kOptionRows);
     objt.options = m;
     if (!m)
         return;
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenInstances, "Instance Select"));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenAnim, "Anim Properties..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenWaypoint, "Waypoint Properties..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenParticles, "Attached Particles..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSounds, "Attached Sounds..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenBounciness, "Bounciness..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, SaveCmd, "Save Objects"));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, LoadCmd, "Load Objects"));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, ResetCmd, "Reset Anims"));
     Add(m, eduiItemCreateToggle(Id(0), &kColours, 0, 1, SnapToggle, "Snap Y"));
     Add(m, eduiItemCreateToggle(Id(1), &kColours, 0, 2, SnapToggle, "Snap XZ"));
 }
@@ -742,6 +622,10 @@ EduiMenu *MessageParent() {
 
 } // namespace
 
+EditorDescriptor *edobjtDescriptor() {
+    return &objt.descriptor;
+}
+
 ZoVec edobjtSnap(const ZoVec &c) {
     const ObjtEditorState &e = E();
     auto snap = [](float v, float ref) {
@@ -757,17 +641,7 @@ ZoVec edobjtSnap(const ZoVec &c) {
 
 void edobjtInit() {
     edobjtClearAll();
-    for (int i = 0; i < 2; i++) {
-        ZoMtl *m = ZoMtlCreate(1);
-        objt.materials[i] = m;
-        if (!m)
-            continue;
-        m->colour[0] = m->colour[1] = m->colour[2] = 0.5f;
-        m->alpha = 1.0f;
-        m->attr = ZoMtlSet(m->attr, ZOMTL_A_KEPT, 2);
-        m->attr = ZoMtlSet(m->attr, ZOMTL_A_DEPTH, i == 1 ? 3 : 0);
-        ZoMtlUpdate(m);
-    }
+    edmarkerMaterials(objt.materials, 2, false);
     E().selectedSpecial = -1;
     E().waypointMode = 0;
     if (!objt.options)
@@ -795,11 +669,7 @@ int edobjtEditorUpdate(ZoPad *pad, float seconds) {
         return 0;
     if (objt.open) {
         eduiMenuUpdate(objt.open, pad, seconds);
-        if (EduiMenu *m = objt.pendingClose) {
-            objt.pendingClose = nullptr;
-            eduiMenuClose(m);
-            eduiMenuDestroy(m);
-        }
+        edmenusClosePending(&objt.pendingClose);
         if (objt.closeAll) {
             objt.closeAll = false;
             CloseChain(objt.options);
@@ -868,11 +738,7 @@ void edobjtEditorDraw(int, int) {
             ZoRndrSpecialObj(objt.scene->objects[index], &at);
         }
     }
-    ZoRndr2DRect(5920, 2640, 3520, 880, 0x80808080u, marker);
-    ZoRndr2DRect(5904, 2448, 3552, 192, 0x80000000u, marker);
-    ZoRndr2DLine(5904, 2640, 5904, 3528, 0x80000000u, marker);
-    ZoRndr2DLine(9456, 2640, 9456, 3528, 0x80000000u, marker);
-    ZoRndr2DLine(5904, 3528, 9456, 3528, 0x80000000u, marker);
+    edmarkerInfoBox(5920, 2640, 3520, 880, marker);
     if (ZoQFnt *font = ZoQFntDefault) {
         ZoQFntPushCoordMode(1);
         ZoQFntSetColour(font, 0xE0E0E0E0u);

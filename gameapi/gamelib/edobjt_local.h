@@ -1,5 +1,6 @@
 #pragma once
 // The scenery objects' one state record, shared by their source files.
+#include "gameapi/edtools/edpick.h"
 #include "gameapi/gamelib/edobjt.h"
 
 struct ZoAnimData;
@@ -21,6 +22,9 @@ struct ObjtState {
     EduiMenu *pendingClose;
     bool closeAll; // once the menu update has returned
     ZoMtl *materials[2];
+    EditorDescriptor descriptor = edpickRow(
+        "Object Editor", "objt",
+        {edobjtInit, edobjtExit, edobjtEnter, nullptr, edobjtEditorUpdate, edobjtEditorDraw});
 };
 extern ObjtState objt;
 

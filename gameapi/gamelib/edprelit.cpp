@@ -10,9 +10,12 @@
 #include <cstring>
 
 #include "gameapi/edtools/edcam.h"
+#include "gameapi/edtools/edmarker.h"
+#include "gameapi/edtools/edmenus.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/edbits.h"
+#include "gameapi/gamelib/edprelit_local.h"
 #include "zoerror.h"
 #include "zofile.h"
 #include "zogscn.h"
@@ -25,19 +28,7 @@
 #include "zoqfnt.h"
 #include "zorndr2d.h"
 
-EditorDescriptor PrelitEditorDescriptor = {nullptr,
-                                           nullptr,
-                                           "Prelight Editor",
-                                           edprelitInit,
-                                           nullptr,
-                                           edprelitEnter,
-                                           edprelitLeave,
-                                           {},
-                                           nullptr,
-                                           {'p', 'r', 'l', 'i'},
-                                           edprelitUpdate,
-                                           edprelitDraw,
-                                           0};
+PrelitState Prelit;
 
 namespace {
 
@@ -47,43 +38,24 @@ constexpr int kPressRight = ZOPAD_RAW_PRESSURE + 0, kPressLeft = ZOPAD_RAW_PRESS
 constexpr const char *kTypeNames[4] = {"Type: Directional", "Type: Point", "Type: Spot",
                                        "Type: Ambient"};
 
-struct PrelitState {
-    ZoPrelitContext ctx;
-    bool begun;
-    int set;
-    PrelitEntry *table;
-    int count;
-    int current;
-    int locked;
-    int16_t yaw, pitch;
-    float gamma, brightness, ambient;
-    float intensity;
-    ZoVec cursor;
-    int angleX, angleY;
-    EduiMenu *options; // the root of the open chain
-    EduiMenu *pendingClose;
-    bool closeAll; // every menu, once the menu update has returned
-    ZoMtl *materials[2];
-};
-PrelitState P;
-
 void RelightAll() {
-    if (!P.begun)
+    if (!Prelit.begun)
         return;
-    ZoGScn *s = P.ctx.scene;
+    ZoGScn *s = Prelit.ctx.scene;
     const int n = s->prelightVertexCount > 0 ? s->prelightVertexCount : 0;
-    std::memset(P.ctx.result, 0, size_t(12 * n));
-    const int set = P.ctx.lightSet;
+    std::memset(Prelit.ctx.result, 0, size_t(12 * n));
+    const int set = Prelit.ctx.lightSet;
     ZoPrelitLight *lights = set >= 0 && set < ZOGSCN_LIGHT_SETS
                                 ? static_cast<ZoPrelitLight *>(s->lights[set])
                                 : nullptr;
     const int count = set >= 0 && set < ZOGSCN_LIGHT_SETS ? s->lightCounts[set] : 0;
-    ZoPrelitRelight(s, lights ? count : 0, lights, n, P.ctx.result, P.ctx.stride, set);
-    ZoPrelitStore(&P.ctx, 0);
+    ZoPrelitRelight(s, lights ? count : 0, lights, n, Prelit.ctx.result, Prelit.ctx.stride, set);
+    ZoPrelitStore(&Prelit.ctx, 0);
 }
 
 ZoPrelitLight *Light(int i) {
-    return i >= 0 && i < P.count && P.table[i].index >= 0 ? P.table[i].light : nullptr;
+    return i >= 0 && i < Prelit.count && Prelit.table[i].index >= 0 ? Prelit.table[i].light
+                                                                    : nullptr;
 }
 
 ZoVec Pos(const ZoPrelitLight *l) {
@@ -100,7 +72,7 @@ ZoVec Direction(int yaw, int pitch) {
 }
 
 void Place(ZoPrelitLight *l, const ZoVec &at) {
-    const ZoVec d = Direction(P.yaw, P.pitch);
+    const ZoVec d = Direction(Prelit.yaw, Prelit.pitch);
     l->position[0] = at.x, l->position[1] = at.y, l->position[2] = at.z;
     l->direction[0] = d.x, l->direction[1] = d.y, l->direction[2] = d.z;
 }
@@ -111,35 +83,35 @@ float Dist2(const ZoVec &a, const ZoVec &b) {
 }
 
 void Follow(float limit) {
-    if (const ZoPrelitLight *l = Light(P.current))
-        if (Dist2(Pos(l), P.cursor) == 0.0f)
+    if (const ZoPrelitLight *l = Light(Prelit.current))
+        if (Dist2(Pos(l), Prelit.cursor) == 0.0f)
             return;
     int best = -1;
     float bestD = 0.0f;
-    for (int i = 0; i < P.count; i++) {
+    for (int i = 0; i < Prelit.count; i++) {
         const ZoPrelitLight *l = Light(i);
         if (!l)
             continue;
-        const float d = Dist2(Pos(l), P.cursor);
+        const float d = Dist2(Pos(l), Prelit.cursor);
         if ((limit < 0.0f || d < limit) && (best < 0 || d < bestD))
             best = i, bestD = d;
     }
-    P.current = best;
+    Prelit.current = best;
 }
 
 void Lock() {
-    if (!P.begun || !Light(P.current))
+    if (!Prelit.begun || !Light(Prelit.current))
         return;
-    ZoPrelitSelectLight(&P.ctx, P.table[P.current].index);
-    P.locked = 1;
-    P.yaw = int16_t(P.table[P.current].yaw);
-    P.pitch = int16_t(P.table[P.current].pitch);
+    ZoPrelitSelectLight(&Prelit.ctx, Prelit.table[Prelit.current].index);
+    Prelit.locked = 1;
+    Prelit.yaw = int16_t(Prelit.table[Prelit.current].yaw);
+    Prelit.pitch = int16_t(Prelit.table[Prelit.current].pitch);
 }
 
 void Unlock() {
-    if (P.locked && P.begun)
-        ZoPrelitApplyOffsets(&P.ctx);
-    P.locked = 0;
+    if (Prelit.locked && Prelit.begun)
+        ZoPrelitApplyOffsets(&Prelit.ctx);
+    Prelit.locked = 0;
 }
 
 // ---- Menus ----
@@ -156,8 +128,8 @@ void DestroyChain(EduiMenu *root) {
 }
 
 void CloseMenus() {
-    EduiMenu *m = P.options;
-    P.options = nullptr;
+    EduiMenu *m = Prelit.options;
+    Prelit.options = nullptr;
     DestroyChain(m);
 }
 
@@ -166,8 +138,8 @@ void DestroyCb(EduiMenu *menu, EduiMenu *) {
 }
 
 void OptionsClosed(EduiMenu *menu, EduiMenu *) {
-    if (P.options == menu)
-        P.options = nullptr;
+    if (Prelit.options == menu)
+        Prelit.options = nullptr;
     eduiMenuDestroy(menu);
 }
 
@@ -184,50 +156,50 @@ constexpr auto IdOf = eduiIdOf;
 constexpr auto Id = eduiId;
 
 ZoPrelitLight *LockedLight() {
-    return P.locked ? Light(P.current) : nullptr;
+    return Prelit.locked ? Light(Prelit.current) : nullptr;
 }
 
 void SetChosen(EduiMenu *, EduiItem *item, uint32_t) {
     const int set = IdOf(item);
-    if (set != P.set) {
+    if (set != Prelit.set) {
         Unlock();
-        if (P.begun)
-            ZoPrelitEnd(&P.ctx);
-        P.begun = false;
-        P.set = set;
-        for (int i = 0; i < P.count; i++)
-            P.table[i].index = -1;
+        if (Prelit.begun)
+            ZoPrelitEnd(&Prelit.ctx);
+        Prelit.begun = false;
+        Prelit.set = set;
+        for (int i = 0; i < Prelit.count; i++)
+            Prelit.table[i].index = -1;
         edprelitEnter();
     }
-    P.closeAll = true;
+    Prelit.closeAll = true;
 }
 
 void TypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
     if (ZoPrelitLight *l = LockedLight()) {
         l->type = IdOf(item);
-        ZoPrelitRelightEntry(&P.ctx);
+        ZoPrelitRelightEntry(&Prelit.ctx);
     }
-    P.pendingClose = menu;
+    Prelit.pendingClose = menu;
 }
 
 void DecayChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
     if (ZoPrelitLight *l = LockedLight()) {
         l->falloff = uint8_t(IdOf(item));
-        ZoPrelitRelightEntry(&P.ctx);
+        ZoPrelitRelightEntry(&Prelit.ctx);
     }
-    P.pendingClose = menu;
+    Prelit.pendingClose = menu;
 }
 
 void IntensityChanged(EduiMenu *, EduiItem *item, uint32_t) {
-    P.intensity = static_cast<EduiNumberItem *>(item)->value;
+    Prelit.intensity = static_cast<EduiNumberItem *>(item)->value;
     if (ZoPrelitLight *l = LockedLight())
-        l->intensity = P.intensity;
+        l->intensity = Prelit.intensity;
 }
 
 void IntensityClosed(EduiMenu *menu, EduiMenu *) {
     if (ZoPrelitLight *l = LockedLight()) {
-        l->intensity = P.intensity;
-        ZoPrelitRelightEntry(&P.ctx);
+        l->intensity = Prelit.intensity;
+        ZoPrelitRelightEntry(&Prelit.ctx);
     }
     eduiMenuDestroy(menu);
 }
@@ -238,19 +210,19 @@ void ColourChanged(EduiMenu *menu, EduiItem *item, uint32_t) {
         return;
     const EduiColourItem *c = static_cast<const EduiColourItem *>(item);
     l->colour[0] = c->red, l->colour[1] = c->green, l->colour[2] = c->blue;
-    ZoPrelitRelightEntry(&P.ctx);
+    ZoPrelitRelightEntry(&Prelit.ctx);
     if (menu)
-        P.pendingClose = menu;
+        Prelit.pendingClose = menu;
 }
 
 void SettingChanged(EduiMenu *, EduiItem *item, uint32_t) {
     const float v = static_cast<EduiNumberItem *>(item)->value;
-    (IdOf(item) == 0 ? P.gamma : IdOf(item) == 1 ? P.brightness : P.ambient) = v;
+    (IdOf(item) == 0 ? Prelit.gamma : IdOf(item) == 1 ? Prelit.brightness : Prelit.ambient) = v;
 }
 
 void SettingsClosed(EduiMenu *menu, EduiMenu *) {
-    if (P.begun) {
-        ZoPrelitSetGamma(&P.ctx, P.gamma, P.brightness, P.ambient);
+    if (Prelit.begun) {
+        ZoPrelitSetGamma(&Prelit.ctx, Prelit.gamma, Prelit.brightness, Prelit.ambient);
         RelightAll();
     }
     eduiMenuDestroy(menu);
@@ -272,7 +244,7 @@ void OpenSet(EduiMenu *menu, EduiItem *, uint32_t) {
         return;
     static const char *const kLabels[] = {"Light Set 0", "Light Set 1"};
     static const int kValues[] = {0, 1};
-    Choices(m, kLabels, kValues, 2, P.set, SetChosen);
+    Choices(m, kLabels, kValues, 2, Prelit.set, SetChosen);
     Open(menu, m);
 }
 
@@ -292,7 +264,7 @@ void OpenIntensity(EduiMenu *menu, EduiItem *, uint32_t) {
     EduiMenu *m = l ? Sub(menu, "Light Intensity", IntensityClosed) : nullptr;
     if (!m)
         return;
-    P.intensity = l->intensity;
+    Prelit.intensity = l->intensity;
     const bool directional = l->type == ZOPRELIT_DIRECTIONAL;
     EduiItem *item =
         Add(m, eduiItemCreateFloat(nullptr, &kColours, 0, IntensityChanged, "Intensity", 0.0f,
@@ -331,7 +303,7 @@ void OpenSettings(EduiMenu *menu, EduiItem *, uint32_t) {
     if (!m)
         return;
     const char *labels[3] = {"Gamma", "Brightness", "Ambient"};
-    const float values[3] = {P.gamma, P.brightness, P.ambient};
+    const float values[3] = {Prelit.gamma, Prelit.brightness, Prelit.ambient};
     for (int i = 0; i < 3; i++) {
         EduiItem *item = Add(m, eduiItemCreateFloat(Id(i), &kColours, 0, SettingChanged, labels[i],
                                                     0.0f, 10.0f, values[i]));
@@ -352,7 +324,7 @@ void SaveData(EduiMenu *menu, EduiItem *, uint32_t) {
 
 void BuildOptions() {
     EduiMenu *m = eduiMenuCreate(70, 70, 220, 300, nullptr, OptionsClosed, "Options");
-    P.options = m;
+    Prelit.options = m;
     if (!m)
         return;
     Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSet, "Light Set..."));
@@ -369,108 +341,99 @@ void BuildOptions() {
 
 void PadUpdate(ZoPad *pad) {
     const uint32_t held = pad->buttons, pressed = pad->pressed;
-    const ZoVec before = P.cursor;
-    const int16_t yaw = P.yaw, pitch = P.pitch;
+    const ZoVec before = Prelit.cursor;
+    const int16_t yaw = Prelit.yaw, pitch = Prelit.pitch;
     if (!(held & ZOPAD_SELECT)) {
         edcamUpdate(pad);
         float at[3];
-        edcamGet(at, &P.angleX, &P.angleY);
-        P.cursor = {at[0], at[1], at[2]};
+        edcamGet(at, &Prelit.angleX, &Prelit.angleY);
+        Prelit.cursor = {at[0], at[1], at[2]};
         if (pressed & ZOPAD_SQUARE) {
             CloseMenus();
             BuildOptions();
         }
         if (pressed & ZOPAD_CROSS) {
-            if (P.locked)
+            if (Prelit.locked)
                 Unlock();
             else
                 Lock();
         }
         if ((held & ZOPAD_CIRCLE) && LockedLight()) {
-            Place(LockedLight(), P.cursor);
-            ZoPrelitRelightEntry(&P.ctx);
+            Place(LockedLight(), Prelit.cursor);
+            ZoPrelitRelightEntry(&Prelit.ctx);
         }
     } else {
-        if (P.current < 0 && !P.locked)
+        if (Prelit.current < 0 && !Prelit.locked)
             Follow(-1.0f);
-        if (P.current >= 0 && !P.locked && P.count > 0 && (pressed & (ZOPAD_R1 | ZOPAD_R2))) {
-            const int step = (pressed & ZOPAD_R1) ? 1 : P.count - 1;
-            for (int k = 0, i = P.current; k < P.count; k++) {
-                i = (i + step) % P.count;
+        if (Prelit.current >= 0 && !Prelit.locked && Prelit.count > 0 &&
+            (pressed & (ZOPAD_R1 | ZOPAD_R2))) {
+            const int step = (pressed & ZOPAD_R1) ? 1 : Prelit.count - 1;
+            for (int k = 0, i = Prelit.current; k < Prelit.count; k++) {
+                i = (i + step) % Prelit.count;
                 if (Light(i)) {
-                    P.current = i;
+                    Prelit.current = i;
                     break;
                 }
             }
         }
-        if (const ZoPrelitLight *l = Light(P.current)) {
+        if (const ZoPrelitLight *l = Light(Prelit.current)) {
             edcamSetPosition(l->position);
             float at[3];
-            edcamGet(at, &P.angleX, &P.angleY);
-            P.cursor = {at[0], at[1], at[2]};
+            edcamGet(at, &Prelit.angleX, &Prelit.angleY);
+            Prelit.cursor = {at[0], at[1], at[2]};
         }
     }
-    int y = int(P.yaw) + pad->raw[kPressRight] - pad->raw[kPressLeft];
-    P.yaw = int16_t(y);
-    int p = int(P.pitch) - pad->raw[kPressUp] + pad->raw[kPressDown];
+    int y = int(Prelit.yaw) + pad->raw[kPressRight] - pad->raw[kPressLeft];
+    Prelit.yaw = int16_t(y);
+    int p = int(Prelit.pitch) - pad->raw[kPressUp] + pad->raw[kPressDown];
     p = p < -16384 ? -16384 : p > 16384 ? 16384 : p;
-    P.pitch = int16_t(p);
+    Prelit.pitch = int16_t(p);
     if (ZoPrelitLight *l = LockedLight())
-        if (P.yaw != yaw || P.pitch != pitch || Dist2(before, P.cursor) != 0.0f)
-            Place(l, P.cursor);
+        if (Prelit.yaw != yaw || Prelit.pitch != pitch || Dist2(before, Prelit.cursor) != 0.0f)
+            Place(l, Prelit.cursor);
 }
 
 } // namespace
 
 void edprelitReset() {
-    P = PrelitState{}; // the heap the table and menus came from is reset with the engine
-    P.current = -1;
+    Prelit = PrelitState{}; // the heap the table and menus came from is reset with the engine
+    Prelit.current = -1;
 }
 
 void edprelitInit() {
-    P.ctx.scene = nullptr;
-    for (int i = 0; i < 2; i++) {
-        ZoMtl *m = ZoMtlCreate(1);
-        P.materials[i] = m;
-        if (!m)
-            continue;
-        m->colour[0] = m->colour[1] = m->colour[2] = 0.5f;
-        m->alpha = 1.0f;
-        m->attr = ZoMtlSet(m->attr, ZOMTL_A_KEPT, 2);
-        m->attr = ZoMtlSet(m->attr, ZOMTL_A_DEPTH, i == 1 ? 3 : 0);
-        ZoMtlUpdate(m);
-    }
+    Prelit.ctx.scene = nullptr;
+    edmarkerMaterials(Prelit.materials, 2, false);
 }
 
 void edprelitEnter() {
     ZoGScn *scene = edGetLevelScene();
-    P.current = -1;
-    P.locked = 0;
-    if (P.table)
-        ZO_FREE(P.table);
-    P.table = nullptr;
-    P.count = 0;
+    Prelit.current = -1;
+    Prelit.locked = 0;
+    if (Prelit.table)
+        ZO_FREE(Prelit.table);
+    Prelit.table = nullptr;
+    Prelit.count = 0;
     if (!scene)
         return;
-    if (P.begun)
-        ZoPrelitEnd(&P.ctx);
-    ZoPrelitBegin(&P.ctx, scene, 2, P.set);
-    P.begun = true;
-    ZoPrelitGetGamma(&P.ctx, &P.gamma, &P.brightness, &P.ambient);
+    if (Prelit.begun)
+        ZoPrelitEnd(&Prelit.ctx);
+    ZoPrelitBegin(&Prelit.ctx, scene, 2, Prelit.set);
+    Prelit.begun = true;
+    ZoPrelitGetGamma(&Prelit.ctx, &Prelit.gamma, &Prelit.brightness, &Prelit.ambient);
     RelightAll();
-    const int n = ZoPrelitLightCount(&P.ctx, P.set);
+    const int n = ZoPrelitLightCount(&Prelit.ctx, Prelit.set);
     if (n <= 0)
         return;
-    P.table = static_cast<PrelitEntry *>(ZO_MALLOC(int(sizeof(PrelitEntry)) * n));
-    if (!P.table) {
+    Prelit.table = static_cast<PrelitEntry *>(ZO_MALLOC(int(sizeof(PrelitEntry)) * n));
+    if (!Prelit.table) {
         ZoErrorProlog(__FILE__, __LINE__)("Prelight editor allocation failed.");
         return;
     }
-    P.count = n;
+    Prelit.count = n;
     for (int i = 0; i < n; i++) {
-        PrelitEntry &e = P.table[i];
+        PrelitEntry &e = Prelit.table[i];
         e.index = i;
-        e.light = ZoPrelitGetLight(&P.ctx, i, P.set);
+        e.light = ZoPrelitGetLight(&Prelit.ctx, i, Prelit.set);
         const ZoVec d = {e.light->direction[0], e.light->direction[1], e.light->direction[2]};
         int16_t yaw, pitch;
         edVectorToAngles(&yaw, &pitch, &d);
@@ -482,80 +445,70 @@ void edprelitEnter() {
 void edprelitLeave() {
     CloseMenus();
     Unlock();
-    if (P.begun)
-        ZoPrelitEnd(&P.ctx);
-    P.begun = false;
+    if (Prelit.begun)
+        ZoPrelitEnd(&Prelit.ctx);
+    Prelit.begun = false;
 }
 
 int edprelitUpdate(ZoPad *pad, float seconds) {
     if (!pad)
         return 0;
-    if (P.options) {
-        eduiMenuUpdate(P.options, pad, seconds);
-        if (EduiMenu *m = P.pendingClose) {
-            P.pendingClose = nullptr;
-            eduiMenuClose(m);
-            if (m->onClose)
-                m->onClose(m, nullptr);
-            else
-                eduiMenuDestroy(m);
-        }
-        if (P.closeAll) {
-            P.closeAll = false;
+    if (Prelit.options) {
+        eduiMenuUpdate(Prelit.options, pad, seconds);
+        edmenusClosePending(&Prelit.pendingClose);
+        if (Prelit.closeAll) {
+            Prelit.closeAll = false;
             CloseMenus();
         }
         return 0;
     }
     PadUpdate(pad);
-    if (!P.locked)
+    if (!Prelit.locked)
         Follow((pad->buttons & ZOPAD_SELECT) ? -1.0f : 1.0f);
     return (pad->pressed & ZOPAD_START) ? 1 : 0;
 }
 
 void edprelitDraw(int, int) {
     edcamApply();
-    ZoMtl *lines = P.materials[0], *box = P.materials[1];
-    const ZoVec &c = P.cursor;
+    ZoMtl *lines = Prelit.materials[0], *box = Prelit.materials[1];
+    const ZoVec &c = Prelit.cursor;
     edDrawCross(0xFFFFFFFFu, lines, c.x, c.y, c.z, 0.5f);
     const ZoPrelitLight *locked = LockedLight();
     if (locked && (locked->type == ZOPRELIT_DIRECTIONAL || locked->type == 2)) {
-        const ZoVec d = Direction(P.yaw, P.pitch);
+        const ZoVec d = Direction(Prelit.yaw, Prelit.pitch);
         ZoPrimVtx v[2] = {};
         v[0].x = c.x, v[0].y = c.y, v[0].z = c.z, v[0].colour = 0xFFFF0000u;
         v[1].x = c.x - d.x, v[1].y = c.y - d.y, v[1].z = c.z - d.z, v[1].colour = 0xFFFF0000u;
         ZoRndrLine3D(v, lines, nullptr);
     }
-    ZoRndr2DRect(5920, 2480, 3520, 1040, 0x80808080u, box);
-    ZoRndr2DRect(5904, 2288, 3552, 192, 0x80000000u, box);
-    ZoRndr2DLine(5904, 2480, 5904, 3528, 0x80000000u, box);
-    ZoRndr2DLine(9456, 2480, 9456, 3528, 0x80000000u, box);
-    ZoRndr2DLine(5904, 3528, 9456, 3528, 0x80000000u, box);
+    edmarkerInfoBox(5920, 2480, 3520, 1040, box);
     if (ZoQFnt *font = ZoQFntDefault) {
         ZoQFntPushCoordMode(1);
         ZoQFntSetColour(font, 0xE0E0E0E0u);
         ZoQFntPrintf(font, 6080, 2440, 0, "Info Box");
         ZoQFntSetColour(font, 0x80000000u);
-        const ZoPrelitLight *l = Light(P.current);
+        const ZoPrelitLight *l = Light(Prelit.current);
         if (l) {
-            ZoQFntPrintf(font, 6080, 2640, 0, "PreLight ID %d (0-%d)", P.current, P.count);
+            ZoQFntPrintf(font, 6080, 2640, 0, "PreLight ID %d (0-%d)", Prelit.current,
+                         Prelit.count);
             if (l->type >= 0 && l->type < 4)
                 ZoQFntPrintf(font, 6080, 2800, 0, "%s", kTypeNames[l->type]);
         } else {
             ZoQFntPrintf(font, 6080, 2640, 0, "No PreLight");
         }
-        if (P.locked)
+        if (Prelit.locked)
             ZoQFntPrintf(font, 6080, 2960, 0, "LOCKED");
         ZoQFntPrintf(font, 6080, 3440, 0, "%5.2f", double(c.x));
         ZoQFntPrintf(font, 7200, 3440, 0, "%5.2f", double(c.y));
         ZoQFntPrintf(font, 8320, 3440, 0, "%5.2f", double(c.z));
         ZoQFntPopCoordMode();
     }
-    for (int i = 0; i < P.count; i++) {
+    for (int i = 0; i < Prelit.count; i++) {
         const ZoPrelitLight *l = Light(i);
         if (!l)
             continue;
-        const bool cur = i == P.current;
-        const uint32_t colour = cur ? (P.locked ? 0xFF0000FFu : 0xFF80FFFFu) : 0xFF408080u;
+        const bool cur = i == Prelit.current;
+        const uint32_t colour = cur ? (Prelit.locked ? 0xFF0000FFu : 0xFF80FFFFu) : 0xFF408080u;
         ZoMtl *m = cur ? box : lines;
         edDrawStar(colour, m, l->position[0], l->position[1], l->position[2], 0.125f);
         if (l->type == ZOPRELIT_DIRECTIONAL || l->type == 2) {
@@ -567,17 +520,17 @@ void edprelitDraw(int, int) {
             ZoRndrLine3D(v, m, nullptr);
         }
     }
-    if (P.options)
-        eduiMenuDraw(P.options);
+    if (Prelit.options)
+        eduiMenuDraw(Prelit.options);
 }
 
 int edprelitSaveFile(const char *name) {
-    if (!P.begun || !name)
+    if (!Prelit.begun || !name)
         return 0;
     const ZoFileHandle f = ZoFileOpen(name, 1);
     if (f <= 0)
         return 0;
-    ZoPrelitSave(&P.ctx, f);
+    ZoPrelitSave(&Prelit.ctx, f);
     ZoFileClose(f);
     return 1;
 }
@@ -594,29 +547,33 @@ void edprelitFileName(char *out, int size) {
 }
 
 int edprelitLightSet() {
-    return P.set;
+    return Prelit.set;
 }
 int edprelitLightCount() {
-    return P.count;
+    return Prelit.count;
 }
 const PrelitEntry *edprelitEntry(int i) {
-    return i >= 0 && i < P.count ? &P.table[i] : nullptr;
+    return i >= 0 && i < Prelit.count ? &Prelit.table[i] : nullptr;
 }
 int edprelitCurrent() {
-    return P.current;
+    return Prelit.current;
 }
 int edprelitLocked() {
-    return P.locked;
+    return Prelit.locked;
 }
 int edprelitYaw() {
-    return P.yaw;
+    return Prelit.yaw;
 }
 int edprelitPitch() {
-    return P.pitch;
+    return Prelit.pitch;
 }
 void edprelitSceneSettings(float *gamma, float *brightness, float *ambient) {
-    *gamma = P.gamma, *brightness = P.brightness, *ambient = P.ambient;
+    *gamma = Prelit.gamma, *brightness = Prelit.brightness, *ambient = Prelit.ambient;
 }
 void *edprelitOpenMenu() {
-    return P.options;
+    return Prelit.options;
+}
+
+EditorDescriptor *edprelitDescriptor() {
+    return &Prelit.descriptor;
 }

@@ -18,8 +18,8 @@ struct PrelitEntry {
     uint16_t yaw, pitch;
 };
 
-extern EditorDescriptor
-    PrelitEditorDescriptor; // "Prelight Editor", id "prli"; registered by no one
+// "Prelight Editor", id "prli"; registered by no one.
+EditorDescriptor *edprelitDescriptor();
 
 void edprelitReset(); // no context, no table, no menus
 void edprelitInit();

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "gameapi/edtools/edfile.h"
+#include "gameapi/edtools/edfile_bounded.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/gamelib/edbits.h"
@@ -42,48 +43,20 @@ struct PtlState {
     ZoVec groupOrigin;
     int16_t groupRotation;
     float groupBox = PTL_GROUP_BOX; // half-size of the box collected from
-    // The open read: bytes left in the file, and whether it ran out.
-    int64_t left;
-    bool truncated;
+    EdfileBounded reader;           // the open read
 };
 PtlState ptl;
 
 // ---- Reads bounded by the file's size --------------------------------------
 
-bool Take(int bytes) {
-    if (ptl.truncated || ptl.left < bytes) {
-        ptl.truncated = true;
-        return false;
-    }
-    ptl.left -= bytes;
-    return true;
-}
-void Bytes(void *out, int n) {
-    if (Take(n))
-        edfileRead(out, n);
-    else
-        std::memset(out, 0, size_t(n));
-}
-int32_t I32() {
-    return Take(4) ? edfileReadInt() : 0;
-}
-int32_t I16() {
-    return Take(2) ? edfileReadShort() : 0;
-}
-int32_t I8() {
-    return Take(1) ? edfileReadByte() : 0;
-}
-float F32() {
-    return Take(4) ? edfileReadFloat() : 0.0f;
-}
 void Floats(float *out, int n) {
     for (int i = 0; i < n; i++)
-        out[i] = F32();
+        out[i] = ptl.reader.Float();
 }
 void Envelope(DebrisEnvKey *e) {
     for (int i = 0; i < 8; i++) {
-        e[i].pos = F32();
-        e[i].value = F32();
+        e[i].pos = ptl.reader.Float();
+        e[i].value = ptl.reader.Float();
     }
 }
 void TwoKeyDefault(DebrisEnvKey *e, float v0, float v1) {
@@ -134,28 +107,28 @@ int NextFreeEmitter() {
 void ReadEmitter(PtlEmitter *e, int version) {
     Floats(e->pos, 3);
     if (version >= 7) {
-        e->rotZ = int16_t(I16());
-        e->rotY = int16_t(I16());
-        e->emitRotZ = int16_t(I16());
-        e->emitRotY = int16_t(I16());
+        e->rotZ = int16_t(ptl.reader.Short());
+        e->rotY = int16_t(ptl.reader.Short());
+        e->emitRotZ = int16_t(ptl.reader.Short());
+        e->emitRotY = int16_t(ptl.reader.Short());
     } else {
         e->rotZ = e->rotY = 0;
-        e->emitRotZ = int16_t(I32());
-        e->emitRotY = int16_t(I32());
+        e->emitRotZ = int16_t(ptl.reader.Int());
+        e->emitRotY = int16_t(ptl.reader.Int());
     }
-    e->emitRotX = version >= 22 ? int16_t(I16()) : 0;
+    e->emitRotX = version >= 22 ? int16_t(ptl.reader.Short()) : 0;
     if (version >= 34)
-        e->timeOffset = F32();
+        e->timeOffset = ptl.reader.Float();
     else if (version >= 8)
-        e->timeOffset = float(I32()) * (1.0f / 60.0f);
+        e->timeOffset = float(ptl.reader.Int()) * (1.0f / 60.0f);
     else
         e->timeOffset = 0.0f;
-    Bytes(e->name, 16);
+    ptl.reader.Bytes(e->name, 16);
     e->name[16] = 0;
     if (version >= 9) {
-        e->switchMode = I32();
-        e->switchId = I32();
-        e->switchVar = F32();
+        e->switchMode = ptl.reader.Int();
+        e->switchId = ptl.reader.Int();
+        e->switchVar = ptl.reader.Float();
     } else {
         e->switchMode = 0;
         e->switchId = -1;
@@ -164,23 +137,23 @@ void ReadEmitter(PtlEmitter *e, int version) {
     if (e->switchId < -1 || e->switchId >= DEBRIS_SWITCHES)
         e->switchId = -1;
     if (version >= 12) {
-        e->reflectRot1 = int16_t(I16());
-        e->reflectRot2 = int16_t(I16());
-        e->planeOffset = F32();
+        e->reflectRot1 = int16_t(ptl.reader.Short());
+        e->reflectRot2 = int16_t(ptl.reader.Short());
+        e->planeOffset = ptl.reader.Float();
     } else {
         e->reflectRot1 = e->reflectRot2 = 0;
         e->planeOffset = 0.0f;
     }
-    e->bounceFactor = version >= 13 ? F32() : 0.9f;
-    e->groupId = version >= 15 ? int16_t(I16()) : 0;
+    e->bounceFactor = version >= 13 ? ptl.reader.Float() : 0.9f;
+    e->groupId = version >= 15 ? int16_t(ptl.reader.Short()) : 0;
     if (version >= 27) {
-        e->basePriority = uint16_t(I16());
-        e->dynamicPriority = int8_t(I8());
+        e->basePriority = uint16_t(ptl.reader.Short());
+        e->dynamicPriority = int8_t(ptl.reader.Byte());
     } else {
         e->basePriority = 0xFFFF; // by kind, once the type is known
         e->dynamicPriority = 0;
     }
-    e->detailMask = version >= 36 ? int8_t(I8()) : 7;
+    e->detailMask = version >= 36 ? int8_t(ptl.reader.Byte()) : 7;
 }
 
 void WriteEmitter(const PtlEmitter &e) {
@@ -283,44 +256,44 @@ void PtlTypeRecount(DebrisType *t) {
 
 void PtlReadType(DebrisType *t, int version, int listKind) {
     DebrisTypeBlank(t);
-    Bytes(t->name, 16);
+    ptl.reader.Bytes(t->name, 16);
     t->name[15] = 0; // a name of 16 bytes without a terminator ends here
-    const int rate = I16();
-    t->maxParticles = int16_t(I16());
+    const int rate = ptl.reader.Short();
+    t->maxParticles = int16_t(ptl.reader.Short());
     if (version >= 28) {
         t->rate = int16_t(rate);
-        t->timeOffset = F32();
-        t->onTime = F32();
-        t->randomOnTime = F32();
-        t->offTime = F32();
-        t->randomOffTime = F32();
+        t->timeOffset = ptl.reader.Float();
+        t->onTime = ptl.reader.Float();
+        t->randomOnTime = ptl.reader.Float();
+        t->offTime = ptl.reader.Float();
+        t->randomOffTime = ptl.reader.Float();
     } else {
         t->rate = int16_t(OldRate(int16_t(rate)));
         const float frame = 1.0f / 60.0f;
-        t->timeOffset = float(I16()) * frame;
-        t->onTime = float(I16()) * frame;
-        t->randomOnTime = float(I16()) * frame;
-        t->offTime = float(I16()) * frame;
-        t->randomOffTime = float(I16()) * frame;
+        t->timeOffset = float(ptl.reader.Short()) * frame;
+        t->onTime = float(ptl.reader.Short()) * frame;
+        t->randomOnTime = float(ptl.reader.Short()) * frame;
+        t->offTime = float(ptl.reader.Short()) * frame;
+        t->randomOffTime = float(ptl.reader.Short()) * frame;
     }
     if (t->rate > 0 && t->onTime < 1.0f / float(t->rate))
         t->onTime = 1.0f / float(t->rate); // a rate of 0 keeps the file's value
-    t->genSort = uint8_t(Bounded(I8(), 0, 12, 0));
-    t->genCode = uint8_t(Bounded(I8(), 0, 6, 0));
-    t->noCutScenes = version >= 35 ? uint8_t(I8()) : 0;
-    t->renderKind = uint8_t(Bounded(I8(), 0, 7, 0));
-    t->byte47 = uint8_t(I8());
-    t->float48 = F32();
-    t->cutOnRad = version >= 6 ? F32() : 0.0f;
-    t->cutOffRad = version >= 6 ? F32() : 25.0f;
-    t->drawCutOffRad = version >= 10 ? F32() : 0.0f;
-    t->soundCutOffRad = version >= 23 ? F32() : 0.0f;
-    t->cameraCutOffRad = version >= 24 ? F32() : 0.5f;
+    t->genSort = uint8_t(Bounded(ptl.reader.Byte(), 0, 12, 0));
+    t->genCode = uint8_t(Bounded(ptl.reader.Byte(), 0, 6, 0));
+    t->noCutScenes = version >= 35 ? uint8_t(ptl.reader.Byte()) : 0;
+    t->renderKind = uint8_t(Bounded(ptl.reader.Byte(), 0, 7, 0));
+    t->byte47 = uint8_t(ptl.reader.Byte());
+    t->float48 = ptl.reader.Float();
+    t->cutOnRad = version >= 6 ? ptl.reader.Float() : 0.0f;
+    t->cutOffRad = version >= 6 ? ptl.reader.Float() : 25.0f;
+    t->drawCutOffRad = version >= 10 ? ptl.reader.Float() : 0.0f;
+    t->soundCutOffRad = version >= 23 ? ptl.reader.Float() : 0.0f;
+    t->cameraCutOffRad = version >= 24 ? ptl.reader.Float() : 0.5f;
     if (version < 7) {
-        I32();
-        I32();
+        ptl.reader.Int();
+        ptl.reader.Int();
     }
-    t->emitterVel = F32();
+    t->emitterVel = ptl.reader.Float();
     Floats(t->randEmit, 3);
     if (version < 18)
         Floats(t->motion, 3); // dropped; motion is read in full below
@@ -334,20 +307,20 @@ void PtlReadType(DebrisType *t, int version, int listKind) {
         t->randStart[2] *= 2.0f;
     }
     Floats(t->motion, 12);
-    t->gravity = F32();
-    t->life = F32();
-    t->packA = int16_t(I16());
-    t->packCount = int8_t(I8());
-    t->packDivisor = int8_t(I8());
-    t->packedValue = F32();
+    t->gravity = ptl.reader.Float();
+    t->life = ptl.reader.Float();
+    t->packA = int16_t(ptl.reader.Short());
+    t->packCount = int8_t(ptl.reader.Byte());
+    t->packDivisor = int8_t(ptl.reader.Byte());
+    t->packedValue = ptl.reader.Float();
     Floats(t->jibber, 4);
     for (DebrisColourKey &c : t->colourKeys) {
-        c.pos = F32();
+        c.pos = ptl.reader.Float();
         if (version >= 33) {
-            c.r = uint8_t(I8());
-            c.g = uint8_t(I8());
-            c.b = uint8_t(I8());
-            c.a = uint8_t(I8());
+            c.r = uint8_t(ptl.reader.Byte());
+            c.g = uint8_t(ptl.reader.Byte());
+            c.b = uint8_t(ptl.reader.Byte());
+            c.a = uint8_t(ptl.reader.Byte());
         } else {
             float rgb[3];
             Floats(rgb, 3);
@@ -360,35 +333,35 @@ void PtlReadType(DebrisType *t, int version, int listKind) {
     }
     Envelope(t->alphaKeys);
     if (version >= 21) {
-        t->distortion[0] = F32();
-        t->distortion[1] = F32();
+        t->distortion[0] = ptl.reader.Float();
+        t->distortion[1] = ptl.reader.Float();
     }
-    t->minSize = F32();
-    t->maxSize = F32();
+    t->minSize = ptl.reader.Float();
+    t->maxSize = ptl.reader.Float();
     Envelope(t->widthEnvelope);
     Envelope(t->heightEnvelope);
-    t->minRotation = F32();
-    t->maxRotation = F32();
+    t->minRotation = ptl.reader.Float();
+    t->maxRotation = ptl.reader.Float();
     Envelope(t->rotationEnvelope);
     Envelope(t->envelopeA);
     Envelope(t->envelopeB);
     Floats(t->textureRect, 4);
     Envelope(t->collisionEnvelope);
-    t->numSpheres = uint8_t(Bounded(I8(), 0, DEBRIS_TRAIL, 0));
-    t->drawFlag = version >= 17 ? uint8_t(Bounded(I8(), 0, 4, 0)) : 0;
-    t->damageFlags = version >= 31 ? uint8_t(I8()) : 3;
-    t->repeat = version >= 32 ? uint8_t(I8()) : 0;
+    t->numSpheres = uint8_t(Bounded(ptl.reader.Byte(), 0, DEBRIS_TRAIL, 0));
+    t->drawFlag = version >= 17 ? uint8_t(Bounded(ptl.reader.Byte(), 0, 4, 0)) : 0;
+    t->damageFlags = version >= 31 ? uint8_t(ptl.reader.Byte()) : 3;
+    t->repeat = version >= 32 ? uint8_t(ptl.reader.Byte()) : 0;
     if (version >= 32)
         Floats(t->repeatBox, 3);
     if (version >= 36) {
-        t->maxThinning = F32();
+        t->maxThinning = ptl.reader.Float();
         if (version == 36 && t->maxThinning < 4.0f)
             t->maxThinning = 4.0f;
     }
     if (version >= 30) {
-        t->torusMajorRadius = F32();
-        t->torusMinorRadius = F32();
-        t->torusLife = F32();
+        t->torusMajorRadius = ptl.reader.Float();
+        t->torusMinorRadius = ptl.reader.Float();
+        t->torusLife = ptl.reader.Float();
         Envelope(t->majorRadiusEnvelope);
         Envelope(t->minorRadiusEnvelope1);
         Envelope(t->minorRadiusEnvelope2);
@@ -400,11 +373,11 @@ void PtlReadType(DebrisType *t, int version, int listKind) {
     for (DebrisSound &s : t->sounds)
         s = {-1, 0, 0};
     if (version >= 23) {
-        const int k = I32();
-        for (int i = 0; i < k && !ptl.truncated; i++) {
+        const int k = ptl.reader.Int();
+        for (int i = 0; i < k && !ptl.reader.truncated; i++) {
             char name[17] = {};
-            Bytes(name, 16);
-            const int control = I32(), extra = I32();
+            ptl.reader.Bytes(name, 16);
+            const int control = ptl.reader.Int(), extra = ptl.reader.Int();
             if (i >= DEBRIS_SOUNDS)
                 continue; // the record holds four; the rest are read and dropped
             t->sounds[i].sound = Audio_FindSfxLinear(name, 16);
@@ -413,24 +386,24 @@ void PtlReadType(DebrisType *t, int version, int listKind) {
         }
     } else if (version >= 11) {
         for (DebrisSound &s : t->sounds) {
-            const int index = I32();
+            const int index = ptl.reader.Int();
             s.sound = index >= 0 && index < Audio_GetNumSfx() ? index : -1;
-            s.control = Bounded(I32(), 0, 4, 0);
-            s.extra = I32();
+            s.control = Bounded(ptl.reader.Int(), 0, 4, 0);
+            s.extra = ptl.reader.Int();
         }
     }
     if (version >= 16) {
-        t->numGhosts = int16_t(Bounded(I32(), 0, 32767, 0));
-        t->ghostSeparation = F32();
+        t->numGhosts = int16_t(Bounded(ptl.reader.Int(), 0, 32767, 0));
+        t->ghostSeparation = ptl.reader.Float();
     }
     if (version >= 25) {
-        t->starPoints = int16_t(Bounded(I32(), -32768, 32767, 5));
-        t->starRadiusRatio = F32();
+        t->starPoints = int16_t(Bounded(ptl.reader.Int(), -32768, 32767, 5));
+        t->starRadiusRatio = ptl.reader.Float();
     } else {
         t->starPoints = 5;
         t->starRadiusRatio = 0.5f;
     }
-    t->rampTime = version >= 26 ? F32() : 0.0f;
+    t->rampTime = version >= 26 ? ptl.reader.Float() : 0.0f;
     t->listKind = uint8_t(listKind);
     t->disabled = 0;
     for (int16_t &b : t->burstKeys)
@@ -546,12 +519,12 @@ int PtlReadFile(const char *name, int list, ZoGScn *scene) {
                 page = p;
     if (page < 0)
         return -1;
-    ptl.left = ptl.cardMode ? int64_t(1) << 40 : int64_t(ZoFileSize(name));
-    ptl.truncated = false;
+    ptl.reader.left = ptl.cardMode ? int64_t(1) << 40 : int64_t(ZoFileSize(name));
+    ptl.reader.truncated = false;
     edfileSetDevice(ptl.cardMode ? EDFILE_DEVICE_CARD : EDFILE_DEVICE_FILE);
     if (!edfileOpen(name, 0))
         return -1;
-    const int version = I32();
+    const int version = ptl.reader.Int();
     if (version < PTL_MIN_VERSION || version > PTL_VERSION) {
         edfileClose();
         return -1;
@@ -559,15 +532,15 @@ int PtlReadFile(const char *name, int list, ZoGScn *scene) {
     ptl.pageLoaded[page] = 1;
     ptl.pageScene[page] = scene;
     PtlListLoaded[page] = 1;
-    int n = I32();
+    int n = ptl.reader.Int();
     if (n < 0)
         n = 0;
     alignas(16) static DebrisType scratch;
-    for (int i = 0; i < n && !ptl.truncated; i++) {
+    for (int i = 0; i < n && !ptl.reader.truncated; i++) {
         const int index = PtlTypeSlotsUsed < DebrisTypeCount() ? NextFreeIndex() : -1;
         DebrisType *t = index > 0 ? DebrisTypeRecord(index) : &scratch;
         PtlReadType(t, version, kind);
-        if (ptl.truncated)
+        if (ptl.reader.truncated)
             break;
         if (t == &scratch)
             continue;
@@ -579,22 +552,22 @@ int PtlReadFile(const char *name, int list, ZoGScn *scene) {
         PtlTypeRecount(t);
         PtlTypeSlotsUsed++;
     }
-    if (ptl.truncated)
+    if (ptl.reader.truncated)
         ZO_WARNING("PtlReadFile - %s ends inside its types", name);
-    if (list == PTL_LIST_LEVEL && !ptl.truncated) {
-        int m = I32();
+    if (list == PTL_LIST_LEVEL && !ptl.reader.truncated) {
+        int m = ptl.reader.Int();
         if (m < 0)
             m = 0;
         if (ptl.emittersInUse + m > PTL_MAX_EMITTERS)
             m = PTL_MAX_EMITTERS - ptl.emittersInUse;
         ptl.orphans = 0;
-        for (int i = 0; i < m && !ptl.truncated; i++) {
+        for (int i = 0; i < m && !ptl.reader.truncated; i++) {
             const int slot = NextFreeEmitter();
             if (slot < 0)
                 break;
             PtlEmitter e{};
             ReadEmitter(&e, version);
-            if (ptl.truncated)
+            if (ptl.reader.truncated)
                 break;
             e.page = int8_t(page);
             e.key = PTL_KEY_UNSTARTED;
@@ -609,7 +582,7 @@ int PtlReadFile(const char *name, int list, ZoGScn *scene) {
             ptl.lastEmitter = slot;
             ptl.emittersInUse++;
         }
-        if (ptl.truncated)
+        if (ptl.reader.truncated)
             ZO_WARNING("PtlReadFile - %s ends inside its emitters", name);
     }
     edfileClose();

@@ -22,7 +22,9 @@ bool Named(const char *name) {
     return name && name[0];
 }
 
-void ResetTables() {
+} // namespace
+
+void PartResetTables() {
     part.cursor = 0;
     for (PartType &t : part.types)
         PartBlankType(&t);
@@ -36,8 +38,6 @@ void ResetTables() {
     for (int p = 0; p < PART_PAGES; p++)
         part.pageLoaded[p] = part.pageRunning[p] = 0;
 }
-
-} // namespace
 
 float PartRand() {
     return ZoRandFloatSeed(&part.seed);
@@ -78,7 +78,7 @@ PartSpawnRequest PartRequestTemplate() {
 void PartReset() {
     PartEdReset();
     part = PartState{};
-    ResetTables();
+    PartResetTables();
 }
 
 void InitParts(int count, uint32_t *poolTop, uint32_t poolEnd) {
@@ -94,7 +94,7 @@ void InitParts(int count, uint32_t *poolTop, uint32_t poolEnd) {
     part.instances = reinterpret_cast<PartInstance *>(uintptr_t(start));
     std::memset(part.instances, 0, size_t(end - start));
     *poolTop = end;
-    ResetTables();
+    PartResetTables();
 }
 
 void PartClearInstances() {

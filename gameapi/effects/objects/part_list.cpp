@@ -22,45 +22,12 @@ namespace {
 constexpr char kNullInstance[] = "NULL instance";
 constexpr int kSwitches = 128;
 
-struct Reader {
-    int64_t left;
-    bool truncated;
-} rd;
-
-bool Take(int n) {
-    if (rd.truncated || rd.left < n) {
-        rd.truncated = true;
-        return false;
-    }
-    rd.left -= n;
-    return true;
-}
-int32_t I32() {
-    return Take(4) ? edfileReadInt() : 0;
-}
-int32_t I16() {
-    return Take(2) ? edfileReadShort() : 0;
-}
-int32_t I8() {
-    return Take(1) ? edfileReadByte() : 0;
-}
-float F32() {
-    return Take(4) ? edfileReadFloat() : 0.0f;
-}
 // A 16-byte name field, held with its terminator.
 void Name(char *out) {
     std::memset(out, 0, PART_NAME + 1);
-    if (Take(PART_NAME))
+    if (part.reader.Take(PART_NAME))
         edfileRead(out, PART_NAME);
 }
-ZoVec Vec() {
-    ZoVec v;
-    v.x = F32();
-    v.y = F32();
-    v.z = F32();
-    return v;
-}
-
 int Debris(const char *name) {
     if (!name[0])
         return -1;
@@ -195,34 +162,34 @@ void PartReadType(PartType *t, int version, ZoGScn *scene) {
     char slotNames[PART_SLOTS][PART_NAME + 1] = {};
     if (version >= 6) {
         for (int s = 0; s < PART_SLOTS; s++)
-            t->instanceScene[s] = int8_t(I8());
+            t->instanceScene[s] = int8_t(part.reader.Byte());
         for (int s = 0; s < PART_SLOTS; s++)
             Name(slotNames[s]);
     } else if (version >= 2) {
-        t->instanceScene[0] = int8_t(I8());
+        t->instanceScene[0] = int8_t(part.reader.Byte());
         Name(slotNames[0]);
     } else {
         t->instanceScene[0] = 0;
         Name(slotNames[0]);
     }
-    t->distribution = version >= 6 ? int8_t(I8()) : 0;
-    t->baseMaxLife = F32();
-    t->randomMaxLife = version >= 14 ? F32() : 0.0f;
-    t->emitterVel = F32();
-    t->gravity = F32();
-    t->emitsPerSecond = F32();
-    t->bounce = version >= 8 ? F32() : 0.75f;
-    t->randStart = Vec();
-    t->randEmit = Vec();
-    t->onTime = F32();
-    t->randomOnTime = F32();
-    t->offTime = F32();
-    t->randomOffTime = F32();
+    t->distribution = version >= 6 ? int8_t(part.reader.Byte()) : 0;
+    t->baseMaxLife = part.reader.Float();
+    t->randomMaxLife = version >= 14 ? part.reader.Float() : 0.0f;
+    t->emitterVel = part.reader.Float();
+    t->gravity = part.reader.Float();
+    t->emitsPerSecond = part.reader.Float();
+    t->bounce = version >= 8 ? part.reader.Float() : 0.75f;
+    t->randStart = part.reader.Vec();
+    t->randEmit = part.reader.Vec();
+    t->onTime = part.reader.Float();
+    t->randomOnTime = part.reader.Float();
+    t->offTime = part.reader.Float();
+    t->randomOffTime = part.reader.Float();
     for (int32_t &v : t->baseRotation)
-        v = version >= 13 ? I32() : int16_t(I16());
+        v = version >= 13 ? part.reader.Int() : int16_t(part.reader.Short());
     for (int32_t &v : t->rotationVariation)
-        v = version >= 13 ? I32() : int16_t(I16());
-    t->flags = uint32_t(I32());
+        v = version >= 13 ? part.reader.Int() : int16_t(part.reader.Short());
+    t->flags = uint32_t(part.reader.Int());
     t->trail1Debris = t->trail2Debris = t->emitterDebris = -1;
     t->trail1Rate = t->trail2Rate = 60.0f;
     if (version >= 9) {
@@ -232,22 +199,22 @@ void PartReadType(PartType *t, int version, ZoGScn *scene) {
         t->trail2Debris = Debris(name);
         Name(name);
         t->emitterDebris = Debris(name);
-        t->trail1Rate = F32();
-        t->trail2Rate = F32();
+        t->trail1Rate = part.reader.Float();
+        t->trail2Rate = part.reader.Float();
     } else if (version >= 5) {
         Name(name);
         t->trail1Debris = Debris(name);
         Name(name);
         t->emitterDebris = Debris(name);
-        t->trail1Rate = F32();
+        t->trail1Rate = part.reader.Float();
     } else if (version >= 3) {
-        const int selector = I8();
+        const int selector = part.reader.Byte();
         Name(name);
         if (selector == 0)
             t->trail1Debris = Debris(name);
         else if (selector == 1)
             t->emitterDebris = Debris(name);
-        t->trail1Rate = F32();
+        t->trail1Rate = part.reader.Float();
     }
     t->dieDebris = t->impactDebris = -1;
     if (version >= 4) {
@@ -271,14 +238,14 @@ void PartReadType(PartType *t, int version, ZoGScn *scene) {
             t->sound[s] = name[0] ? Audio_FindSfxLinear(name, PART_NAME) : -1;
         }
         for (int s = 0; s < PART_SOUNDS; s++) {
-            const int c = I8();
+            const int c = part.reader.Byte();
             t->soundControl[s] = int8_t(c >= 0 && c <= 4 ? c : 0);
         }
     }
-    t->cutOffRadius = version >= 10 ? F32() : 25.0f;
+    t->cutOffRadius = version >= 10 ? part.reader.Float() : 25.0f;
     if (version >= 15)
         for (float &v : t->tint)
-            v = F32();
+            v = part.reader.Float();
     else
         t->tint[0] = t->tint[1] = t->tint[2] = 1.0f;
     t->numInstances = 0;
@@ -311,32 +278,32 @@ int PartLoadList(const char *name, int list, ZoGScn *scene) {
     for (char *c = sized; *c; c++)
         if (*c == '/')
             *c = '\\';
-    rd.left = ZoFileSize(sized);
-    rd.truncated = false;
-    if (rd.left < 0) {
+    part.reader.left = ZoFileSize(sized);
+    part.reader.truncated = false;
+    if (part.reader.left < 0) {
         ZO_WARNING("PartLoadList - %s has no size", name);
         return -1;
     }
     edfileSetDevice(EDFILE_DEVICE_FILE);
     if (!edfileOpen(name, 0))
         return -1;
-    const int version = I32();
+    const int version = part.reader.Int();
     if (version < 1 || version > PART_FILE_VERSION) {
         edfileClose();
         return -1;
     }
     // The page scene holds while the types resolve their specials.
     part.pageScene[page] = scene;
-    int count = I32();
+    int count = part.reader.Int();
     if (count < 0)
         count = 0;
     PartType scratch;
     int slot = 0;
-    for (int i = 0; i < count && !rd.truncated; i++) {
+    for (int i = 0; i < count && !part.reader.truncated; i++) {
         const int free = part.typeCount < PART_MAX_TYPES ? FindFreeType(slot) : -1;
         PartType *t = free >= 0 ? &part.types[free] : &scratch;
         PartReadType(t, version, scene);
-        if (rd.truncated) {
+        if (part.reader.truncated) {
             PartBlankType(t);
             break;
         }
@@ -349,27 +316,27 @@ int PartLoadList(const char *name, int list, ZoGScn *scene) {
             part.typeCount++;
         }
     }
-    if (rd.truncated)
+    if (part.reader.truncated)
         ZO_WARNING("PartLoadList - %s ends inside its types", name);
-    int emitters = rd.truncated ? 0 : I32();
+    int emitters = part.reader.truncated ? 0 : part.reader.Int();
     if (emitters < 0)
         emitters = 0;
     if (part.emitsUsed + emitters > PART_MAX_EMITTERS)
         emitters = PART_MAX_EMITTERS - part.emitsUsed;
     PartCheckEmitterCount();
-    for (int i = 0; i < emitters && !rd.truncated; i++) {
+    for (int i = 0; i < emitters && !part.reader.truncated; i++) {
         PartEmitter e{};
         e.editorKey = -1;
-        e.position = Vec();
+        e.position = part.reader.Vec();
         Name(e.name);
-        e.emitRotX = int16_t(I16());
-        e.emitRotY = int16_t(I16());
-        e.emitRotZ = int16_t(I16());
+        e.emitRotX = int16_t(part.reader.Short());
+        e.emitRotY = int16_t(part.reader.Short());
+        e.emitRotZ = int16_t(part.reader.Short());
         if (version >= 11) {
-            e.switchType = int16_t(I16());
-            e.switchId = int16_t(I16());
+            e.switchType = int16_t(part.reader.Short());
+            e.switchId = int16_t(part.reader.Short());
         }
-        if (rd.truncated) {
+        if (part.reader.truncated) {
             ZO_WARNING("PartLoadList - %s ends inside its emitters", name);
             break;
         }
@@ -490,17 +457,7 @@ const char *PartSaveAll() {
 
 const char *PartLoadAll() {
     PartClearInstances();
-    for (PartType &t : part.types)
-        PartBlankType(&t);
-    part.typeCount = 0;
-    for (PartEmitter &e : part.emitters) {
-        e = PartEmitter{};
-        e.type = -1;
-        e.editorKey = -1;
-    }
-    part.emitsUsed = 0;
-    for (int p = 0; p < PART_PAGES; p++)
-        part.pageLoaded[p] = part.pageRunning[p] = 0;
+    PartResetTables();
     char name[3 * ED_PATH_SIZE + 8];
     ListFile(name, sizeof name, 0, false);
     if (ZoFileExists(name))

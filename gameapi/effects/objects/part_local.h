@@ -1,6 +1,15 @@
 #pragma once
 // The PART run time's one state record.
+#include "gameapi/edtools/edfile_bounded.h"
 #include "gameapi/effects/objects/part.h"
+
+// The last terrain cast's answer: the hit's fraction of the displacement,
+// and the depth an embedded start gives.
+struct PartTerrImpact {
+    float positive;
+    float negative;
+    ZoVec normal;
+};
 
 struct PartState {
     PartInstance *instances;
@@ -21,6 +30,8 @@ struct PartState {
     uint16_t colMask;
     ZoVec lastNormal;
     int noBackup;
+    EdfileBounded reader; // the open list file
+    PartTerrImpact impact;
 };
 extern PartState part;
 
@@ -29,3 +40,4 @@ float PartSpread(float s); // (2r - 1) s
 uint32_t PartRandRaw();
 void PartEmitterPass(float dt);
 void PartBlankType(PartType *t);
+void PartResetTables(); // no type, emitter or loaded page; the instance cursor at 0

@@ -1,0 +1,29 @@
+// Command tables and deferred closes of the editors' menus.
+#include "gameapi/edtools/edmenus.h"
+
+void edmenusAddCommands(EduiMenu *menu, const EduiColourSet *colours, const EdmenusCommand *rows,
+                        int count) {
+    for (int i = 0; i < count; i++)
+        eduiMenuAddMade(
+            menu, eduiItemCreateCommand(nullptr, colours, 0, 0, rows[i].callback, rows[i].label));
+}
+
+EduiMenu *edmenusOptions(int w, void *font, EduiCloseFn onClose, const EduiColourSet *colours,
+                         const EdmenusCommand *rows, int count) {
+    EduiMenu *m = eduiMenuCreate(70, 70, w, 300, font, onClose, "Options");
+    if (m)
+        edmenusAddCommands(m, colours, rows, count);
+    return m;
+}
+
+void edmenusClosePending(EduiMenu **pending) {
+    EduiMenu *m = *pending;
+    if (!m)
+        return;
+    *pending = nullptr;
+    eduiMenuClose(m);
+    if (m->onClose)
+        m->onClose(m, nullptr);
+    else
+        eduiMenuDestroy(m);
+}
