@@ -45,6 +45,7 @@ struct PtlState {
     // The open read: bytes left in the file, and whether it ran out.
     int64_t left;
     bool truncated;
+    alignas(16) DebrisType discard; // where a type no slot takes is read
 };
 PtlState ptl;
 
@@ -562,14 +563,13 @@ int PtlReadFile(const char *name, int list, ZoGScn *scene) {
     int n = I32();
     if (n < 0)
         n = 0;
-    alignas(16) static DebrisType scratch;
     for (int i = 0; i < n && !ptl.truncated; i++) {
         const int index = PtlTypeSlotsUsed < DebrisTypeCount() ? NextFreeIndex() : -1;
-        DebrisType *t = index > 0 ? DebrisTypeRecord(index) : &scratch;
+        DebrisType *t = index > 0 ? DebrisTypeRecord(index) : &ptl.discard;
         PtlReadType(t, version, kind);
         if (ptl.truncated)
             break;
-        if (t == &scratch)
+        if (t == &ptl.discard)
             continue;
         t->page = uint8_t(page);
         t->envelopeTable = nullptr;

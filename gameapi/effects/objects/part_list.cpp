@@ -22,17 +22,12 @@ namespace {
 constexpr char kNullInstance[] = "NULL instance";
 constexpr int kSwitches = 128;
 
-struct Reader {
-    int64_t left;
-    bool truncated;
-} rd;
-
 bool Take(int n) {
-    if (rd.truncated || rd.left < n) {
-        rd.truncated = true;
+    if (part.readTruncated || part.readLeft < n) {
+        part.readTruncated = true;
         return false;
     }
-    rd.left -= n;
+    part.readLeft -= n;
     return true;
 }
 int32_t I32() {
@@ -311,9 +306,9 @@ int PartLoadList(const char *name, int list, ZoGScn *scene) {
     for (char *c = sized; *c; c++)
         if (*c == '/')
             *c = '\\';
-    rd.left = ZoFileSize(sized);
-    rd.truncated = false;
-    if (rd.left < 0) {
+    part.readLeft = ZoFileSize(sized);
+    part.readTruncated = false;
+    if (part.readLeft < 0) {
         ZO_WARNING("PartLoadList - %s has no size", name);
         return -1;
     }
@@ -332,11 +327,11 @@ int PartLoadList(const char *name, int list, ZoGScn *scene) {
         count = 0;
     PartType scratch;
     int slot = 0;
-    for (int i = 0; i < count && !rd.truncated; i++) {
+    for (int i = 0; i < count && !part.readTruncated; i++) {
         const int free = part.typeCount < PART_MAX_TYPES ? FindFreeType(slot) : -1;
         PartType *t = free >= 0 ? &part.types[free] : &scratch;
         PartReadType(t, version, scene);
-        if (rd.truncated) {
+        if (part.readTruncated) {
             PartBlankType(t);
             break;
         }
@@ -349,15 +344,15 @@ int PartLoadList(const char *name, int list, ZoGScn *scene) {
             part.typeCount++;
         }
     }
-    if (rd.truncated)
+    if (part.readTruncated)
         ZO_WARNING("PartLoadList - %s ends inside its types", name);
-    int emitters = rd.truncated ? 0 : I32();
+    int emitters = part.readTruncated ? 0 : I32();
     if (emitters < 0)
         emitters = 0;
     if (part.emitsUsed + emitters > PART_MAX_EMITTERS)
         emitters = PART_MAX_EMITTERS - part.emitsUsed;
     PartCheckEmitterCount();
-    for (int i = 0; i < emitters && !rd.truncated; i++) {
+    for (int i = 0; i < emitters && !part.readTruncated; i++) {
         PartEmitter e{};
         e.editorKey = -1;
         e.position = Vec();
@@ -369,7 +364,7 @@ int PartLoadList(const char *name, int list, ZoGScn *scene) {
             e.switchType = int16_t(I16());
             e.switchId = int16_t(I16());
         }
-        if (rd.truncated) {
+        if (part.readTruncated) {
             ZO_WARNING("PartLoadList - %s ends inside its emitters", name);
             break;
         }

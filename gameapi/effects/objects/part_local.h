@@ -21,6 +21,13 @@ struct PartState {
     uint16_t colMask;
     ZoVec lastNormal;
     int noBackup;
+    // The last terrain cast's answer: the hit's fraction of the displacement,
+    // and the depth an embedded start gives.
+    float impactPositive, impactNegative;
+    ZoVec impactNormal;
+    // The open read: bytes left in the file, and whether it ran out.
+    int64_t readLeft;
+    bool readTruncated;
 };
 extern PartState part;
 

@@ -14,15 +14,6 @@ constexpr float kRamp = 0.5f;
 constexpr float kFloor = 0.5f;
 constexpr float kPushOut = 1.05f;
 
-// The last cast's answer: the hit's fraction of the displacement, and the
-// depth an embedded start gives.
-struct TerrImpact {
-    float positive;
-    float negative;
-    ZoVec normal;
-};
-TerrImpact impact;
-
 } // namespace
 
 void PartTerrSetScene(KovoScene *scene, uint16_t groupMask) {
@@ -53,20 +44,20 @@ int PartTerrCast(const ZoVec *position, const ZoVec *displacement, float radius)
                                   : part.colScene->RayCast(ray, hit, KOVORAY_POINT, part.colMask);
     if (!g)
         return 0;
-    impact.normal = {hit.normal.x, hit.normal.y, hit.normal.z};
+    part.impactNormal = {hit.normal.x, hit.normal.y, hit.normal.z};
     // A surface the path leaves (the one just bounced off) is no impact.
     if (ray.direction.x * hit.normal.x + ray.direction.y * hit.normal.y +
             ray.direction.z * hit.normal.z >=
         0.0f)
         return 0;
-    part.lastNormal = impact.normal;
+    part.lastNormal = part.impactNormal;
     if (hit.distance > 0.0f) {
-        impact.positive = hit.distance / length;
-        impact.negative = 0.0f;
+        part.impactPositive = hit.distance / length;
+        part.impactNegative = 0.0f;
         return 1;
     }
-    impact.positive = 0.0f;
-    impact.negative = -0.1f * radius;
+    part.impactPositive = 0.0f;
+    part.impactNegative = -0.1f * radius;
     return 17;
 }
 
@@ -103,20 +94,21 @@ void PartTerrStep(PartInstance *inst, float lookAhead) {
         const int got = PartTerrCast(&pos, &d, r);
         if (got == 0)
             return;
-        if (stage == 2 || impact.positive > 0.0f || impact.normal.y > kFloor) {
+        if (stage == 2 || part.impactPositive > 0.0f || part.impactNormal.y > kFloor) {
             inst->flags |= PARTI_IMPACT;
-            inst->impactTime = t * impact.positive;
+            inst->impactTime = t * part.impactPositive;
             // Where the cast met the surface, not the end of the path beyond it.
-            inst->contactPoint = {pos.x + d.x * impact.positive, pos.y + d.y * impact.positive,
-                                  pos.z + d.z * impact.positive};
-            inst->contactNormal = impact.normal;
+            inst->contactPoint = {pos.x + d.x * part.impactPositive,
+                                  pos.y + d.y * part.impactPositive,
+                                  pos.z + d.z * part.impactPositive};
+            inst->contactNormal = part.impactNormal;
             return;
         }
         if (got == 17) {
-            const float k = impact.negative * kPushOut;
-            inst->matrix.m[3][0] -= impact.normal.x * k;
-            inst->matrix.m[3][1] -= impact.normal.y * k;
-            inst->matrix.m[3][2] -= impact.normal.z * k;
+            const float k = part.impactNegative * kPushOut;
+            inst->matrix.m[3][0] -= part.impactNormal.x * k;
+            inst->matrix.m[3][1] -= part.impactNormal.y * k;
+            inst->matrix.m[3][2] -= part.impactNormal.z * k;
         }
     }
 }
