@@ -14,6 +14,17 @@
 #include "game/services/services_part.h"
 #include "game/world/world_part.h"
 #include "gameapi/gamelib/gamelib_hooks.h"
+#include "gameapi/KovoSDK/kovosdk_state.h"
+#include "gameapi/ai/aisys/aisys_state.h"
+#include "gameapi/charsys/charsys_state.h"
+#include "gameapi/edlevel/edlevel_state.h"
+#include "gameapi/edtools/edtools_state.h"
+#include "gameapi/effects/objects/effects_state.h"
+#include "gameapi/gamelib/gamelib_state.h"
+#include "gameapi/gui/gamemenu/gamemenu_state.h"
+#include "gameapi/gui/guimaker/guimaker_state.h"
+#include "gameapi/rtl/rtl_state.h"
+#include "gameapi/vfx/vfx_state.h"
 #include "gameloop.h"
 #include "main.h"
 
@@ -42,9 +53,18 @@ const ThingSet kSets[] = {Set(THINGSET_PERMANENT, kPermanent), Set("HubCode", kH
 const GameProgramHooks kProgram = {GameLoopCountFrame, GameReadPads, GameBuildString,
                                    GameLoopReportShot};
 
+// The framework libraries the program links, each in its slot, so the order
+// here is free.
+const FrameworkServices *const kFramework[] = {
+    &EdToolsServices, &KovoSdkServices, &GamelibServices,  &EdLevelServices,
+    &RtlServices,     &AISysServices,   &GuiMakerServices, &GameMenuServices,
+    &EffectsServices, &VfxServices,     &CharSysServices};
+
 } // namespace
 
 void GameInstall() {
+    for (const FrameworkServices *library : kFramework)
+        FrameworkServicesRegister(library);
     GameLibFillEngineHooks();
     CutSceneLinksInstall();
     GamePartsInstall(kParts, kSets, int(sizeof kSets / sizeof kSets[0]), kProgram);

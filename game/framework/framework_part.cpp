@@ -10,24 +10,8 @@
 #include "GameManager.h"
 #include "GlobalAllocator.h"
 #include "debugdraw.h"
-#include "gameapi/charsys/charbase.h"
-#include "gameapi/edlevel/edlevel_state.h"
-#include "gameapi/edtools/edcam.h"
-#include "gameapi/edtools/edfile.h"
-#include "gameapi/edtools/edman.h"
-#include "gameapi/edtools/edui.h"
-#include "gameapi/gamelib/NewTerrain.h"
+#include "gameapi/support/framework.h"
 #include "zosave.h"
-#include "gameapi/gamelib/platsearch.h"
-#include "gameapi/gamelib/audio.h"
-#include "gameapi/gamelib/edbits.h"
-#include "gameapi/gamelib/edanim.h"
-#include "gameapi/gamelib/edobjt.h"
-#include "gameapi/gamelib/edprelit.h"
-#include "gameapi/gamelib/edgra.h"
-#include "gameapi/gamelib/ptledit.h"
-#include "gameapi/gui/guimaker/guimaker.h"
-#include "gameapi/rtl/rtl.h"
 #include "gamesys.h"
 #include "lev.h"
 #include "readcfg.h"
@@ -59,26 +43,8 @@ void Reset() {
     LevelQuit = LevelQuitState{-1};
     DebugDrawStateReset();
     // The framework libraries below the game.
-    GUIMakerReset();
-    NewTerrainReset();
-    PlatSearchStateReset();
-    Audio_Reset();
-    edbitsReset();
-    edobjtReset();
-    edanimReset();
-    edprelitReset();
-    edgraEditorReset();
-    ptleditReset();
-    edgraReset();
+    FrameworkReset();
     ZoSaveReset();
-    charbaseReset();
-    rtlReset();
-    edcamReset();
-    edmanViewReset();
-    edmanReset();
-    eduiReset();
-    edfileReset();
-    EdLevelStateReset();
 }
 
 const ThingMaker kThings[] = {

@@ -8,9 +8,7 @@
 #include "game/framework/gamesys.h"
 #include "game/framework/lev.h"
 #include "game/framework/startup.h"
-#include "gameapi/effects/objects/part.h"
 #include "gameapi/gamelib/audio.h"
-#include "gameapi/vfx/vfx_sys.h"
 
 namespace {
 
@@ -40,12 +38,6 @@ void CreatePermanent(PoolRecord *poolTop, uint32_t poolEnd) {
     SoundManagerInitAudio(poolTop, poolEnd);
 }
 
-// The object particles and the VFX system as at program start.
-void Reset() {
-    PartReset();
-    VFX_Reset();
-}
-
 void StartLevel() {
     if (GameSys.genFlags && GameSys.genFlags[GF_Demo] && TheSoundManager)
         SoundManagerPlayLevelMusic();
@@ -55,7 +47,6 @@ void StartLevel() {
 
 const GamePart ServicesPart = {
     .name = "services",
-    .reset = Reset,
     .things = kThings,
     .config = kConfig,
     .createPermanent = CreatePermanent,

@@ -73,8 +73,9 @@ struct CharBaseState {
     CHARANIMNEXT *next;
     uint32_t *relocCursor;
     uint32_t relocEnd;
-    float defaultRate;  // frames per second
-    float defaultBlend; // seconds
+    float defaultRate;       // frames per second
+    float defaultBlend;      // seconds
+    char noStrings[2] = "!"; // the strings of a definition whose copy failed
 
     // What the most recent draw left for the event channels and a redraw.
     VuMtx joints[CHAR_JOINT_BUFFER];

@@ -1068,8 +1068,7 @@ CHARDEF *charbaseReadCharacter(ZoFPar *parser, const char *name, uint32_t *reloc
     def->layers = s.layers.FirstFree();
     if (!def->strings) {
         DefError("String copy failed for \"!\"");
-        static char bang[] = "!";
-        def->strings = bang;
+        def->strings = s.noStrings;
     }
     def->name = static_cast<uint16_t>(CopyString(name ? name : ""));
     def->friction = 0.9f;

@@ -21,3 +21,5 @@ void EdLevelStateReset() {
     EdClassEditorReset();
     EdSplineReset();
 }
+
+const FrameworkServices EdLevelServices = {.library = FWLIB_EDLEVEL, .reset = EdLevelStateReset};

@@ -32,10 +32,9 @@ void CopyTo(char *dst, int room, const char *src) {
     dst[i] = 0;
 }
 
-EduiFileSortFn SortFn; // the listing's sort, for the qsort adaptor
-
 int SortAdaptor(const void *a, const void *b) {
-    return SortFn(static_cast<const EduiDirEntry *>(a), static_cast<const EduiDirEntry *>(b));
+    return Edui.listingSort(static_cast<const EduiDirEntry *>(a),
+                            static_cast<const EduiDirEntry *>(b));
 }
 
 void CloseBrowser(EduiMenu *browser) {
@@ -170,7 +169,7 @@ void eduiDirBrowserOpen(EduiMenu *menu, EduiItem *item) {
             Edui.dirTable[Edui.dirCount++] = entry;
         }
         if (f->sort && Edui.dirCount > 1) {
-            SortFn = f->sort;
+            Edui.listingSort = f->sort;
             std::qsort(Edui.dirTable, size_t(Edui.dirCount), sizeof(EduiDirEntry), SortAdaptor);
         }
         char label[400];

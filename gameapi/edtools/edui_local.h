@@ -35,6 +35,7 @@ struct EduiState {
     float clipGrey;
     EduiColourSet managerColours; // the editor manager's set
     // Directory browser.
+    EduiFileSortFn listingSort; // the listing's sort, for the qsort adaptor
     int dirCapacity;
     EduiDirEntry *dirTable; // made once per run, or null
     int dirTableSize;

@@ -245,7 +245,7 @@ void NewTerrainProbe(const KdTerrain *terrain, const ZoVec *point, int skipMask,
         ClearHit(&h);
     if (!terrain)
         return;
-    static TerrainTriangle tris[NEWTERRAIN_PROBE_TRIANGLES];
+    TerrainTriangle *tris = nt.probeTriangles;
     KdTerrain *t = const_cast<KdTerrain *>(terrain);
     int n;
     {

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "gameapi/KovoSDK/Engine/KovoRay.h"
+#include "gameapi/KovoSDK/Geoms/TerrainTriangle.h"
 #include "zomath.h"
 
 class KdTerrain;
@@ -64,6 +65,7 @@ struct NewTerrainState {
     int32_t *contactCountOut;
     int32_t contactLimit;
     int32_t lastContactCount;
+    TerrainTriangle probeTriangles[NEWTERRAIN_PROBE_TRIANGLES]; // a probe's, overwritten by each
 };
 extern NewTerrainState NewTerrainData;
 #define NewTerrainProbeResult (NewTerrainData.probeResult)

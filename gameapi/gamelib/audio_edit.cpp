@@ -70,7 +70,12 @@ enum Toggle { T_LOOP, T_DISABLE, T_COMMENT, T_GROUP, T_SEQ, T_GLOBAL, T_COUNT };
 constexpr uint32_t kToggleFlag[T_COUNT] = {AUDIO_LOOP, AUDIO_DISABLE, AUDIO_COMMENT,
                                            0,          AUDIO_SEQ,     AUDIO_GLOBAL};
 
+EditorDescriptor MakeDescriptor();
+
+// The module's record: the editor manager's entry, the selection, the menus
+// and their items, the clipboard and the materials.
 struct SfxEdState {
+    EditorDescriptor descriptor = MakeDescriptor();
     int selected;
     int menuOpen;
     EduiMenu *menus[M_COUNT];
@@ -727,7 +732,6 @@ EditorDescriptor MakeDescriptor() {
     d.draw = SfxEd_Draw;
     return d;
 }
-EditorDescriptor Descriptor = MakeDescriptor();
 
 } // namespace
 
@@ -740,7 +744,6 @@ void SfxEd_ResetState() {
         if (m)
             eduiMenuDestroy(m);
     Ed = SfxEdState{};
-    Descriptor.next = Descriptor.prev = nullptr;
 }
 
 void SfxEd_Reset() {
@@ -748,7 +751,7 @@ void SfxEd_Reset() {
 }
 
 EditorDescriptor *SfxEd_Descriptor() {
-    return &Descriptor;
+    return &Ed.descriptor;
 }
 
 void SfxEd_Create() {

@@ -44,6 +44,7 @@ struct PtlState {
     int16_t groupRotation;
     float groupBox = PTL_GROUP_BOX; // half-size of the box collected from
     EdfileBounded reader;           // the open read
+    alignas(16) DebrisType discard; // where a type no slot takes is read
 };
 PtlState ptl;
 
@@ -535,14 +536,13 @@ int PtlReadFile(const char *name, int list, ZoGScn *scene) {
     int n = ptl.reader.Int();
     if (n < 0)
         n = 0;
-    alignas(16) static DebrisType scratch;
     for (int i = 0; i < n && !ptl.reader.truncated; i++) {
         const int index = PtlTypeSlotsUsed < DebrisTypeCount() ? NextFreeIndex() : -1;
-        DebrisType *t = index > 0 ? DebrisTypeRecord(index) : &scratch;
+        DebrisType *t = index > 0 ? DebrisTypeRecord(index) : &ptl.discard;
         PtlReadType(t, version, kind);
         if (ptl.reader.truncated)
             break;
-        if (t == &scratch)
+        if (t == &ptl.discard)
             continue;
         t->page = uint8_t(page);
         t->envelopeTable = nullptr;

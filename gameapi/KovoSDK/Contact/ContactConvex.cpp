@@ -5,10 +5,13 @@
 
 namespace {
 
-// Scratch of one call; nothing in it outlives the call.
-SupportFeature featureA, featureB;
-VuVec sidePlanes[20];
-VuVec clipped[CONTACT_CLIP_VERTICES];
+// The module's record: scratch of one call; nothing in it outlives the call.
+struct ConvexScratch {
+    SupportFeature featureA, featureB;
+    VuVec sidePlanes[20];
+    VuVec clipped[CONTACT_CLIP_VERTICES];
+};
+ConvexScratch cv;
 
 // GJK reports a depth this little as no contact.
 constexpr float CONVEX_SKIN = 0.001f;
@@ -24,15 +27,15 @@ ContactResult *ContactConvexConvex(Geom *a, Geom *b) {
 void ContactConvex(ContactResult **list, GjkConvex *a, GjkConvex *b) {
     VuVec n;
     const float depth =
-        GjkPenetration(*a, *b, &featureA.witness, &featureB.witness, &n) - CONVEX_SKIN;
+        GjkPenetration(*a, *b, &cv.featureA.witness, &cv.featureB.witness, &n) - CONVEX_SKIN;
     if (!(depth > 0)) // also GJK's "no result"
         return;
     VuVec da = n, db = -n;
-    da.w = KovoDot(n, featureB.witness);
-    db.w = -KovoDot(n, featureA.witness);
-    a->GetSupportFeature(da, &featureA);
-    b->GetSupportFeature(db, &featureB);
-    ContactFromFeatures(list, &featureA, &featureB, &n, depth);
+    da.w = KovoDot(n, cv.featureB.witness);
+    db.w = -KovoDot(n, cv.featureA.witness);
+    a->GetSupportFeature(da, &cv.featureA);
+    b->GetSupportFeature(db, &cv.featureB);
+    ContactFromFeatures(list, &cv.featureA, &cv.featureB, &n, depth);
 }
 
 void ContactFromFeatures(ContactResult **list, SupportFeature *fa, SupportFeature *fb, VuVec *n,
@@ -56,17 +59,17 @@ void ContactFromFeatures(ContactResult **list, SupportFeature *fa, SupportFeatur
         if (fb->winding == 0)
             p = -p;
         p.w = KovoDot(p, v);
-        sidePlanes[i] = p;
+        cv.sidePlanes[i] = p;
     }
-    const int m = ClipPolygon(planes, fa->count, fa->vertices, sidePlanes, clipped);
+    const int m = ClipPolygon(planes, fa->count, fa->vertices, cv.sidePlanes, cv.clipped);
     const float denom = KovoDot(*n, fb->normal);
     if (denom == 0)
         return;
     const float inv = 1.0f / denom, rounding = fa->margin + fb->margin;
     for (int k = 0; k < m; ++k) {
-        const float d = KovoDot(clipped[k] - fb->vertices[0], fb->normal) * inv + rounding;
+        const float d = KovoDot(cv.clipped[k] - fb->vertices[0], fb->normal) * inv + rounding;
         if (d > 0)
-            ContactPush(list, clipped[k] + *n * fa->margin, rn, d, uint32_t(k + 1));
+            ContactPush(list, cv.clipped[k] + *n * fa->margin, rn, d, uint32_t(k + 1));
     }
 }
 
@@ -75,4 +78,8 @@ int ClipPolygon(int planeCount, int count, const VuVec *vertices, const VuVec *p
     return ClipAlternating<CONTACT_CLIP_VERTICES>(
         planeCount, count, vertices, output,
         [planes](int i, const VuVec &p) { return KovoDot(p, planes[i]) - planes[i].w; });
+}
+
+void ContactConvexReset() {
+    cv = ConvexScratch{};
 }

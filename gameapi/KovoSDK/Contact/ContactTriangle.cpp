@@ -15,7 +15,11 @@ namespace {
 // Edge axes shorter than this (squared) are left out.
 constexpr float TRIBOX_MIN_AXIS = 1e-5f;
 
-SupportFeature triangleFeature, boxFeature;
+// The module's record: scratch of one call.
+struct TriangleScratch {
+    SupportFeature triangleFeature, boxFeature;
+};
+TriangleScratch tb;
 
 inline float Lane(const VuVec &v, int i) {
     return (&v.x)[i];
@@ -114,9 +118,9 @@ void ContactTriangleBox(ContactResult **list, const VuVec &a, const VuVec &b, co
                 return;
         }
     }
-    box->GetSupportFeature(choice.axis, &boxFeature);
-    boxFeature.witness = centre;
-    SupportFeature &t = triangleFeature;
+    box->GetSupportFeature(choice.axis, &tb.boxFeature);
+    tb.boxFeature.witness = centre;
+    SupportFeature &t = tb.triangleFeature;
     t.vertices[0] = a;
     t.vertices[1] = b;
     t.vertices[2] = c;
@@ -126,7 +130,7 @@ void ContactTriangleBox(ContactResult **list, const VuVec &a, const VuVec &b, co
     t.normal = nw;
     t.witness = a;
     VuVec n = -choice.axis;
-    ContactFromFeatures(list, &t, &boxFeature, &n, choice.best);
+    ContactFromFeatures(list, &t, &tb.boxFeature, &n, choice.best);
 }
 
 void ContactTriangleSphere(ContactResult **list, const VuVec &a, const VuVec &b, const VuVec &c,
@@ -215,4 +219,8 @@ void ContactTriangleCapsule(ContactResult **list, const VuVec &a, const VuVec &b
         ContactPush(list, onAxis + u * r, u, r - d, key + 2, capsule->surface);
         ++made;
     }
+}
+
+void ContactTriangleReset() {
+    tb = TriangleScratch{};
 }

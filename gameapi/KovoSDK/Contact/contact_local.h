@@ -5,6 +5,10 @@
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 #include "zomath.h"
 
+// The convex and triangle contact modules' scratch back to its start.
+void ContactConvexReset();
+void ContactTriangleReset();
+
 // Sutherland-Hodgman over planes 0 .. planes - 1, where value(plane, p) is
 // below 0 inside: each plane's polygon alternates between the output and a
 // local buffer (the output first) and a result left in the local one is

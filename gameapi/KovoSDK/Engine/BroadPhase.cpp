@@ -14,19 +14,23 @@
 
 namespace {
 
-Collider *scratchStorage[BROADPHASE_SCRATCH];
-ColliderSet scratch;
+// The module's record: scratch storage of one call each.
+struct BroadPhaseState {
+    Collider *scratchStorage[BROADPHASE_SCRATCH];
+    ColliderSet scratch;
+    Collider *pickedStorage[BROADPHASE_SCRATCH];
+    Collider *touchedStorage[BROADPHASE_SCRATCH];
+};
+BroadPhaseState bp;
 
 } // namespace
 
 ColliderSet *BroadPhaseScratch() {
-    scratch.Init(scratchStorage, BROADPHASE_SCRATCH);
-    return &scratch;
+    bp.scratch.Init(bp.scratchStorage, BROADPHASE_SCRATCH);
+    return &bp.scratch;
 }
 
 namespace {
-
-Collider *pickedStorage[BROADPHASE_SCRATCH];
 
 // The colliders of the set with the given overlapCount, in set order (by
 // address); every collider's count goes back to 0. Only these few are
@@ -36,10 +40,10 @@ int Pick(ColliderSet *set, uint16_t overlapCount) {
     for (int i = 0; i < set->count; ++i) {
         Collider *o = set->array[i];
         if (o->overlapCount == overlapCount)
-            pickedStorage[n++] = o;
+            bp.pickedStorage[n++] = o;
         o->overlapCount = 0;
     }
-    std::sort(pickedStorage, pickedStorage + n, ZoSetPtrLess());
+    std::sort(bp.pickedStorage, bp.pickedStorage + n, ZoSetPtrLess());
     return n;
 }
 
@@ -77,7 +81,7 @@ int BroadPhase::AddCollider(Collider *c, const VuVec &min, const VuVec &max) {
     for (int k = 0; k < 3; ++k)
         lists[k].InsertPair({lo[k], c, 0, 0}, {hi[k], c, 1, 0}, set);
     for (int i = 0, n = Pick(set, 3); i < n; ++i)
-        AddEncounter(pickedStorage[i], c, 0);
+        AddEncounter(bp.pickedStorage[i], c, 0);
     colliderCount += 1;
     return 1;
 }
@@ -93,7 +97,7 @@ void BroadPhase::RemoveCollider(Collider *c) {
     for (int k = 0; k < 3; ++k)
         lists[k].ErasePair(c->Index(k, 0), c->Index(k, 1), set);
     for (int i = 0, n = Pick(set, 3); i < n; ++i)
-        AddEncounter(pickedStorage[i], c, 1);
+        AddEncounter(bp.pickedStorage[i], c, 1);
     c->Index(0, 0) = -1;
 }
 
@@ -128,8 +132,6 @@ struct QueryFace {
     }
     const EndPoint &Crossed() const { return list->entries[d > 0 ? cursor - 1 : cursor]; }
 };
-
-Collider *touchedStorage[BROADPHASE_SCRATCH];
 
 } // namespace
 
@@ -185,7 +187,7 @@ int BroadPhase::Query(const KovoRay &ray, const VuVec &ext, Collider **out, int 
             append(c);
         } else if (touched < BROADPHASE_SCRATCH) {
             c->overlapCount += 1;
-            touchedStorage[touched++] = c;
+            bp.touchedStorage[touched++] = c;
         } else {
             append(c); // no room to remember it: a candidate too many is harmless
         }
@@ -194,6 +196,10 @@ int BroadPhase::Query(const KovoRay &ray, const VuVec &ext, Collider **out, int 
     for (int i = 0; i < set->count; ++i)
         set->array[i]->overlapCount = 0;
     for (int i = 0; i < touched; ++i)
-        touchedStorage[i]->overlapCount = 0;
+        bp.touchedStorage[i]->overlapCount = 0;
     return n;
+}
+
+void BroadPhaseStateReset() {
+    bp = BroadPhaseState{};
 }

@@ -137,3 +137,4 @@ static_assert(offsetof(BroadPhase, lists) == 8 && offsetof(BroadPhase, encounter
 // The collection steps append to it unsorted; what reads it sorts what it
 // reads (the order of the colliders' addresses).
 ColliderSet *BroadPhaseScratch();
+void BroadPhaseStateReset(); // the scratch back to its start

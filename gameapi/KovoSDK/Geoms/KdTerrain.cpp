@@ -640,13 +640,26 @@ int KdTerrain::SweepSphereTriangles(const KovoRay &ray, KovoHit &hit, int count,
     return 1;
 }
 
+namespace {
+// The module's record: the triangles each kind of swept cast takes from its box.
+struct SweepState {
+    TerrainTriangle cast[KDTERRAIN_SWEEP_TRIANGLES];
+    TerrainTriangle castEx[KDTERRAIN_SWEEP_TRIANGLES];
+};
+SweepState sweep;
+} // namespace
+
+void KdTerrainSweepReset() {
+    sweep = SweepState{};
+}
+
 int KdTerrain::EllipseCast(const KovoRay &ray, KovoHit &hit, uint32_t options) {
-    static TerrainTriangle tris[KDTERRAIN_SWEEP_TRIANGLES];
+    TerrainTriangle *tris = sweep.cast;
     return SweepEllipseTriangles(ray, hit, CollectEllipseTriangles(ray, tris), tris, options);
 }
 
 int KdTerrain::EllipseCastEx(const KovoRay &ray, KovoHit &hit, uint32_t options) {
-    static TerrainTriangle tris[KDTERRAIN_SWEEP_TRIANGLES];
+    TerrainTriangle *tris = sweep.castEx;
     return SweepEllipseTrianglesEx(ray, hit, CollectEllipseTriangles(ray, tris), tris, options);
 }
 

@@ -77,6 +77,7 @@ KdTerrainData *KdTerrainRelocate(void *image, int size);
 // the data, every reachable node, leaf, face and corner index, and a tree
 // that every walk leaves within its stack. 1 when good, else 0 after a warning.
 int KdTerrainCheck(const KdTerrainData *data, const void *end);
+void KdTerrainSweepReset(); // the swept casts' triangles back to their start
 
 class KdTerrain : public KovoMem<KdTerrain>, public Geom {
   public:

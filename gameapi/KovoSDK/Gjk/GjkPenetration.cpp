@@ -340,3 +340,7 @@ float GjkPenetration(GjkConvex &a, GjkConvex &b, VuVec *pa, VuVec *pb, VuVec *no
     normal->w = 0;
     return len + margin;
 }
+
+void GjkPenetrationReset() {
+    B = Buffers{};
+}

@@ -44,4 +44,5 @@ float GjkPenetration(GjkConvex &a, GjkConvex &b, VuVec *pa, VuVec *pb, VuVec *no
 bool GjkPenetrationDepth(GjkSimplex &simplex, GjkConvex &a, GjkConvex &b, VuVec *v, VuVec *pa,
                          VuVec *pb);
 void FacetHeapPush(Facet *f);
-Facet *FacetHeapPop(); // the smallest dist2, the first found of equals; null when empty
+void GjkPenetrationReset(); // the buffers back to their start
+Facet *FacetHeapPop();      // the smallest dist2, the first found of equals; null when empty

@@ -259,3 +259,7 @@ bool GjkTimeOfImpact(GjkConvex &a, GjkConvex &b, const VuVec &moveA, const VuVec
     r.w = 0;
     return GjkRayCast(diff, KovoVec(0, 0, 0), r, t);
 }
+
+void GjkSimplexReset() {
+    KovoGjkSimplex = GjkSimplex{};
+}

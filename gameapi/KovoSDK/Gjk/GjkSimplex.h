@@ -43,6 +43,7 @@ struct GjkSimplex {
 static_assert(sizeof(GjkSimplex) == 784);
 
 extern GjkSimplex KovoGjkSimplex;
+void GjkSimplexReset(); // the shared simplex back to its start
 
 // Do a and b, inflated by their margins, overlap. v: the first search
 // direction in, the last one out.

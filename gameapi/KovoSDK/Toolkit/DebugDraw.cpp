@@ -88,6 +88,10 @@ void Bands(const VuVec &centre, const VuMtx *matrix, uint32_t colour, float radi
 const KovoDrawOps KovoDrawEngine = {EngineLine, EngineBox, EngineTriangle, EngineSphere};
 KovoDrawOps KovoDraw = KovoDrawEngine;
 
+void KovoDrawReset() {
+    KovoDraw = KovoDrawEngine;
+}
+
 void DebugDrawSegment(const VuVec &from, const VuVec &to, uint32_t colour) {
     KovoDraw.line(from, to, colour, nullptr);
 }

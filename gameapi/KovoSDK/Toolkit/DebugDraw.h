@@ -17,6 +17,7 @@ struct KovoDrawOps {
 };
 extern KovoDrawOps KovoDraw;
 extern const KovoDrawOps KovoDrawEngine; // the renderer's own
+void KovoDrawReset();                    // the renderer's own again
 
 constexpr int KOVODRAW_SPHERE_SEGMENTS = 12;
 

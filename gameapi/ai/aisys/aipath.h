@@ -302,7 +302,7 @@ int AISysCornerPoint(AIBody *body, AIPathCnx *c1, AIPathCnx *c2, int yaw1, int y
 // ---- Areas, locators and antinodes ----
 
 // The pool of run-time antinodes shared by all levels.
-extern AIAntinode AISysDynamicAntinodes[AINUM_DYNAMIC_ANTINODES];
+extern AIAntinode (&AISysDynamicAntinodes)[AINUM_DYNAMIC_ANTINODES];
 void AISysResetDynamicAntinodes();
 
 void AISysLevelUpdate(AILevelData *level, AIBody *player, AIBody *second);

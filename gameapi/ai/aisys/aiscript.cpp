@@ -18,8 +18,6 @@
 #include "zordpf.h"
 #include "zostring.h"
 
-ZoList AIScriptGlobalList;
-
 namespace {
 
 // Words are read as the parser's own number and expression readers read
@@ -38,11 +36,17 @@ struct LoadContext {
     int exprCount; // expression comparands of the CONDITIONS block being read
     bool stateDone;
 };
-LoadContext ctx;
-bool parseDependsOnRun;
-
-const AIActionRow *gameActions;
-const AIConditionRow *gameConditions;
+// The module's record: the global scripts, the load under way, the game's
+// action and condition tables and the names a script list reads.
+struct LoaderState {
+    ZoList globalList;
+    LoadContext ctx;
+    bool parseDependsOnRun;
+    const AIActionRow *gameActions;
+    const AIConditionRow *gameConditions;
+    char listNames[AISCRIPT_MAX_LIST][AISCRIPT_NAME_SIZE + 4];
+};
+LoaderState loader;
 
 const char *Text(const char *s) {
     return s ? s : "";
@@ -160,7 +164,7 @@ int ParseVariable(const char *name, float *f, int *i) {
     float value = 0.0f;
     if (!AISysHooks.ScriptVariableHook ||
         !AISysHooks.ScriptVariableHook(nullptr, nullptr, name, &value))
-        parseDependsOnRun = true;
+        loader.parseDependsOnRun = true;
     if (f)
         *f = value;
     if (i)
@@ -180,7 +184,7 @@ bool ReadComparand(AIScriptCondition *c, const char *word) {
         }
     } else {
         for (int i = 0; i < AINUMSCRIPTPARAMS; i++) {
-            const char *name = ctx.script->params[i].name;
+            const char *name = loader.ctx.script->params[i].name;
             if (name && Is(name, word)) {
                 c->isParam = 1;
                 c->index = static_cast<int8_t>(i);
@@ -188,18 +192,18 @@ bool ReadComparand(AIScriptCondition *c, const char *word) {
             }
         }
     }
-    parseDependsOnRun = false;
+    loader.parseDependsOnRun = false;
     const float value = ZoRdpfEvalVar(word, ParseVariable);
-    if (!parseDependsOnRun) {
+    if (!loader.parseDependsOnRun) {
         c->value = value;
         return true;
     }
-    if (ctx.exprCount >= AINUMCOMPLEXNPARAMS) {
+    if (loader.ctx.exprCount >= AINUMCOMPLEXNPARAMS) {
         ZO_ERROR("Too many complex params in condition, increase AINUMCOMPLEXNPARAMS");
         return false;
     }
     c->isExpr = 1;
-    c->index = static_cast<int8_t>(ctx.exprCount++);
+    c->index = static_cast<int8_t>(loader.ctx.exprCount++);
     c->expr = CopyWord(word);
     return true;
 }
@@ -237,8 +241,8 @@ void ReadCondition(ZoFPar *p, ZoList *list, bool refMode) {
     } else if (Is(p->word, "and")) {
         c.chainAnd = 1;
     } else if (n > 0 || !refMode) {
-        ZO_ERROR("Script parse error '%s/%s' (%s)", Text(ctx.script->name),
-                 Text(ctx.state ? ctx.state->name : nullptr), p->line);
+        ZO_ERROR("Script parse error '%s/%s' (%s)", Text(loader.ctx.script->name),
+                 Text(loader.ctx.state ? loader.ctx.state->name : nullptr), p->line);
         return;
     }
     auto *record = New<AIScriptCondition>();
@@ -249,7 +253,7 @@ void ReadCondition(ZoFPar *p, ZoList *list, bool refMode) {
 }
 
 void ReadConditions(ZoFPar *p, ZoList *list, bool refMode) {
-    ctx.exprCount = 0;
+    loader.ctx.exprCount = 0;
     ReadLines(p, [&] {
         if (Is(p->word, "IF"))
             ReadCondition(p, list, refMode);
@@ -263,12 +267,12 @@ void ReferenceScript(ZoFPar *p);
 const ZoFParCommand kStateCommands[] = {
     {"CONDITIONS",
      [](ZoFPar *p) {
-         if (ctx.state)
-             ReadConditions(p, &ctx.state->conditions, false);
+         if (loader.ctx.state)
+             ReadConditions(p, &loader.ctx.state->conditions, false);
      }},
     {"ACTIONS",
      [](ZoFPar *p) {
-         if (!ctx.state)
+         if (!loader.ctx.state)
              return;
          ReadLines(p, [p] {
              const AIActionRow *row = AIScriptFindAction(p->word);
@@ -299,18 +303,18 @@ const ZoFParCommand kStateCommands[] = {
                  for (int i = 0; i < count; i++)
                      action->params[i] = CopyWord(words[i]);
              }
-             ZoListAddTail(&ctx.state->actions, action);
+             ZoListAddTail(&loader.ctx.state->actions, action);
          });
      }},
     {"REFERENCESCRIPT", ReferenceScript},
-    {"}", [](ZoFPar *) { ctx.stateDone = true; }},
+    {"}", [](ZoFPar *) { loader.ctx.stateDone = true; }},
     {nullptr, nullptr},
 };
 
 void ReferenceScript(ZoFPar *p) {
-    if (!ctx.script)
+    if (!loader.ctx.script)
         return;
-    uint8_t *const mark = *ctx.cursor;
+    uint8_t *const mark = *loader.ctx.cursor;
     auto *ref = New<AIScriptRef>();
     if (!ref)
         return;
@@ -331,13 +335,13 @@ void ReferenceScript(ZoFPar *p) {
     });
     if (!ref->scriptName) {
         ZO_WARNING("xRefScript");
-        *ctx.cursor = mark;
+        *loader.ctx.cursor = mark;
         return;
     }
     if (!ref->sources)
         ref->sources = AISCRIPTREF_GLOBAL | AISCRIPTREF_LEVEL;
-    if (ctx.refList)
-        ZoListAddTail(ctx.refList, ref);
+    if (loader.ctx.refList)
+        ZoListAddTail(loader.ctx.refList, ref);
 }
 
 void State(ZoFPar *p) {
@@ -347,20 +351,20 @@ void State(ZoFPar *p) {
         return;
     state->name = CopyWord(p->word);
     if (Is(state->name, "Base"))
-        ZoListAddHead(&ctx.script->states, state);
+        ZoListAddHead(&loader.ctx.script->states, state);
     else
-        ZoListAddTail(&ctx.script->states, state);
-    ctx.state = state;
-    ctx.refList = &state->refs; // stays in force after the closing brace
+        ZoListAddTail(&loader.ctx.script->states, state);
+    loader.ctx.state = state;
+    loader.ctx.refList = &state->refs; // stays in force after the closing brace
     if (ZoFParPushCommands(p, kStateCommands) < 0)
         return;
-    ctx.stateDone = false;
-    while (!ctx.stateDone && ZoFParGetLine(p) > 0)
+    loader.ctx.stateDone = false;
+    while (!loader.ctx.stateDone && ZoFParGetLine(p) > 0)
         if (ZoFParGetWord(p) > 0)
             ZoFParInterpretWord(p);
-    ctx.stateDone = false;
+    loader.ctx.stateDone = false;
     ZoFParPopCommands(p);
-    ctx.state = nullptr;
+    loader.ctx.state = nullptr;
 }
 
 void Param(ZoFPar *p) {
@@ -370,11 +374,11 @@ void Param(ZoFPar *p) {
     ZoFParGetWord(p);
     char *name = CopyWord(p->word);
     const float value = ZoFParGetFloat(p);
-    ctx.script->params[slot] = {name, value};
+    loader.ctx.script->params[slot] = {name, value};
 }
 
 void DeriveFromScript(ZoFPar *p) {
-    AIScript *s = ctx.script;
+    AIScript *s = loader.ctx.script;
     if (s->deriveFrom)
         return; // only the first block counts
     s->flags &= ~AISCRIPT_DERIVE_FROM_LEVEL;
@@ -403,12 +407,12 @@ void Include(ZoFPar *p) {
         return;
     char name[ZOFPAR_NAME_SIZE];
     ZoStrNCpy(name, p->word, sizeof name);
-    AIScriptState *const state = ctx.state;
+    AIScriptState *const state = loader.ctx.state;
     ZoFParSuspend(p);
-    LoadFile(name, ctx.script);
+    LoadFile(name, loader.ctx.script);
     ZoFParResume(p);
-    ctx.state = state;
-    ctx.refList = nullptr; // until the next STATE block
+    loader.ctx.state = state;
+    loader.ctx.refList = nullptr; // until the next STATE block
 }
 
 const ZoFParCommand kTopCommands[] = {
@@ -423,14 +427,14 @@ const ZoFParCommand kTopCommands[] = {
 // Global scripts only: a word that a keyword of the table in force begins is
 // a misspelt keyword.
 void PartialMatch(ZoFPar *p) {
-    if (p->depth < 0 || !ctx.script)
+    if (p->depth < 0 || !loader.ctx.script)
         return;
     char word[kWordSize];
     ZoStrNCpy(word, p->word, sizeof word);
     for (const ZoFParCommand *row = p->commands[p->depth]; row->keyword; row++)
         if (ZoStrNICmp(row->keyword, word, -1) == 0) {
-            ZO_ERROR("Partial match found on '%s' in '%s/%s'", word, Text(ctx.script->name),
-                     Text(ctx.state ? ctx.state->name : nullptr));
+            ZO_ERROR("Partial match found on '%s' in '%s/%s'", word, Text(loader.ctx.script->name),
+                     Text(loader.ctx.state ? loader.ctx.state->name : nullptr));
             return;
         }
 }
@@ -441,7 +445,8 @@ AIScript *LoadFile(const char *name, AIScript *script) {
     const char *ext = name ? ZoStrIStr(name, ".scp") : nullptr;
     if (!ext)
         return script;
-    ZoFPar *p = ctx.pak ? OpenFromPak(ctx.pak, name) : OpenFromDir(ctx.dir, name);
+    ZoFPar *p =
+        loader.ctx.pak ? OpenFromPak(loader.ctx.pak, name) : OpenFromDir(loader.ctx.dir, name);
     if (!p)
         return script;
     if (!script) {
@@ -451,17 +456,17 @@ AIScript *LoadFile(const char *name, AIScript *script) {
             return nullptr;
         }
         script->name = CopyText(name, static_cast<int>(ext - name));
-        ctx.refList = &script->refs;
+        loader.ctx.refList = &script->refs;
     }
-    AIScript *const outer = ctx.script;
-    ctx.script = script;
-    ctx.state = nullptr;
+    AIScript *const outer = loader.ctx.script;
+    loader.ctx.script = script;
+    loader.ctx.state = nullptr;
     ZoFParPushCommands(p, kTopCommands);
     while (ZoFParGetLine(p) > 0)
         if (ZoFParGetWord(p) > 0)
             ZoFParInterpretWord(p);
     ZoFParDestroy(p);
-    ctx.script = outer;
+    loader.ctx.script = outer;
     return script;
 }
 
@@ -556,7 +561,7 @@ AIScriptState *CopyState(const AIScriptState *src) {
 // true when the script's mark is cleared; false while its base still waits.
 bool Derive(AILevelData *level, AIScript *s) {
     const ZoList *list =
-        s->flags & AISCRIPT_DERIVE_FROM_LEVEL ? &level->scripts : &AIScriptGlobalList;
+        s->flags & AISCRIPT_DERIVE_FROM_LEVEL ? &level->scripts : &loader.globalList;
     AIScript *base = AIScriptFindInList(list, s->deriveFrom);
     if (!base) {
         ZO_ERROR("Failed to find '%s' from '%s'", Text(s->name), Text(s->deriveFrom));
@@ -625,9 +630,9 @@ void ResolveRefs(AILevelData *level, AIScript *s, ZoList *list, const AIScriptSt
         if (level && (r->sources & AISCRIPTREF_LEVEL))
             found = AIScriptFindInList(&level->scripts, r->scriptName);
         if (!found && (r->sources & AISCRIPTREF_GLOBAL))
-            found = AIScriptFindInList(&AIScriptGlobalList, r->scriptName);
+            found = AIScriptFindInList(&loader.globalList, r->scriptName);
         if (!found)
-            found = AIScriptFindInList(&AIScriptGlobalList, "default");
+            found = AIScriptFindInList(&loader.globalList, "default");
         if (!found || found == s) {
             ZoListRemove(list, r); // for good: later levels do not see it either
             continue;
@@ -668,8 +673,11 @@ template <class Row> const Row *FindRow(const Row *game, const Row *engine, cons
 
 } // namespace
 
+ZoList &AIScriptGlobalList = loader.globalList;
+
 void *AIScriptBufferAlloc(int size) {
-    return AIBufferCarve(ctx.cursor, ctx.end, size, "AIScriptBufferAlloc: No buffer!!!!!",
+    return AIBufferCarve(loader.ctx.cursor, loader.ctx.end, size,
+                         "AIScriptBufferAlloc: No buffer!!!!!",
                          "AIScriptBufferAlloc: Buffer not big enough!!!!!!!!!!!!");
 }
 
@@ -684,43 +692,42 @@ AIScript *AIScriptFindInList(const ZoList *list, const char *name) {
 }
 
 const AIConditionRow *AIScriptFindCondition(const char *name) {
-    return FindRow(gameConditions, AIEngineConditions, name);
+    return FindRow(loader.gameConditions, AIEngineConditions, name);
 }
 
 const AIActionRow *AIScriptFindAction(const char *name) {
-    return FindRow(gameActions, AIEngineActions, name);
+    return FindRow(loader.gameActions, AIEngineActions, name);
 }
 
 void AIScriptSetGameActions(const AIActionRow *table) {
-    gameActions = table;
+    loader.gameActions = table;
 }
 
 void AIScriptSetGameConditions(const AIConditionRow *table) {
-    gameConditions = table;
+    loader.gameConditions = table;
 }
 
 void AIScriptReset() {
-    AIScriptGlobalList = ZoList{};
-    gameActions = nullptr;
-    gameConditions = nullptr;
+    loader = LoaderState{};
+    AIScriptRunReset();
 }
 
 void AIScriptLoadList(ZoFilePak *pak, const char *dir, uint8_t **cursor, uint8_t *end,
                       AILevelData *level) {
-    const LoadContext outer = ctx;
-    ctx = LoadContext{};
-    ctx.cursor = cursor;
-    ctx.end = end;
-    ctx.pak = pak;
-    ctx.dir = dir;
+    const LoadContext outer = loader.ctx;
+    loader.ctx = LoadContext{};
+    loader.ctx.cursor = cursor;
+    loader.ctx.end = end;
+    loader.ctx.pak = pak;
+    loader.ctx.dir = dir;
     ZoFPar *p = pak ? OpenFromPak(pak, "script.txt") : nullptr;
     if (!p)
         p = OpenFromDir(dir, "script.txt");
     if (!p) {
-        ctx = outer;
+        loader.ctx = outer;
         return;
     }
-    static char names[AISCRIPT_MAX_LIST][AISCRIPT_NAME_SIZE + 4];
+    char(&names)[AISCRIPT_MAX_LIST][AISCRIPT_NAME_SIZE + 4] = loader.listNames;
     int count = 0;
     while (ZoFParGetLine(p) > 0) {
         if (ZoFParGetWord(p) <= 0)
@@ -738,7 +745,7 @@ void AIScriptLoadList(ZoFilePak *pak, const char *dir, uint8_t **cursor, uint8_t
         ZoStrCat(names[count++], ".scp");
     }
     ZoFParDestroy(p);
-    ZoList *list = level ? &level->scripts : &AIScriptGlobalList;
+    ZoList *list = level ? &level->scripts : &loader.globalList;
     for (int i = 0; i < count; i++) {
         AIScript *s = Load(names[i]);
         if (!s)
@@ -749,7 +756,7 @@ void AIScriptLoadList(ZoFilePak *pak, const char *dir, uint8_t **cursor, uint8_t
     }
     if (level)
         DeriveAll(level);
-    ctx = outer;
+    loader.ctx = outer;
 }
 
 void AIScriptLoadAll(const char *dir, uint8_t **cursor, uint8_t *end, AILevelData *level) {
@@ -781,7 +788,7 @@ void AIScriptBindLevel(AILevelData *level) {
             Bind(level, s);
         }
     }
-    AI_FOR_EACH(AIScript, s, &AIScriptGlobalList) {
+    AI_FOR_EACH(AIScript, s, &loader.globalList) {
         Bind(level, s);
     }
 }

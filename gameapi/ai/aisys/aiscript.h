@@ -169,7 +169,7 @@ static_assert(__builtin_offsetof(AIScriptInst, refDepth) == 72 &&
 // ---- Loading ----
 
 // The global scripts, loaded once.
-extern ZoList AIScriptGlobalList;
+extern ZoList &AIScriptGlobalList;
 
 // A 16-aligned block of size bytes at *cursor; fatal when there is no buffer
 // or the block would not end before end.

@@ -15,6 +15,9 @@ template <class T> T *AIListNext(const ZoList *list, const T *node) {
 #define AI_FOR_EACH(T, var, list)                                                                  \
     for (T *var = AIListFirst<T>(list); var; var = AIListNext<T>(list, var))
 
+// The run time's record back to its start (the script reset calls it).
+void AIScriptRunReset();
+
 // The script of that name in the list (case-insensitive), or null.
 AIScript *AIScriptFindInList(const ZoList *list, const char *name);
 

@@ -16,8 +16,12 @@ namespace {
 // entering it again goes on at the next update instead of hanging the frame.
 constexpr int kActionsPerUpdate = 1024;
 
-AICreature *evalAI;
-AIScriptInst *evalInst;
+// The module's record: the creature and script instance being evaluated.
+struct RunState {
+    AICreature *ai;
+    AIScriptInst *inst;
+};
+RunState run;
 
 bool Is(const char *a, const char *b) {
     return ZoStrICmp(a, b) == 0;
@@ -54,10 +58,10 @@ int RunVariable(const char *name, float *f, int *i) {
     else if (Is(name, "true"))
         value = 1.0f;
     else if (AISysHooks.ScriptVariableHook &&
-             AISysHooks.ScriptVariableHook(evalAI, evalInst, name, &value))
+             AISysHooks.ScriptVariableHook(run.ai, run.inst, name, &value))
         ;
-    else if (evalInst)
-        value = InstanceValue(evalInst, name);
+    else if (run.inst)
+        value = InstanceValue(run.inst, name);
     else
         value = ZoAToF(name);
     if (f)
@@ -329,11 +333,11 @@ float AIScriptParamFloat(AICreature *ai, AIScriptInst *inst, const char *text) {
         return 0.0f;
     if (PlainNumber(text))
         return ZoAToF(text);
-    evalAI = ai;
-    evalInst = inst;
+    run.ai = ai;
+    run.inst = inst;
     const float value = ZoRdpfEvalVar(text, RunVariable);
-    evalAI = nullptr;
-    evalInst = nullptr;
+    run.ai = nullptr;
+    run.inst = nullptr;
     return value;
 }
 
@@ -394,4 +398,8 @@ int AIScriptCheckRefs(AILevelData *level, AICreature *ai, AIScriptInst *inst) {
         }
     }
     return 0;
+}
+
+void AIScriptRunReset() {
+    run = RunState{};
 }

@@ -9,7 +9,16 @@
 #include "zoerror.h"
 #include "zostring.h"
 
-AISysHookTable AISysHooks;
+namespace {
+// The AI system's record: its hooks and settings.
+struct AISysState {
+    AISysHookTable hooks;
+    AISysSettings settings;
+};
+AISysState aisys;
+} // namespace
+
+AISysHookTable &AISysHooks = aisys.hooks;
 
 #define AISYS_HOOK_SETTER(Hook, Type)                                                              \
     void AISysSet##Hook(Type fn) {                                                                 \
@@ -44,27 +53,17 @@ AISYS_HOOK_SETTER(EditorNodeDeletedHook, AINotifyFn)
 AISYS_HOOK_SETTER(EditorNetworkChangedHook, AINotifyFn)
 #undef AISYS_HOOK_SETTER
 
-namespace {
-// The settings' start-up values, which AISysResetHooks puts back.
-constexpr int kUsePakFiles = 1, kReportMissingFiles = 0, kScriptPrint = 0;
-constexpr int16_t kEditorDisabled = 0;
-constexpr float kNodeHeight = 0.2f, kNodeRadius = 0.25f, kPathDrawHeight = 0.25f,
-                kLocatorSize = 0.25f, kLookAhead = 0.1f;
-constexpr uint8_t kPlacedFlags[4] = {1, 0, 0, 0};
-constexpr float kPlacedFloats[2] = {0.0f, 0.0f};
-} // namespace
-
-int AISysUsePakFiles = kUsePakFiles;
-int AISysReportMissingFiles = kReportMissingFiles;
-int AISysScriptPrint = kScriptPrint;
-int16_t AISysEditorDisabled = kEditorDisabled;
-float AISysNodeHeight = kNodeHeight;
-float AISysNodeRadius = kNodeRadius;
-float AISysPathDrawHeight = kPathDrawHeight;
-float AISysLocatorSize = kLocatorSize;
-float AISysLookAhead = kLookAhead;
-uint8_t AISysPlacedFlags[4] = {kPlacedFlags[0], kPlacedFlags[1], kPlacedFlags[2], kPlacedFlags[3]};
-float AISysPlacedFloats[2] = {kPlacedFloats[0], kPlacedFloats[1]};
+int &AISysUsePakFiles = aisys.settings.usePakFiles;
+int &AISysReportMissingFiles = aisys.settings.reportMissingFiles;
+int &AISysScriptPrint = aisys.settings.scriptPrint;
+int16_t &AISysEditorDisabled = aisys.settings.editorDisabled;
+float &AISysNodeHeight = aisys.settings.nodeHeight;
+float &AISysNodeRadius = aisys.settings.nodeRadius;
+float &AISysPathDrawHeight = aisys.settings.pathDrawHeight;
+float &AISysLocatorSize = aisys.settings.locatorSize;
+float &AISysLookAhead = aisys.settings.lookAhead;
+uint8_t (&AISysPlacedFlags)[4] = aisys.settings.placedFlags;
+float (&AISysPlacedFloats)[2] = aisys.settings.placedFloats;
 
 void AISysSetUsePakFiles(int on) {
     AISysUsePakFiles = on;
@@ -101,17 +100,7 @@ void AISysSetPlacedDefaults(const uint8_t flags[4], float a, float b) {
 }
 
 void AISysResetHooks() {
-    AISysHooks = AISysHookTable{};
-    AISysUsePakFiles = kUsePakFiles;
-    AISysReportMissingFiles = kReportMissingFiles;
-    AISysScriptPrint = kScriptPrint;
-    AISysEditorDisabled = kEditorDisabled;
-    AISysNodeHeight = kNodeHeight;
-    AISysNodeRadius = kNodeRadius;
-    AISysPathDrawHeight = kPathDrawHeight;
-    AISysLocatorSize = kLocatorSize;
-    AISysLookAhead = kLookAhead;
-    AISysSetPlacedDefaults(kPlacedFlags, kPlacedFloats[0], kPlacedFloats[1]);
+    aisys = AISysState{};
     AISysResetDynamicAntinodes();
     AISysResetGoal();
 }

@@ -190,7 +190,7 @@ struct AISysHookTable {
     AINotifyFn EditorNetworkChangedHook;
 };
 static_assert(sizeof(AISysHookTable) == 27 * sizeof(void *), "one pointer a hook");
-extern AISysHookTable AISysHooks;
+extern AISysHookTable &AISysHooks;
 
 void AISysSetRouteUserFromNameHook(AIRouteUserFromNameFn fn);
 void AISysSetRouteUserNameHook(AIRouteUserNameFn fn);
@@ -222,17 +222,32 @@ void AISysSetEditorNetworkChangedHook(AINotifyFn fn);
 
 // ---- Settings ----
 
-extern int AISysUsePakFiles;        // 1: scripts and level data from "ai.pak" packs
-extern int AISysReportMissingFiles; // 1: a file missing from its pack is fatal
-extern int AISysScriptPrint;        // 1: the script Print action prints
-extern int16_t AISysEditorDisabled; // the negation of the editor switch
-extern float AISysNodeHeight;       // half height of old-file and new nodes
-extern float AISysNodeRadius;       // radius of new nodes
-extern float AISysPathDrawHeight;   // above the nodes
-extern float AISysLocatorSize;      // locator markers
-extern float AISysLookAhead;        // steering look-ahead
-extern uint8_t AISysPlacedFlags[4]; // placed-creature defaults
-extern float AISysPlacedFloats[2];
+// Fields of the AI system's record, with their start values.
+struct AISysSettings {
+    int usePakFiles = 1;                   // 1: scripts and level data from "ai.pak" packs
+    int reportMissingFiles = 0;            // 1: a file missing from its pack is fatal
+    int scriptPrint = 0;                   // 1: the script Print action prints
+    int16_t editorDisabled = 0;            // the negation of the editor switch
+    float nodeHeight = 0.2f;               // half height of old-file and new nodes
+    float nodeRadius = 0.25f;              // radius of new nodes
+    float pathDrawHeight = 0.25f;          // above the nodes
+    float locatorSize = 0.25f;             // locator markers
+    float lookAhead = 0.1f;                // steering look-ahead
+    uint8_t placedFlags[4] = {1, 0, 0, 0}; // placed-creature defaults
+    float placedFloats[2] = {0.0f, 0.0f};
+};
+// The settings by their names.
+extern int &AISysUsePakFiles;
+extern int &AISysReportMissingFiles;
+extern int &AISysScriptPrint;
+extern int16_t &AISysEditorDisabled;
+extern float &AISysNodeHeight;
+extern float &AISysNodeRadius;
+extern float &AISysPathDrawHeight;
+extern float &AISysLocatorSize;
+extern float &AISysLookAhead;
+extern uint8_t (&AISysPlacedFlags)[4];
+extern float (&AISysPlacedFloats)[2];
 
 void AISysSetUsePakFiles(int on);
 void AISysSetReportMissingFiles(int on);

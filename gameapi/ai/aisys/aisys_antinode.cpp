@@ -8,11 +8,18 @@
 
 #include "zoerror.h"
 
-AIAntinode AISysDynamicAntinodes[AINUM_DYNAMIC_ANTINODES];
+namespace {
+// The module's record: the antinodes that follow scene objects.
+struct AntinodeState {
+    AIAntinode dynamic[AINUM_DYNAMIC_ANTINODES];
+};
+AntinodeState antinodes;
+} // namespace
+
+AIAntinode (&AISysDynamicAntinodes)[AINUM_DYNAMIC_ANTINODES] = antinodes.dynamic;
 
 void AISysResetDynamicAntinodes() {
-    for (AIAntinode &a : AISysDynamicAntinodes)
-        a = AIAntinode{};
+    antinodes = AntinodeState{};
 }
 
 namespace {

@@ -23,7 +23,7 @@ const char *Text(const char *s) {
 void WriteGameBlock() {
     if (!AISysHooks.WriteGameLevelDataHook)
         return;
-    static uint8_t block[kGameBlockSize];
+    uint8_t block[kGameBlockSize];
     const ZoFileHandle h = ZoMemFileOpen(block, sizeof block, 1);
     if (!h)
         return;

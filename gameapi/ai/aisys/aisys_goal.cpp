@@ -13,12 +13,20 @@
 #include "zofilepak.h"
 #include "zostring.h"
 
-AIEditorModuleTable AIEditorModules;
-AISysPathDebugFlags AISysPathDebug;
+namespace {
+// The module's record: the editor modules and the path debug flags.
+struct GoalState {
+    AIEditorModuleTable modules;
+    AISysPathDebugFlags pathDebug;
+};
+GoalState goal;
+} // namespace
+
+AIEditorModuleTable &AIEditorModules = goal.modules;
+AISysPathDebugFlags &AISysPathDebug = goal.pathDebug;
 
 void AISysResetGoal() {
-    AIEditorModules = AIEditorModuleTable{};
-    AISysPathDebug = AISysPathDebugFlags{};
+    goal = GoalState{};
     aieditor_ResetCnxTypes();
     aieditor_ResetState();
 }

@@ -48,7 +48,7 @@ struct AISysPathDebugFlags {
     int all;
     int levelPath;
 };
-extern AISysPathDebugFlags AISysPathDebug;
+extern AISysPathDebugFlags &AISysPathDebug;
 
 void AISysDrawPaths(AILevelData *level, AICreature *ai);
 void AISysDrawPath(AILevelData *level, AIPath *path, uint32_t colour, int unused, AICreature *ai);
@@ -82,7 +82,7 @@ struct AIEditorModuleTable {
     int16_t num_modules;
     int16_t current_module;
 };
-extern AIEditorModuleTable AIEditorModules;
+extern AIEditorModuleTable &AIEditorModules;
 
 // The module index; -1 after the fatal report when the table is full.
 int aieditor_Register(const char *name, AIEditorStartFn start, AIEditorUpdateFn update,

@@ -25,7 +25,7 @@ namespace {
 
 constexpr uint32_t kOutlineColour = 0x80404040;
 constexpr float kSqueeze = 0.95f;
-constexpr int kTextMax = 511;
+constexpr int kTextMax = GUI_TEXT_MAX;
 
 void EngineGlyphs(ZoQFnt *font, float x, float y, uint32_t colour, const uint16_t *glyphs) {
     ZoQFntSetColour(font, colour);
@@ -35,9 +35,6 @@ void EngineGlyphs(ZoQFnt *font, float x, float y, uint32_t colour, const uint16_
 
 const GUIDrawCalls kEngine = {ZoRndr2DRect,   ZoRndr2DRectOutline, ZoRndr2DLine,
                               ZoRndr2DSprite, ZoRndr2DPolygon,     EngineGlyphs};
-
-// The text being drawn, as glyphs: one buffer, overwritten by each call.
-uint16_t textWork[kTextMax + 1];
 
 // The colour with its alpha times the transform's; 0 alpha draws nothing.
 uint32_t ScaledAlpha(uint32_t colour, float alpha) {
@@ -193,9 +190,9 @@ void GUIMaker::DrawText(int align, uint32_t colour, const ZoWChar *text, GUIStyl
     ZoQFnt *font = style->m_font->m_qfnt;
     int n = 0;
     for (; n < kTextMax && text[n]; n++)
-        textWork[n] = text[n];
-    textWork[n] = 0;
-    ZoQFntStrToGlyphsW(font, textWork);
+        GuiMaker.textWork[n] = text[n];
+    GuiMaker.textWork[n] = 0;
+    ZoQFntStrToGlyphsW(font, GuiMaker.textWork);
 
     const float vw = m_virtualDisplay.width, vh = m_virtualDisplay.height;
     float X = 2.0f * x / vw - 1.0f, Y = 1.0f - 2.0f * y / vh;
@@ -205,7 +202,7 @@ void GUIMaker::DrawText(int align, uint32_t colour, const ZoWChar *text, GUIStyl
     ZoQFntSetRenderState(font);
     ZoQFntSetScale(font, sx, sy);
     Y += ZoQFntGetBaseline(font) / 2.0f;
-    float W = ZoQFntStrWidthW(font, textWork);
+    float W = ZoQFntStrWidthW(font, GuiMaker.textWork);
     const float H = std::fabs(ZoQFntGetHeight(font));
     const float bw = 2.0f * boxWidth / vw, bh = 2.0f * boxHeight / vh;
     bool refit = false;
@@ -219,7 +216,7 @@ void GUIMaker::DrawText(int align, uint32_t colour, const ZoWChar *text, GUIStyl
     }
     if (refit) {
         ZoQFntSetScale(font, sx, sy);
-        W = ZoQFntStrWidthW(font, textWork);
+        W = ZoQFntStrWidthW(font, GuiMaker.textWork);
         Y += (H - std::fabs(ZoQFntGetHeight(font))) / 2.0f;
     }
     if (outWidth)
@@ -232,12 +229,12 @@ void GUIMaker::DrawText(int align, uint32_t colour, const ZoWChar *text, GUIStyl
     if (style->m_outline > 0) {
         const float ox = 2.0f * style->m_outline / vw, oy = 2.0f * style->m_outline / vh;
         const uint32_t oc = (style->m_outlineColour & 0xFFFFFFu) | (colour & 0xFF000000u);
-        draw.glyphs(font, X + ox, Y + oy, oc, textWork);
-        draw.glyphs(font, X + ox, Y - oy, oc, textWork);
-        draw.glyphs(font, X - ox, Y + oy, oc, textWork);
-        draw.glyphs(font, X - ox, Y - oy, oc, textWork);
+        draw.glyphs(font, X + ox, Y + oy, oc, GuiMaker.textWork);
+        draw.glyphs(font, X + ox, Y - oy, oc, GuiMaker.textWork);
+        draw.glyphs(font, X - ox, Y + oy, oc, GuiMaker.textWork);
+        draw.glyphs(font, X - ox, Y - oy, oc, GuiMaker.textWork);
     }
-    draw.glyphs(font, X, Y, colour, textWork);
+    draw.glyphs(font, X, Y, colour, GuiMaker.textWork);
     ZoQFntPopCoordMode();
     ZoQFntPopMode();
 }

@@ -5,6 +5,7 @@
 // actions and queries through which scripts call the game.
 #include <cstdint>
 
+#include "gameapi/gui/guimaker/guimakerfont.h"
 #include "gameapi/gui/guimaker/guiwindow.h"
 
 struct ZoPad;
@@ -256,8 +257,11 @@ class GUIMaker : public MemoryPoolAllocator {
     int32_t m_listItemIndex = -1;
 };
 
+constexpr int GUI_TEXT_MAX = 511; // characters of one drawn text
+
 // The module's state: the maker, the big-buffer record, the game's flags
-// the interface reads and writes, the keyboard and the reader's state.
+// the interface reads and writes, the keyboard, the reader's state, the
+// font name and the text being drawn.
 struct GUIMakerState {
     GUIMaker *maker; // null until Create
     GUIBigBufferPool bigBuffer;
@@ -279,12 +283,16 @@ struct GUIMakerState {
     char includePath[64];
     char defineNames[GUI_MAX_DEFINES][GUI_DEFINE_NAME];
     float defineValues[GUI_MAX_DEFINES];
-    int32_t inertDepth; // placeholder blocks open, whose lines are skipped
+    int32_t inertDepth;   // placeholder blocks open, whose lines are skipped
+    bool tablePushed[17]; // by object-stack depth: whether that block pushed a table
     GUIWindow *editSelection;
-    int32_t editSeed;        // the selected window's flashing background
-    GUIDrawCalls *drawCalls; // null: the engine's
-    char *sourceScratch;     // the source dump's text (engine heap); null: none
-    uint32_t sourceUsed;     // bytes in it
+    int32_t editSeed;                         // the selected window's flashing background
+    GUIDrawCalls *drawCalls;                  // null: the engine's
+    char *sourceScratch;                      // the source dump's text (engine heap); null: none
+    uint32_t sourceUsed;                      // bytes in it
+    char fontName[GUIMAKER_FONTNAME_MAX + 1]; // kept until the interface makes its fonts
+    uint16_t
+        textWork[GUI_TEXT_MAX + 1]; // the text being drawn, as glyphs; overwritten by each call
 };
 extern GUIMakerState GuiMaker;
 extern GUIMaker *&g_guiMaker;

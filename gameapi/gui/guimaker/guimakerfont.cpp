@@ -3,15 +3,13 @@
 
 #include <cstring>
 
-namespace {
-char fontName[GUIMAKER_FONTNAME_MAX + 1];
-} // namespace
+#include "gameapi/gui/guimaker/guimaker.h"
 
 void GUIMakerSetFontName(const char *name) {
-    std::strncpy(fontName, name ? name : "", GUIMAKER_FONTNAME_MAX);
-    fontName[GUIMAKER_FONTNAME_MAX] = 0;
+    std::strncpy(GuiMaker.fontName, name ? name : "", GUIMAKER_FONTNAME_MAX);
+    GuiMaker.fontName[GUIMAKER_FONTNAME_MAX] = 0;
 }
 
 const char *GUIMakerGetFontName() {
-    return fontName;
+    return GuiMaker.fontName;
 }

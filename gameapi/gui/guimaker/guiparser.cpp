@@ -14,7 +14,7 @@
 namespace {
 
 GUINamed inertObject; // the placeholder of a block that made nothing; never changed
-bool tablePushed[17]; // by object-stack depth: whether that block pushed a table
+// Whether each open block pushed a table: GuiMaker.tablePushed, by depth.
 
 GUIMaker *M() {
     return g_guiMaker;
@@ -86,7 +86,7 @@ void PushObject(ZoFPar *p, GUINamed *o, const ZoFParCommand *table) {
     if (!GuiMaker.objects.Push(o))
         return;
     GuiMaker.current = o;
-    tablePushed[GuiMaker.objects.count] = ZoFParPushCommands(p, table) >= 0;
+    GuiMaker.tablePushed[GuiMaker.objects.count] = ZoFParPushCommands(p, table) >= 0;
 }
 
 GUINamed *BeginObject(int type) {
@@ -233,10 +233,10 @@ void fnEnd(ZoFPar *p) {
     const int depth = GuiMaker.objects.count;
     GuiMaker.objects.Pop();
     GuiMaker.current = GuiMaker.objects.count > 0 ? GuiMaker.objects.Top() : nullptr;
-    if (depth > 0 && tablePushed[depth])
+    if (depth > 0 && GuiMaker.tablePushed[depth])
         ZoFParPopCommands(p);
     if (depth > 0)
-        tablePushed[depth] = false;
+        GuiMaker.tablePushed[depth] = false;
     Token(GUITOK_END, 0, nullptr);
 }
 
@@ -1157,7 +1157,7 @@ const ZoFParCommand kInertTable[] = {{"Begin", fnInertBegin}, {"End", fnEnd}, {n
 void StartParse(GUIMaker *m) {
     GuiMaker.current = nullptr;
     GuiMaker.objects.Empty();
-    std::memset(tablePushed, 0, sizeof tablePushed);
+    std::memset(GuiMaker.tablePushed, 0, sizeof GuiMaker.tablePushed);
     m->m_defineNames = GuiMaker.defineNames;
     m->m_defineValues = GuiMaker.defineValues;
     m->m_numDefines = 0;
@@ -1196,7 +1196,7 @@ GUINamed *GUIBeginObject(int type) {
     GUINamed *o = BeginObject(type);
     if (o && GuiMaker.objects.Push(o)) {
         GuiMaker.current = o;
-        tablePushed[GuiMaker.objects.count] = false;
+        GuiMaker.tablePushed[GuiMaker.objects.count] = false;
     }
     return o;
 }

@@ -13,6 +13,7 @@
 #include "gameapi/charsys/charbase.h"
 #include "gameapi/charsys/charbase_local.h"
 #include "zofpar.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace chartest {
 
@@ -27,13 +28,13 @@ char *PoolCopy(const char *s); // null when the pool is full
 class CharTest : public testing::Test {
   protected:
     void SetUp() override {
-        charbaseReset();
+        fwtest::ResetFramework();
         Strings.used = 0;
         buffer_.assign(1 << 20, 0);
         cursor_ = Addr(buffer_.data());
         end_ = Addr(buffer_.data() + buffer_.size());
     }
-    void TearDown() override { charbaseReset(); }
+    void TearDown() override { fwtest::ResetFramework(); }
 
     static uint32_t Addr(const void *p) { return uint32_t(reinterpret_cast<uintptr_t>(p)); }
 

@@ -16,6 +16,7 @@
 #include "platform/display/display.h"
 #include "tests/zo2api/zo3d/anim_fixture.h"
 #include "zofpar.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ class SamplePicture : public zotest::FrameSystem, protected animtest::AnimPool {
     void SetUp() override {
         FrameSystem::SetUp();
         StartAnim();
-        charbaseReset();
+        fwtest::ResetFramework();
         chartest::Strings.used = 0;
         tables_ = static_cast<uint8_t *>(ZO_MALLOC(kTables));
         assets_ = static_cast<uint8_t *>(ZO_MALLOC(kAssets));
@@ -74,7 +75,7 @@ class SamplePicture : public zotest::FrameSystem, protected animtest::AnimPool {
         charbaseDestroyInstance(inst);
         if (readDef && readDef->model)
             charbaseReleaseAssets(readDef);
-        charbaseReset();
+        fwtest::ResetFramework();
         std::remove((zotest::HostRoot() + "/Chars/Sample_PS2.pak").c_str());
         ZO_FREE(assets_);
         ZO_FREE(tables_);

@@ -8,6 +8,7 @@
 
 #include "char_fixture.h"
 #include "zoanim.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ TEST_F(CharTest, RateControlForms) {
         {"RATECONTROL 0 1 ANIM", 0xF, 0, 1.0f, -FLT_MAX, FLT_MAX},
     };
     for (const LineCase &c : cases) {
-        charbaseReset();
+        fwtest::ResetFramework();
         Init();
         ASSERT_EQ(Read(InEntry(c.line)), 0) << c.line << reports_;
         const CHARANIMENTRY &e = Def()->entries[0];
@@ -184,7 +185,7 @@ TEST_F(CharTest, RateControlForms) {
         EXPECT_EQ(e.rateMin, c.rateMin) << c.line;
         EXPECT_EQ(e.rateMax, c.rateMax) << c.line;
     }
-    charbaseReset();
+    fwtest::ResetFramework();
     Init();
     EXPECT_EQ(Read(InEntry("RATECONTROL 8 1")), 1);
     EXPECT_TRUE(Saw("Character test.cfg Line 5 - Ratecontrol ID out of range (0 - 8)")) << reports_;
@@ -203,7 +204,7 @@ TEST_F(CharTest, VelocityForms) {
     EXPECT_EQ(e.sinOffset, 0.5f);
     EXPECT_EQ(e.velFrom, 0.25f);
     EXPECT_EQ(e.velTo, 0.75f);
-    charbaseReset();
+    fwtest::ResetFramework();
     Init();
     ASSERT_EQ(Read(InEntry("VEL 0 0 0 SIN 4 0.5")), 0);
     EXPECT_EQ(Def()->entries[0].sinAxes, 7);
@@ -230,7 +231,7 @@ TEST_F(CharTest, TerrainInfoForms) {
     EXPECT_EQ(d->entries[1].terrOffset[0], 1.0f);
     EXPECT_EQ(d->entries[1].terrOffset[1], 3.0f);
     EXPECT_EQ(d->entries[1].terrOffset[2], 4.0f);
-    charbaseReset();
+    fwtest::ResetFramework();
     Init();
     ASSERT_EQ(Read("CHARACTER A\nTERRINFO 0.5 2 1 3 4\nENDCHARACTER\n"), 0);
     EXPECT_EQ(Def()->terrOffset[0], 1.0f);
@@ -257,7 +258,7 @@ TEST_F(CharTest, NextAnimNamesResolveAtTheEnd) {
         {"IFNEXTANIM run 5 RATE 3 ALWAYS", 1, -1, -1, nullptr},
     };
     for (const NextCase &c : cases) {
-        charbaseReset();
+        fwtest::ResetFramework();
         Init();
         reports_.clear();
         ASSERT_EQ(Read(InEntry(c.line)), 0) << c.line << reports_;
@@ -271,14 +272,14 @@ TEST_F(CharTest, NextAnimNamesResolveAtTheEnd) {
     }
     EXPECT_EQ(Def()->nextAnims[0].flags, CHARNEXT_ALWAYS);
     // A rule into an empty group names no entry.
-    charbaseReset();
+    fwtest::ResetFramework();
     Init();
     ASSERT_EQ(Read("CHARACTER A\nANIMGROUP G\nANIMENTRY E e\nNEXTANIM H GROUP H\nENDANIMENTRY\n"
                    "ENDANIMGROUP\nANIMGROUP H\nENDANIMGROUP\nENDCHARACTER\n"),
               0);
     EXPECT_EQ(Def()->nextAnims[0].group, 1);
     EXPECT_EQ(Def()->nextAnims[0].entry, -1);
-    charbaseReset();
+    fwtest::ResetFramework();
     Init();
     ASSERT_EQ(Read(InEntry("NEXTANIM Run BETWEENFRAME 2 8 MATCHCYCLE FREEZE HOLD BLENDVEL 1 2 3 "
                            "LOCKBEFORE 0.5 FROM 0.25")),
@@ -409,7 +410,7 @@ TEST_F(CharTest, HandlersReadTheirOwnWords) {
     EXPECT_EQ(Def()->activeSems[0].semFlags, 0);
     EXPECT_EQ(Def()->activeSems[1].data, 42u);
     EXPECT_EQ(Def()->activeSems[1].semFlags, CHARACT_ONCE | CHARACT_FRAMES);
-    charbaseReset();
+    fwtest::ResetFramework();
     Init();
     EXPECT_EQ(Read(InEntry("ACTIVATESEM NOBODY 0.5")), 1);
     EXPECT_TRUE(Saw("Unknown sem"));
@@ -436,14 +437,14 @@ TEST_F(CharTest, EveryRefusalHasItsText) {
          "ACTIVELAYERS lines of one entry must follow one another"},
     };
     for (const RefusalCase &c : cases) {
-        charbaseReset();
+        fwtest::ResetFramework();
         Init();
         reports_.clear();
         EXPECT_GE(Read(InEntry(c.body)), 1) << c.body;
         EXPECT_TRUE(Saw(c.message)) << c.body << "\n" << reports_;
     }
     // The refused layer line leaves no record behind.
-    charbaseReset();
+    fwtest::ResetFramework();
     Init();
     Read(InEntry("ACTIVELAYERS 0 1 2 16"));
     EXPECT_EQ(Def()->layerCount, 0);
@@ -495,7 +496,7 @@ TEST_F(CharTest, EveryTableStopsAtItsCapacity) {
          "Too many characters defined"},
     };
     for (const CapacityCase &c : cases) {
-        charbaseReset();
+        fwtest::ResetFramework();
         Init(c.token, 1);
         charbaseAddSEMHandler("S", nullptr, nullptr);
         reports_.clear();
@@ -517,7 +518,7 @@ TEST_F(CharTest, EveryTableStopsAtItsCapacity) {
         }
     }
     // Sounds: with no sound records every PLAYSFX line is dropped with a warning.
-    charbaseReset();
+    fwtest::ResetFramework();
     Init();
     reports_.clear();
     EXPECT_EQ(Read(InEntry("PLAYSFX Step 3")), 0);
@@ -540,7 +541,7 @@ char *FarAway(const char *s) {
 TEST_F(CharTest, AStringOutOfReachIsRefused) {
     using chartest::Strings;
     for (auto copier : {RefuseAfterBase, FarAway}) {
-        charbaseReset();
+        fwtest::ResetFramework();
         Strings.used = 0;
         charbaseInit(&cursor_, end_, CB_STRINGALLOC, Addr(reinterpret_cast<void *>(copier)), 0);
         EXPECT_GE(Read("CHARACTER Bob\nENDCHARACTER\n"), 1);

@@ -4,6 +4,7 @@
 #include "char_fixture.h"
 #include "zolistman.h"
 #include "zomem.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ TEST_F(CharTest, ModuleOffsetsRoundToTheNextModulesAlignment) {
         {{{3, 0}}, {0}, 16},
     };
     for (const ModuleCase &c : cases) {
-        charbaseReset();
+        fwtest::ResetFramework();
         std::vector<CHARMODULE> mods;
         for (auto [size, mask] : c.sizeMask)
             mods.push_back({"M", size, mask, nullptr, nullptr, nullptr, nullptr, 0});

@@ -7,6 +7,7 @@
 #include "gameapi/charsys/charfx.h"
 #include "inst_fixture.h"
 #include "zohgobj.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ class Fx : public chartest::InstTest {
   protected:
     void SetUp() override {
         modules_ = true;
-        charfxReset();
+        fwtest::ResetFramework();
         charfxSetCalls(&kRecorder);
         InstTest::SetUp();
         charfxSetCalls(&kRecorder);
@@ -92,7 +93,7 @@ class Fx : public chartest::InstTest {
     }
     void TearDown() override {
         InstTest::TearDown();
-        charfxReset();
+        fwtest::ResetFramework();
     }
     CHARINST *Make(const std::string &activations) {
         WritePack("T", Items());

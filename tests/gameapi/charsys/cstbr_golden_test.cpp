@@ -16,6 +16,7 @@
 #include "ps2packet.h"
 #include "ps2txtr.h"
 #include "zocamera.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ class Impostors : public zotest::FrameSystem {
     Impostors() : FrameSystem(kW, kH, true) {}
     void SetUp() override {
         FrameSystem::SetUp();
-        tbrReset();
+        fwtest::ResetFramework();
         // The slots' packets are read by DMA: the window lies in console memory.
         window_ = static_cast<uint8_t *>(ZO_MALLOC(kWindow));
         std::memset(window_, 0, kWindow);

@@ -11,6 +11,7 @@
 #include "zotex.h"
 #include "placement.h"
 #include "view_camera.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ class TbrSlots : public testing::Test {
   protected:
     void SetUp() override {
         materials_.Up();
-        tbrReset();
+        fwtest::ResetFramework();
         camera_ = zotest::ViewCameraUp();
         window_.assign(64 * 1024, 0);
         cursor_ = zotest::Addr(window_.data());

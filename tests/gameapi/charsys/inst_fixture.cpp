@@ -8,6 +8,7 @@
 #include "gameapi/charsys/charfx.h"
 #include "zohgobj.h"
 #include "zomem.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace chartest {
 
@@ -76,7 +77,7 @@ void InstTest::SetUp() {
 }
 
 void InstTest::Restart() {
-    charbaseReset();
+    fwtest::ResetFramework();
     PoolAlloc(-1, 0);
     cursor_ = Addr(buffer_.data());
     Strings.used = 0;
@@ -100,7 +101,7 @@ void InstTest::Restart() {
 }
 
 void InstTest::TearDown() {
-    charbaseReset();
+    fwtest::ResetFramework();
     for (const std::string &n : hostFiles_)
         std::remove((zotest::HostRoot() + "/" + n).c_str());
     hostFiles_.clear();

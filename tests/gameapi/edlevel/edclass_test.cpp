@@ -8,6 +8,7 @@
 #include "gameapi/edtools/edui.h"
 #include "zopad.h"
 #include "zopadbuttons.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ class ClassEditing : public edtest::EdLevelTest {
         if (TheClassEditor.confirmMenu)
             eduiMenuDestroy(TheClassEditor.confirmMenu);
         EdLevelTest::TearDown();
-        eduiReset();
+        fwtest::ResetFramework();
     }
     void Member(const char *type, const char *name, size_t off, int size, uint32_t flags,
                 EdControl *c) {

@@ -9,6 +9,7 @@
 #include "zodlist.h"
 #include "zogscn.h"
 #include "zopadbuttons.h"
+#include "tests/gameapi/framework_fixture.h"
 
 using edtest::Trapped;
 
@@ -39,7 +40,7 @@ class Controls : public edtest::EdLevelTest {
             eduiMenuDestroy(d);
         }
         eduiMenuDestroy(menu_);
-        eduiReset();
+        fwtest::ResetFramework();
         EdLevelTest::TearDown();
     }
     EdRef *Ref(const char *type, const char *name, size_t off, int size = 0) {

@@ -17,6 +17,7 @@
 #include "zoerror.h"
 #include "zomemfile.h"
 #include "zotrig.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace edtest {
 
@@ -43,7 +44,7 @@ class EdLevelTest : public testing::Test {
     }
     void SetUp() override {
         ZoTrigInit();
-        EdLevelStateReset();
+        fwtest::ResetFramework();
         physTop_ = uint32_t(uintptr_t(Buffer(0)));
         KovoMemInit(&physTop_, physTop_ + kPool);
         top_ = uintptr_t(Buffer(1));
@@ -52,7 +53,7 @@ class EdLevelTest : public testing::Test {
         pool_ = {&fileTop_, fileTop_ + kPool, 0, int32_t(kPool)};
     }
     void TearDown() override {
-        EdLevelStateReset();
+        fwtest::ResetFramework();
         KovoMemInit(nullptr, 0);
         ZoErrorStatus = 0;
     }

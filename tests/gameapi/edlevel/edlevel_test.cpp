@@ -16,6 +16,7 @@
 #include "zomemfile.h"
 #include "zopad.h"
 #include "zopadbuttons.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ class LevelFile : public edtest::EdLevelTest {
   protected:
     void SetUp() override {
         EdLevelTest::SetUp();
-        eduiReset();
-        edcamReset();
+        fwtest::ResetFramework();
         Init(1);
         std::memset(static_cast<void *>(&pad_), 0, sizeof pad_);
         for (int i = ZOPAD_RAW_RIGHT_X; i <= ZOPAD_RAW_LEFT_Y; i++)
@@ -35,14 +35,14 @@ class LevelFile : public edtest::EdLevelTest {
     void TearDown() override {
         if (TheEdLevel.rootMenu)
             EdLevelMenuClose(TheEdLevel.rootMenu, nullptr);
-        eduiReset();
+        fwtest::ResetFramework();
         for (const std::string &n : files_)
             std::remove((zotest::HostRoot() + "/" + n).c_str());
         EdLevelTest::TearDown();
     }
     // The level editor as the game's start-up makes it, on fresh memory.
     void Init(int editMode, int splines = 4, int knots = 8, int points = 64) {
-        EdLevelStateReset();
+        fwtest::ResetFramework();
         top_ = uintptr_t(Buffer(1));
         TheSplineEditor.SetLimits(splines, knots, points);
         EdLevelInit(&TheEdLevel, &top_, &end_, editMode);

@@ -13,6 +13,7 @@
 #include "jobfile.h"
 #include "zodlist.h"
 #include "zogscn.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ TEST_F(Registry, RemovedMembersArePassedOverByTheirStoredForm) {
     t->tail = 99;
     const auto bytes = Save();
 
-    EdRegistryReset();
+    fwtest::ResetFramework();
     LiveRegistry();
     ThingClass now;
     AddThing(&now, {"Tail", "S"}); // Text and V removed, the order changed

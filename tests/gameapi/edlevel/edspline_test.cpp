@@ -7,6 +7,7 @@
 #include "zofile.h"
 #include "zopadbuttons.h"
 #include "zomemfile.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -272,7 +273,7 @@ TEST_F(Splines, TheMenuSelectsASplineAndDeleteLeavesNothingSelected) {
     EXPECT_EQ(ed_.numSplines, 1);
     EXPECT_EQ(TheSplineSelection.spline, -1);
     eduiMenuDestroy(root);
-    eduiReset();
+    fwtest::ResetFramework();
 }
 
 TEST_F(Splines, PickingIgnoresHeightAndTheCursorRadius) {

@@ -16,6 +16,7 @@
 #include "datfile.h"
 #include "zodat.h"
 #include "zofilepak.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -24,11 +25,11 @@ namespace fs = std::filesystem;
 class Edfile : public testing::Test {
   protected:
     void SetUp() override {
-        edfileReset();
+        fwtest::ResetFramework();
         ZoMcFormat(0, 0);
     }
     void TearDown() override {
-        edfileReset();
+        fwtest::ResetFramework();
         hw::McService &mc = hw::Current()->mc;
         mc.SetPresent(0, 0, true);
         mc.SetFormatted(0, 0, true);

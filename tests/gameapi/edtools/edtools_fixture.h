@@ -16,6 +16,7 @@
 #include "qfnt_fixture.h"
 #include "zopad.h"
 #include "zopadbuttons.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace edtest {
 
@@ -41,9 +42,7 @@ class Toolkit : public zotest::Fonts {
         Fonts::SetUp();
         // The screen the game draws on: font metrics come in 2D units of it.
         ZoVideoInit(640, 224, 0, 0, 2);
-        eduiReset();
-        edmanReset();
-        edcamReset();
+        fwtest::ResetFramework();
         Recording().clear();
         eduiSetDrawTrace(Record);
         std::memset(static_cast<void *>(&pad_), 0, sizeof pad_);
@@ -51,9 +50,7 @@ class Toolkit : public zotest::Fonts {
     }
     void TearDown() override {
         edmanClose();
-        edmanReset();
-        eduiReset();
-        edcamReset();
+        fwtest::ResetFramework();
         Fonts::TearDown();
     }
     // One frame with these buttons held (pressed: those not held last frame).

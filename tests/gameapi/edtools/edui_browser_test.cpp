@@ -9,6 +9,7 @@
 #include "edtools_fixture.h"
 #include "fatal_trap.h"
 #include "zoerror.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ TEST_F(Browser, TheCapacityCutsTheListingWithAMessage) {
         Press(ZOPAD_TRIANGLE);
         eduiMenuDestroy(root_);
         root_ = nullptr;
-        eduiReset(); // a fresh table for the next capacity
+        fwtest::ResetFramework(); // a fresh table for the next capacity
     }
 }
 

@@ -24,6 +24,7 @@
 #include "zofile.h"
 #include "zogscn.h"
 #include "zotrig.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -66,9 +67,7 @@ class Part : public testing::Test {
   protected:
     void SetUp() override {
         ZoTrigInit();
-        PartReset();
-        edfileReset();
-        edbitsReset();
+        fwtest::ResetFramework();
         buffer_.assign(200 * sizeof(PartInstance) + 32, 0);
         top_ = (uint32_t(uintptr_t(buffer_.data())) + 15) & ~15u;
         InitParts(110, &top_, top_ + 150 * sizeof(PartInstance));
@@ -88,9 +87,7 @@ class Part : public testing::Test {
         world_ = nullptr;
         if (physics_.size())
             KovoMemInit(nullptr, 0);
-        PartReset();
-        edfileReset();
-        edbitsReset();
+        fwtest::ResetFramework();
         ZoErrorStatus = 0;
         for (const char *n : {"G.PAR", "L.PAR", "OUT.PAR", "T.PAR"})
             std::remove(HostPath(n).c_str());

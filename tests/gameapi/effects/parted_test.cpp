@@ -30,6 +30,7 @@
 #include "zoqfnt.h"
 #include "zorndr.h"
 #include "zotrig.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -66,18 +67,10 @@ class PartEditor : public zotest::FrameSystem {
         font_ = static_cast<uint8_t *>(ZO_MALLOC(kFontBytes));
         uint8_t *cursor = font_;
         ZoQFntInitDefault(&cursor, font_ + kFontBytes);
-        eduiReset();
-        edmanReset();
-        edcamReset();
-        edfileReset();
-        edbitsReset();
-        Audio_Reset();
-        DebrisReset();
-        PtlReset();
+        fwtest::ResetFramework();
         debris_ = static_cast<uint8_t *>(ZO_MALLOC(kDebrisPool));
         uint32_t top = uint32_t(uintptr_t(debris_));
         DebrisInitEx(&top, top + kDebrisPool, nullptr, 0xFFFFFFFFu, "nothing", 32, 32, 64);
-        PartReset();
         instances_.assign(120 * sizeof(PartInstance) + 32, 0);
         uint32_t itop = (uint32_t(uintptr_t(instances_.data())) + 15) & ~15u;
         InitParts(110, &itop, itop + 110 * sizeof(PartInstance));
@@ -88,15 +81,7 @@ class PartEditor : public zotest::FrameSystem {
         PartEdEnter();
     }
     void TearDown() override {
-        PartReset();
-        PtlReset();
-        DebrisReset();
-        Audio_Reset();
-        eduiReset();
-        edmanReset();
-        edcamReset();
-        edfileReset();
-        edbitsReset();
+        fwtest::ResetFramework();
         ZO_FREE(debris_);
         ZoQFntShutdown();
         ZO_FREE(font_);
@@ -466,7 +451,7 @@ TEST_F(PartEditor, CopyTypeNamesTheCopyAfterItsSource) {
                           {"FifteenCharName", "FifteenCharN001"},
                           {"SixteenCharNames", "SixteenCharN001"}};
     for (const Case &c : cases) {
-        PartReset();
+        PartReset(); // reset under test: the particles alone start again
         std::vector<uint8_t> pool(8 * sizeof(PartInstance) + 32);
         uint32_t top = (uint32_t(uintptr_t(pool.data())) + 15) & ~15u;
         InitParts(4, &top, top + 4 * sizeof(PartInstance));
@@ -484,7 +469,7 @@ TEST_F(PartEditor, CopyTypeNamesTheCopyAfterItsSource) {
         EXPECT_EQ(PartTypeCount(), 2);
         EXPECT_EQ(PartEdMenu("Data Menu"), nullptr);
         Back();
-        PartReset();
+        PartReset(); // reset under test: the particles alone start again
     }
 }
 
@@ -538,7 +523,7 @@ TEST_F(PartEditor, MoveTypeSwitchesItsListAndTheItemsLabel) {
     EXPECT_NE(Item(PartEdMenu("Data Menu"), "Move Type to Level List"), nullptr);
     Back();
     Back();
-    PartReset();
+    PartReset(); // reset under test: the particles alone start again
     PartEdInit();
     OpenMain();
     Choose("Data Menu...");
@@ -1077,8 +1062,8 @@ TEST_F(PartEditorDebris, AnEditedTypeSavesAndLoadsBack) {
     ASSERT_EQ(PtlWriteFile("host0:EDITED.PTL", PTL_LIST_GENERAL), 1);
     const DebrisType edited = *type_;
     DebrisKeyKill(&PartGetEmitter(emitter_)->editorKey);
-    PtlReset();
-    DebrisReset();
+    PtlReset();    // reset under test: the particles alone start again
+    DebrisReset(); // reset under test: the particles alone start again
     uint32_t top = uint32_t(uintptr_t(debris_));
     DebrisInitEx(&top, top + kDebrisPool, nullptr, 0xFFFFFFFFu, "nothing", 32, 32, 64);
     ASSERT_GE(PtlReadFile("host0:EDITED.PTL", PTL_LIST_GENERAL, nullptr), 0);

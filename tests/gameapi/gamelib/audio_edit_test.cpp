@@ -15,6 +15,7 @@
 #include "tests/common/qfnt_fixture.h"
 #include "zopad.h"
 #include "zopadbuttons.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -57,9 +58,7 @@ class SoundEditor : public zotest::Fonts {
   protected:
     void SetUp() override {
         Fonts::SetUp();
-        Audio_Reset();
-        eduiReset();
-        edcamReset();
+        fwtest::ResetFramework();
         played.clear();
         initExCalls = 0;
         Audio_SetEngine(&kEngine);
@@ -74,8 +73,7 @@ class SoundEditor : public zotest::Fonts {
         SfxEd_Enter();
     }
     void TearDown() override {
-        Audio_Reset(); // frees the editor's menus
-        eduiReset();
+        fwtest::ResetFramework(); // frees the editor's menus
         Fonts::TearDown();
     }
     int Frame(uint32_t held) {
@@ -329,7 +327,7 @@ TEST_F(SoundEditor, SaveDataWritesTheTableThatLoadsBack) {
     EXPECT_EQ(eduiMenuDeepest(SfxEd_Menu("Edit sound")), SfxEd_Menu("Edit sound"));
     const std::string saved = zotest::ReadHostFile("AUDIO/AUDIO.CFG");
     ASSERT_FALSE(saved.empty());
-    Audio_Reset();
+    fwtest::ResetFramework();
     Audio_SetEngine(&kEngine);
     zotest::WriteHostFile("audio.cfg", saved);
     top_ = uint32_t(reinterpret_cast<uintptr_t>(pool_));

@@ -9,6 +9,7 @@
 #include "gameapi/gamelib/audio.h"
 #include "tests/common/fatal_trap.h"
 #include "zocamera.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ const char kCfg[] = "Audio 1.0\n"
 class AudioTest : public testing::Test {
   protected:
     void SetUp() override {
-        Audio_Reset();
+        fwtest::ResetFramework();
         calls.clear();
         log.clear();
         engineNear = 10;
@@ -120,7 +121,7 @@ class AudioTest : public testing::Test {
         ZoCameraGetCurrentCopy(&savedCam_);
     }
     void TearDown() override {
-        Audio_Reset();
+        fwtest::ResetFramework();
         *ZoCameraGetCurrent() = savedCam_;
     }
     void Load(const std::string &text) {
@@ -174,7 +175,7 @@ TEST_F(AudioTest, SaveThenReloadGivesTheSameTable) {
     Audio_SaveConfigAs("host0:saved.cfg");
     std::string saved = zotest::ReadHostFile("SAVED.CFG"); // the device names files in capitals
     EXPECT_NE(saved.find("Group \"g\" \"g1\" \"g2\"\n"), std::string::npos);
-    Audio_Reset();
+    fwtest::ResetFramework();
     Audio_SetEngine(&kEngine);
     Load(saved);
     ASSERT_EQ(Audio_GetNumSfx(), static_cast<int>(before.size()));

@@ -17,6 +17,7 @@
 #include "ptlfile.h"
 #include "zomem.h"
 #include "zorndr.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -34,17 +35,13 @@ class DebrisPicture : public zotest::FrameSystem {
             zotools::WritePtlFile(zotools::SampleGeneralTypes(), false);
         zotest::WriteHostFile("GENERAL.PTL", std::string(ptl.begin(), ptl.end()));
         pool_ = static_cast<uint8_t *>(ZO_MALLOC(kPool));
-        DebrisReset();
-        PtlReset();
-        edfileReset();
+        fwtest::ResetFramework();
         uint32_t top = uint32_t(reinterpret_cast<uintptr_t>(pool_));
         DebrisInitEx(&top, top + kPool, nullptr, 0xFFFFFFFFu, "host0:particle", 32, 16, 16);
         PtlReadFile("host0:general.ptl", PTL_LIST_GENERAL, nullptr);
     }
     void TearDown() override {
-        PtlReset();
-        DebrisReset();
-        edfileReset();
+        fwtest::ResetFramework();
         ZO_FREE(pool_);
         FrameSystem::TearDown();
     }

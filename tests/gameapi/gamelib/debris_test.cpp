@@ -13,6 +13,7 @@
 #include "view_camera.h"
 #include "zoapi.h"
 #include "zomem.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -38,11 +39,11 @@ class Debris : public zotest::MtlSystem {
         MtlSystem::SetUp();
         camera_ = zotest::ViewCameraUp();
         pool_ = static_cast<uint8_t *>(ZO_MALLOC(kPoolBytes));
-        DebrisReset();
+        fwtest::ResetFramework();
         Init(256);
     }
     void TearDown() override {
-        DebrisReset();
+        fwtest::ResetFramework();
         ZO_FREE(pool_);
         zotest::ViewCameraDown(camera_);
         MtlSystem::TearDown();
@@ -399,11 +400,11 @@ TEST_F(Debris, UpdateEmitsAtTheStepAndChunksGoBackThroughTheRecords) {
 
 TEST_F(Debris, TheStepIsAFiftiethInVideoMode3) {
     ZoVideoSetMode(3);
-    DebrisReset();
+    fwtest::ResetFramework();
     Init(256);
     EXPECT_FLOAT_EQ(DebrisStep(), 0.02f);
     ZoVideoSetMode(2);
-    DebrisReset();
+    fwtest::ResetFramework();
     Init(256);
     EXPECT_FLOAT_EQ(DebrisStep(), 1.0f / 60.0f);
 }

@@ -25,6 +25,7 @@
 #include "zopadbuttons.h"
 #include "zospecial.h"
 #include "zotrig.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -41,13 +42,9 @@ class Anims : public zotest::MtlSystem {
         ZoTrigInit();
         pool_ = static_cast<uint8_t *>(ZO_MALLOC(kPool));
         uint32_t top = uint32_t(reinterpret_cast<uintptr_t>(pool_));
-        DebrisReset();
+        fwtest::ResetFramework();
         DebrisInitEx(&top, top + kPool, nullptr, 0xFFFFFFFFu, "nothing", 16, 16, 64);
-        edfileReset();
-        edbitsReset();
-        edcamReset();
-        edmanViewReset();
-        edanimReset();
+        fwtest::ResetFramework();
         edmanSetRefPoint(nullptr);
         for (int i = 0; i < kSpecials; i++) {
             specials_[i] = ZoSpecialRec{};
@@ -72,12 +69,7 @@ class Anims : public zotest::MtlSystem {
         edSetLevelScene(&scene_);
     }
     void TearDown() override {
-        edanimReset();
-        edbitsReset();
-        edcamReset();
-        edmanViewReset();
-        edfileReset();
-        DebrisReset();
+        fwtest::ResetFramework();
         ZO_FREE(pool_);
         std::remove((zotest::HostRoot() + "/TEST.ANM").c_str());
         std::remove((zotest::HostRoot() + "/OUT.ANM").c_str());
@@ -148,7 +140,7 @@ TEST_F(Anims, OlderVersions) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.version);
         SCOPED_TRACE(c.rate);
-        edanimReset();
+        fwtest::ResetFramework();
         AnmDesc d = Desc("Wheel");
         AnmParticle p;
         p.name = "spark", p.rate = c.rate, p.tiltZ = -9;
@@ -178,7 +170,7 @@ TEST_F(Anims, ReadingFillsOnlyWhatIsFreeAndCountsOnlyPlacedRecords) {
     // Bad files: too new, missing, cut inside a record, counts beyond the tables.
     EXPECT_EQ(Read(zotools::AnmFile({Desc("Fan")}, 7)), -1);
     EXPECT_EQ(edanimReadFile("host0:NONE.ANM", &scene_), -1);
-    edanimReset();
+    fwtest::ResetFramework();
     AnmDesc big = Desc("Fan");
     big.particleCount = 11;
     big.soundCount = 9;

@@ -14,17 +14,18 @@
 #include "zorndr2d.h"
 #include "zospecial.h"
 #include "zotrig.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
 class Edbits : public testing::Test {
   protected:
     void SetUp() override {
-        edbitsReset();
+        fwtest::ResetFramework();
         ZoTrigInit();
     }
     void TearDown() override {
-        edbitsReset();
+        fwtest::ResetFramework();
         ZoErrorStatus = 0;
     }
     static std::string Grass() {

@@ -22,6 +22,7 @@
 #include "zopadbuttons.h"
 #include "zospecial.h"
 #include "zotrig.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -59,12 +60,7 @@ class GrassEditor : public zotest::Fonts {
         Fonts::TearDown();
     }
     static void Clear() {
-        edgraEditorReset();
-        edgraReset();
-        edbitsReset();
-        edfileReset();
-        eduiReset();
-        edcamReset();
+        fwtest::ResetFramework();
         ZoWindStateReset();
         ZoObjectStateReset();
     }

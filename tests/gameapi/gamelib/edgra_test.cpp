@@ -20,6 +20,7 @@
 #include "zoplane.h"
 #include "zotrig.h"
 #include "zospecial.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -29,9 +30,7 @@ class Grass : public ::testing::Test {
   protected:
     void SetUp() override {
         ZoTrigInit();
-        edgraReset();
-        edbitsReset();
-        edfileReset();
+        fwtest::ResetFramework();
         ZoWindStateReset();
         ZoObjectStateReset();
         raw_ = static_cast<uint8_t *>(ZO_MALLOC(kPool + 16));
@@ -48,9 +47,7 @@ class Grass : public ::testing::Test {
         edSetLevelScene(&scene_);
     }
     void TearDown() override {
-        edgraReset();
-        edbitsReset();
-        edfileReset();
+        fwtest::ResetFramework();
         ZoWindStateReset();
         ZoObjectStateReset();
         ZO_FREE(raw_);
@@ -96,7 +93,7 @@ TEST_F(Grass, SetupCarvesClumpsTablesFlagsThenTheServices) {
     uint32_t small = start_;
     zotest::FatalTrap trap;
     zotest::ConsoleCapture out;
-    edgraReset();
+    fwtest::ResetFramework();
     edgraSetup(&small, start_ + 100, 512, 32, 64);
     EXPECT_EQ(trap.count(), 1);
     EXPECT_NE(out.text().find("edgraSetup - Buffer is too small by"), std::string::npos);

@@ -23,6 +23,7 @@
 #include "zopadbuttons.h"
 #include "zospecial.h"
 #include "zotrig.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -38,11 +39,7 @@ class ObjectEditor : public zotest::MtlSystem {
     void SetUp() override {
         MtlSystem::SetUp();
         ZoTrigInit();
-        edfileReset();
-        edbitsReset();
-        edcamReset();
-        eduiReset();
-        edobjtReset();
+        fwtest::ResetFramework();
         for (int i = 0; i < 2; i++) {
             specials_[i] = ZoSpecialRec{};
             specials_[i].name = kNames[i];
@@ -62,11 +59,7 @@ class ObjectEditor : public zotest::MtlSystem {
     void TearDown() override {
         edobjtExit();
         edobjtDeleteAll();
-        edobjtReset();
-        eduiReset();
-        edcamReset();
-        edbitsReset();
-        edfileReset();
+        fwtest::ResetFramework();
         std::remove((zotest::HostRoot() + "/LEV.OBJ").c_str());
         MtlSystem::TearDown();
     }

@@ -21,6 +21,7 @@
 #include "zomem.h"
 #include "zospecial.h"
 #include "zotrig.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -38,11 +39,9 @@ class Objects : public zotest::MtlSystem {
         uint32_t top = uint32_t(reinterpret_cast<uintptr_t>(pool_));
         const uint32_t end = top + kPool;
         ZoAnimInit(1, &top, end);
-        DebrisReset();
+        fwtest::ResetFramework();
         DebrisInitEx(&top, end, nullptr, 0xFFFFFFFFu, "nothing", 16, 16, 64);
-        edfileReset();
-        edbitsReset();
-        edobjtReset();
+        fwtest::ResetFramework();
         edmanSetRefPoint(nullptr);
         for (int i = 0; i < kSpecials; i++) {
             specials_[i] = ZoSpecialRec{};
@@ -61,11 +60,9 @@ class Objects : public zotest::MtlSystem {
     }
     void TearDown() override {
         edobjtDeleteAll();
-        edobjtReset();
-        edbitsReset();
-        edfileReset();
+        fwtest::ResetFramework();
         std::memset(DebrisSwitchTable(), 0, OBJT_SWITCH_COUNT);
-        DebrisReset();
+        fwtest::ResetFramework();
         ZO_FREE(pool_);
         std::remove((zotest::HostRoot() + "/OBJ.DAT").c_str());
         std::remove((zotest::HostRoot() + "/OUT.DAT").c_str());

@@ -18,6 +18,7 @@
 #include "zopadbuttons.h"
 #include "zoprelit.h"
 #include "zotrig.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -31,10 +32,7 @@ class Prelit : public zotest::MtlSystem {
     void SetUp() override {
         MtlSystem::SetUp();
         ZoTrigInit();
-        edbitsReset();
-        edcamReset();
-        eduiReset();
-        edprelitReset();
+        fwtest::ResetFramework();
         lights_[0] = ZoPrelitLight{};
         lights_[0].direction[0] = 1.0f;
         lights_[0].intensity = 1.0f;
@@ -55,10 +53,7 @@ class Prelit : public zotest::MtlSystem {
     }
     void TearDown() override {
         edprelitLeave();
-        edprelitReset();
-        eduiReset();
-        edcamReset();
-        edbitsReset();
+        fwtest::ResetFramework();
         std::remove((zotest::HostRoot() + "/TEST.LIT").c_str());
         MtlSystem::TearDown();
     }

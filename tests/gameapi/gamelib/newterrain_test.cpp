@@ -11,6 +11,7 @@
 #include "gameapi/gamelib/NewTerrain.h"
 #include "kdtfile.h"
 #include "tests/gameapi/KovoSDK/kdterrain_fixture.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -19,10 +20,7 @@ using zotools::KdtFace;
 // A terrain made current for one test.
 class NewTerrainTest : public testing::Test {
   protected:
-    void TearDown() override {
-        NewTerrainReset();
-        KovoResetHooks();
-    }
+    void TearDown() override { fwtest::ResetFramework(); }
     void Use(const std::vector<KdtFace> &faces) {
         loaded_ = std::make_unique<kovotest::LoadedTerrain>(zotools::WriteKdTerrain(faces));
         ASSERT_NE(loaded_->data, nullptr);

@@ -9,13 +9,14 @@
 #include "gameapi/gamelib/platsearch.h"
 #include "gameapi/gamelib/searchtree.h"
 #include "zoerror.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
 class PlatSearchTest : public testing::Test {
   protected:
     void TearDown() override {
-        PlatSearchStateReset();
+        fwtest::ResetFramework();
         ZoErrorStatus = 0;
     }
     // A platform of half size h around c.
@@ -49,7 +50,7 @@ TEST_F(PlatSearchTest, TheBoxIsCentrePlusRadiusOrTheTwoOffsets) {
     EXPECT_EQ(b.max.x, 14);
     EXPECT_EQ(b.max.y, 25);
     EXPECT_EQ(b.max.z, 36);
-    PlatSearchReset();
+    PlatSearchReset(); // reset under test: a new frame's list
     EXPECT_EQ(PlatSearchData.count, 0);
     EXPECT_EQ(PlatSearchData.cursor, &PlatSearchData.records[0]);
 }
@@ -157,7 +158,7 @@ TEST_F(PlatSearchTest, TheSweepKeepsTheEndsOfThePlatformsStillAddedSortedByX) {
         xs.push_back(PlatSearchData.ends[i].x);
     EXPECT_EQ(xs, (std::vector<float>{-1, 4, 6, 1, 9, 11}));
     // Next frame platform 1 is gone and 3 has moved.
-    PlatSearchReset();
+    PlatSearchReset(); // reset under test: a new frame's list
     Add(2, {0, 0, 0});
     Add(3, {12, 0, 0});
     PlatSearchControl(2);
@@ -184,8 +185,8 @@ TEST_F(PlatSearchTest, OneBubblePassPerPreparation) {
     Add(1, {0, 0, 0}, {0, 0, 0});
     Add(2, {1, 0, 0}, {0, 0, 0});
     Add(3, {2, 0, 0}, {0, 0, 0});
-    PlatSearchControl(2); // x order: 1 1 2 2 3 3 at 0 0 1 1 2 2
-    PlatSearchReset();
+    PlatSearchControl(2);         // x order: 1 1 2 2 3 3 at 0 0 1 1 2 2
+    PlatSearchReset();            // reset under test: a new frame's list
     Add(1, {5, 0, 0}, {0, 0, 0}); // jumps to the far end
     Add(2, {1, 0, 0}, {0, 0, 0});
     Add(3, {-5, 0, 0}, {0, 0, 0}); // jumps to the start
@@ -203,7 +204,7 @@ TEST_F(PlatSearchTest, AWholeNewSetOfPlatformsReplacesTheOldEnds) {
         Add(uint16_t(i), {float(i), 0, 0});
     PlatSearchControl(2);
     EXPECT_EQ(PlatSearchData.endCount, 200);
-    PlatSearchReset();
+    PlatSearchReset(); // reset under test: a new frame's list
     for (int i = 0; i < PLATSEARCH_PLATFORMS; ++i)
         Add(uint16_t(1000 + i), {float(i), 0, 0});
     PlatSearchControl(2);
@@ -258,7 +259,7 @@ class SearchTreeSplits : public SearchTreeTest, public testing::WithParamInterfa
 // Each case puts a different platform low for each axis the split could take.
 TEST_P(SearchTreeSplits, TheRootSplitsWhereTheMinimumCornersSpreadMost) {
     const SplitCase &c = GetParam();
-    SearchTreeReset();
+    SearchTreeReset(); // reset under test: a new tree
     SearchTreeNode *root = SearchTreeBuild(List({c.a, c.b}));
     ASSERT_EQ(root, &SearchTreeData.nodes[0]);
     EXPECT_EQ(SearchTreeData.count, 3);
@@ -319,7 +320,7 @@ TEST_F(SearchTreeTest, TooManyNodesOnlyFromAListLongerThanTheTable) {
     std::vector<ZoVec> mins;
     for (int i = 0; i < PLATSEARCH_RECORDS; ++i)
         mins.push_back({float(i), float(i % 7), float(i % 3)});
-    SearchTreeReset();
+    SearchTreeReset(); // reset under test: a new tree
     ASSERT_NE(SearchTreeBuild(List(mins)), nullptr);
     EXPECT_EQ(trap.count(), 0);
     EXPECT_EQ(SearchTreeData.count, 2 * PLATSEARCH_RECORDS - 1);
@@ -328,7 +329,7 @@ TEST_F(SearchTreeTest, TooManyNodesOnlyFromAListLongerThanTheTable) {
     EXPECT_EQ(SearchTreeQuery(results, &lo, &hi), PLATSEARCH_RECORDS);
 
     mins.push_back({200, 0, 0});
-    SearchTreeReset();
+    SearchTreeReset(); // reset under test: a new tree
     SearchTreeBuild(List(mins));
     EXPECT_GE(trap.count(), 1);
     EXPECT_NE(out.text().find("Too many nodes needed"), std::string::npos);
@@ -340,7 +341,7 @@ TEST_F(SearchTreeTest, TheQueryVisitsOnlyOverlappingBoxes) {
     std::vector<ZoVec> mins;
     for (int i = 0; i < 16; ++i)
         mins.push_back({float(i % 4) * 10, 0, float(i / 4) * 10});
-    SearchTreeReset();
+    SearchTreeReset(); // reset under test: a new tree
     SearchTreeBuild(List(mins, 2));
     uint16_t results[PLATSEARCH_RESULTS];
     struct {
@@ -363,7 +364,7 @@ TEST_F(PlatSearchTest, TheStateResetPutsEveryRecordBack) {
     Add(2, {5, 0, 0});
     PlatSearchControl(2);
     PlatSearchControl(3);
-    PlatSearchStateReset();
+    fwtest::ResetFramework();
     EXPECT_EQ(PlatSearchData.count, 0);
     EXPECT_EQ(PlatSearchData.cursor, &PlatSearchData.records[0]);
     EXPECT_EQ(PlatSearchData.endCount, 0);

@@ -26,6 +26,7 @@
 #include "zopadbuttons.h"
 #include "zorndr2d.h"
 #include "zotrig.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -56,16 +57,7 @@ class Positioner : public zotest::Fonts {
         ZO_FREE(pool_);
         Fonts::TearDown();
     }
-    static void Clear() {
-        ptleditReset();
-        PtlReset();
-        DebrisReset();
-        edfileReset();
-        edbitsReset();
-        eduiReset();
-        edcamReset();
-        Audio_Reset();
-    }
+    static void Clear() { fwtest::ResetFramework(); }
     void Level(const std::vector<PtlTypeDesc> &types, const std::vector<PtlEmitterDesc> &e) {
         const std::vector<uint8_t> b = zotools::WritePtlFile(types, true, e);
         zotest::WriteHostFile("LEVEL.PTL", std::string(b.begin(), b.end()));

@@ -15,6 +15,7 @@
 #include "ptlfile.h"
 #include "tests/common/fatal_trap.h"
 #include "zomem.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -68,18 +69,12 @@ class PtlFile : public zotest::MtlSystem {
     void SetUp() override {
         MtlSystem::SetUp();
         pool_ = static_cast<uint8_t *>(ZO_MALLOC(kPool));
-        DebrisReset();
-        PtlReset();
-        edfileReset();
-        Audio_Reset();
+        fwtest::ResetFramework();
         uint32_t top = uint32_t(reinterpret_cast<uintptr_t>(pool_));
         DebrisInitEx(&top, top + kPool, nullptr, 0xFFFFFFFFu, "nothing", 32, 16, 310);
     }
     void TearDown() override {
-        Audio_Reset();
-        edfileReset();
-        PtlReset();
-        DebrisReset();
+        fwtest::ResetFramework();
         ZO_FREE(pool_);
         MtlSystem::TearDown();
     }
@@ -131,8 +126,7 @@ TEST_F(PtlFile, MaximumThinningOfVersion36IsRaised) {
     std::string file = Str(zotools::WritePtlFile({t}, false));
     ASSERT_EQ(Read(file, PTL_LIST_GENERAL), 0);
     EXPECT_FLOAT_EQ(Found("Thin")->maxThinning, 2.5f);
-    DebrisReset();
-    PtlReset();
+    fwtest::ResetFramework();
     uint32_t top = uint32_t(reinterpret_cast<uintptr_t>(pool_));
     DebrisInitEx(&top, top + kPool, nullptr, 0xFFFFFFFFu, "nothing", 32, 16, 310);
     file[0] = 36;
@@ -188,8 +182,7 @@ TEST_F(PtlFile, SoundsByNameBeyondFourAreDroppedAndUnknownOnesAreNone) {
     const std::string out = Written(PTL_LIST_GENERAL);
     EXPECT_EQ(out.size(), 8u + 989u * 2 + 24u * 3); // three sounds go back
     // Six sounds in the file: two are read and dropped, the next type reads right.
-    PtlReset();
-    DebrisReset();
+    fwtest::ResetFramework();
     uint32_t top2 = uint32_t(reinterpret_cast<uintptr_t>(pool_));
     DebrisInitEx(&top2, top2 + kPool, nullptr, 0xFFFFFFFFu, "nothing", 32, 16, 310);
     PtlTypeDesc many = t;

@@ -16,6 +16,7 @@
 #include "ptlfile.h"
 #include "zomem.h"
 #include "zorndr2d.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -27,18 +28,12 @@ class PtlList : public zotest::MtlSystem {
     void SetUp() override {
         MtlSystem::SetUp();
         pool_ = static_cast<uint8_t *>(ZO_MALLOC(kPool));
-        DebrisReset();
-        PtlReset();
-        edfileReset();
-        Audio_Reset();
+        fwtest::ResetFramework();
         uint32_t top = uint32_t(reinterpret_cast<uintptr_t>(pool_));
         DebrisInitEx(&top, top + kPool, nullptr, 0xFFFFFFFFu, "nothing", 32, 32, 64);
     }
     void TearDown() override {
-        Audio_Reset();
-        edfileReset();
-        PtlReset();
-        DebrisReset();
+        fwtest::ResetFramework();
         ZO_FREE(pool_);
         std::remove((zotest::HostRoot() + "/LEVEL.PTL").c_str());
         std::remove((zotest::HostRoot() + "/GENERAL.PTL").c_str());

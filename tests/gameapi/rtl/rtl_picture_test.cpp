@@ -22,6 +22,7 @@
 #include "zorndr.h"
 #include "zotrig.h"
 #include "ps2video.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ class RtlPicture : public zotest::FrameSystem {
     RtlPicture() : FrameSystem(kW, kH, true) {}
     void SetUp() override {
         FrameSystem::SetUp();
-        rtlReset();
+        fwtest::ResetFramework();
         // In the machine's memory, where the DMA reads the object's packets.
         pool_ = static_cast<uint8_t *>(ZO_MALLOC(kPool));
         ZoTrigInit();
@@ -61,7 +62,7 @@ class RtlPicture : public zotest::FrameSystem {
             ZoHGobjDestroy(obj_);
         std::remove((zotest::HostRoot() + "/lit.ghg").c_str());
         std::remove((zotest::HostRoot() + "/pic.rtl").c_str());
-        rtlReset();
+        fwtest::ResetFramework();
         ZoAnimDefaultBuffer = nullptr;
         ZO_FREE(pool_);
         FrameSystem::TearDown();

@@ -8,6 +8,7 @@
 #include "fatal_trap.h"
 #include "gameapi/rtl/rtl.h"
 #include "rtlfile.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -18,14 +19,14 @@ uint32_t Addr(const void *p) {
 class Rtl : public testing::Test {
   protected:
     void SetUp() override {
-        rtlReset();
+        fwtest::ResetFramework();
         pool_.assign(64 * 1024, 0);
         top_ = Addr(pool_.data());
         end_ = top_ + uint32_t(pool_.size());
     }
     void TearDown() override {
         std::remove((zotest::HostRoot() + "/" + name_).c_str());
-        rtlReset();
+        fwtest::ResetFramework();
     }
     void Write(const std::vector<uint8_t> &bytes) {
         zotest::WriteHostFile(name_, std::string(bytes.begin(), bytes.end()));
@@ -331,7 +332,7 @@ TEST_F(Rtl, UserIdNamesAreSixteen) {
     rtlSetUserIdName(-1, "Nothing");
     EXPECT_STREQ(rtlGetUserIdName(3), "Gate");
     EXPECT_EQ(rtlGetUserIdName(16), nullptr);
-    rtlReset();
+    fwtest::ResetFramework();
     EXPECT_STREQ(rtlGetUserIdName(3), "ID 3");
 }
 

@@ -11,6 +11,7 @@
 #include "gameapi/edtools/edfile.h"
 #include "gameapi/rtl/rtl.h"
 #include "rtlfile.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -24,16 +25,14 @@ const float kRates[6] = {1.0f, 4.0f, 0.25f, 0.5f, 1.9f, 0.0f};
 class Burnouts : public testing::Test {
   protected:
     void SetUp() override {
-        rtlReset();
-        edfileReset();
+        fwtest::ResetFramework();
         pool_.assign(16 * 1024, 0);
         top_ = Addr(pool_.data());
         end_ = top_ + uint32_t(pool_.size());
     }
     void TearDown() override {
         std::remove((zotest::HostRoot() + "/" + name_).c_str());
-        edfileReset();
-        rtlReset();
+        fwtest::ResetFramework();
     }
     void Write(const std::vector<uint8_t> &bytes) {
         zotest::WriteHostFile(name_, std::string(bytes.begin(), bytes.end()));

@@ -17,6 +17,7 @@
 #include "zocamera.h"
 #include "zopad.h"
 #include "zopadbuttons.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -32,9 +33,7 @@ class LightEditor : public zotest::Fonts {
   protected:
     void SetUp() override {
         Fonts::SetUp();
-        rtlReset();
-        eduiReset();
-        edcamReset();
+        fwtest::ResetFramework();
         std::memset(setMemory, 0, sizeof setMemory);
         TheSet()->version = RTL_VERSION;
         for (RtlLight &l : TheSet()->lights)
@@ -52,9 +51,7 @@ class LightEditor : public zotest::Fonts {
     }
     void TearDown() override {
         d_->leave();
-        rtlReset();
-        eduiReset();
-        edcamReset();
+        fwtest::ResetFramework();
         rtlEditorSetLevel(nullptr, nullptr);
         Fonts::TearDown();
     }

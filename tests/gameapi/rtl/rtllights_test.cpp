@@ -6,19 +6,20 @@
 #include <vector>
 
 #include "gameapi/rtl/rtl.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
 class RtlLights : public testing::Test {
   protected:
     void SetUp() override {
-        rtlReset();
+        fwtest::ResetFramework();
         set_ = new RtlLightSet{};
         rtlClearLights(&rec_, 1);
     }
     void TearDown() override {
         delete set_;
-        rtlReset();
+        fwtest::ResetFramework();
     }
     RtlLight &Add(uint8_t type, float x, float radius, float falloff, float red = 1.0f) {
         RtlLight &l = set_->lights[count_++];

@@ -11,6 +11,7 @@
 #include "parfile.h"
 #include "tests/zo2api/gamelib/cutscene_fixture.h"
 #include "zomemblk.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ class VfxCutscene : public cuttest::CutScene {
   protected:
     void SetUp() override {
         CutScene::SetUp();
-        VFX_Reset();
+        fwtest::ResetFramework();
         vpool_ = static_cast<uint8_t *>(ZO_MALLOC(kVfxPool));
         top_ = (uint32_t(uintptr_t(vpool_)) + 15) & ~15u;
         end_ = top_ + kVfxPool - 16;
@@ -40,7 +41,7 @@ class VfxCutscene : public cuttest::CutScene {
         VFX_SetHook(VFX_HOOK_CUTSCENE_GET, reinterpret_cast<VfxHookFn>(CutGet));
     }
     void TearDown() override {
-        VFX_Reset();
+        fwtest::ResetFramework();
         ZO_FREE(vpool_);
         gImage = nullptr;
         CutScene::TearDown();

@@ -31,6 +31,7 @@
 #include "zomem.h"
 #include "zopad.h"
 #include "zopadbuttons.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -67,14 +68,7 @@ class VfxEditor : public zotest::Fonts {
     void SetUp() override {
         Fonts::SetUp();
         camera_ = zotest::ViewCameraUp();
-        VFX_Reset();
-        PartReset();
-        DebrisReset();
-        PtlReset();
-        edfileReset();
-        Audio_Reset();
-        eduiReset();
-        edmanReset();
+        fwtest::ResetFramework();
         pool_ = static_cast<uint8_t *>(ZO_MALLOC(kPool));
         debris_ = static_cast<uint8_t *>(ZO_MALLOC(kDebris));
         uint32_t d = (uint32_t(uintptr_t(debris_)) + 15) & ~15u;
@@ -89,14 +83,7 @@ class VfxEditor : public zotest::Fonts {
             pad_.raw[i] = 128;
     }
     void TearDown() override {
-        VFX_Reset();
-        PartReset();
-        PtlReset();
-        DebrisReset();
-        Audio_Reset();
-        edfileReset();
-        eduiReset();
-        edmanReset();
+        fwtest::ResetFramework();
         ZO_FREE(pool_);
         ZO_FREE(debris_);
         ZoErrorStatus = 0;
@@ -346,7 +333,7 @@ TEST_F(VfxEditor, RenameRefusesAnotherVfxsNameAndKeepsTheOldOnEmpty) {
     EXPECT_STREQ(VfxEd.current->name, "Delta");
     // Saved and read again, every description is still there.
     ASSERT_EQ(VFX_SaveData("host0:VFX.CFG"), 1);
-    VFX_Reset();
+    fwtest::ResetFramework();
     top_ = (uint32_t(uintptr_t(pool_)) + 15) & ~15u;
     VFX_Init(&top_, end_, 20, 4096);
     ASSERT_EQ(LoadVFXData("host0:VFX.CFG", &top_, end_, 1), 1);
@@ -534,7 +521,7 @@ TEST_F(VfxEditor, SaveWritesVfxCfgAndItsBackupWhichLoadBack) {
         return all;
     };
     const std::vector<Copy> edited = describe();
-    VFX_Reset();
+    fwtest::ResetFramework();
     top_ = (uint32_t(uintptr_t(pool_)) + 15) & ~15u;
     VFX_Init(&top_, end_, 20, 4096);
     VFX_SetHook(VFX_HOOK_PARAM_COUNT, reinterpret_cast<VfxHookFn>(ParamCount));
@@ -653,8 +640,7 @@ TEST_F(VfxEditor, ScalingAParticleOffersSaveParticlesWhichWritesTheList) {
     Choose("Save Particles");
     EXPECT_EQ(Message(), "Saved OK");
     // The saved list reads back with the scaled type.
-    PtlReset();
-    DebrisReset();
+    fwtest::ResetFramework();
     uint32_t d = (uint32_t(uintptr_t(debris_)) + 15) & ~15u;
     DebrisInitEx(&d, d + kDebris - 16, nullptr, 0xFFFFFFFFu, "nothing", 32, 16, 64);
     ASSERT_GE(PtlReadFile("host0:\\vfxedsave.ptl", PTL_LIST_GENERAL, nullptr), 0);
@@ -720,7 +706,7 @@ TEST_F(VfxEditor, SpecialObjectsTakeAHandleEachUntilFifty) {
         EXPECT_STREQ(Deepest()->title, "Pick Special Obj"); // nothing taken, still open
         EXPECT_EQ(VfxEd.current->keys[0].ref.ptr, &s->specials[before]);
     }
-    VFX_Reset();
+    fwtest::ResetFramework();
     ZoGScnDestroy(scene);
     ZO_FREE(memory);
 }

@@ -26,6 +26,7 @@
 #include "tests/gameapi/KovoSDK/kdterrain_fixture.h"
 #include "zomem.h"
 #include "zorndr.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -54,12 +55,7 @@ class EffectPicture : public zotest::FrameSystem {
                               Bytes(zotools::WritePar(zotools::SampleLevelPartTypes(), {})));
         zotest::WriteHostFile("VFX.CFG", zotools::WriteVfxCfg(zotools::SampleVfx()));
         pool_ = static_cast<uint8_t *>(ZO_MALLOC(kPool));
-        DebrisReset();
-        PtlReset();
-        PartReset();
-        VFX_Reset();
-        edfileReset();
-        edbitsReset();
+        fwtest::ResetFramework();
         uint32_t top = (uint32_t(reinterpret_cast<uintptr_t>(pool_)) + 15) & ~15u;
         const uint32_t end = top + kPool - 16;
         DebrisInitEx(&top, end, nullptr, 0xFFFFFFFFu, "host0:particle", 64, 32, 16);
@@ -87,12 +83,7 @@ class EffectPicture : public zotest::FrameSystem {
         PartTerrSetScene(nullptr, 0);
         delete world_;
         KovoMemInit(nullptr, 0);
-        VFX_Reset();
-        PartReset();
-        PtlReset();
-        DebrisReset();
-        edfileReset();
-        edbitsReset();
+        fwtest::ResetFramework();
         ZO_FREE(pool_);
         FrameSystem::TearDown();
     }

@@ -23,6 +23,7 @@
 #include "view_camera.h"
 #include "zocamera.h"
 #include "zomemblk.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -66,12 +67,7 @@ class Vfx : public zotest::MtlSystem {
   protected:
     void SetUp() override {
         MtlSystem::SetUp();
-        VFX_Reset();
-        PartReset();
-        DebrisReset();
-        PtlReset();
-        edfileReset();
-        Audio_Reset();
+        fwtest::ResetFramework();
         gShake = gBurn = 0.0f;
         gCalls = 0;
         pool_ = static_cast<uint8_t *>(ZO_MALLOC(kPool));
@@ -83,12 +79,7 @@ class Vfx : public zotest::MtlSystem {
         VFX_Init(&top_, end_, 20, 4096);
     }
     void TearDown() override {
-        VFX_Reset();
-        PartReset();
-        PtlReset();
-        DebrisReset();
-        Audio_Reset();
-        edfileReset();
+        fwtest::ResetFramework();
         ZO_FREE(pool_);
         ZO_FREE(debris_);
         ZoErrorStatus = 0;

@@ -33,6 +33,7 @@
 #include "zodlist.h"
 #include "zogscn.h"
 #include "zorndr.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ class LevelPhysics : public zotest::MtlSystem {
         if (scene_)
             ZoGScnDestroy(scene_);
         ZO_FREE(sceneMemory_);
-        KovoResetHooks();
+        fwtest::ResetFramework();
         reported = Unreported();
         KovoMemInit(nullptr, 0);
         ZoErrorStatus = 0;

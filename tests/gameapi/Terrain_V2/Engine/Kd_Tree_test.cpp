@@ -10,6 +10,7 @@
 
 #include "fatal_trap.h"
 #include "kdtree2file.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -78,8 +79,8 @@ const KdCachedQuad *Entry(const uint32_t *list, int i) {
 
 class KdTreeTest : public ::testing::Test {
   protected:
-    void SetUp() override { KdTreeReset(); }
-    void TearDown() override { KdTreeReset(); }
+    void SetUp() override { fwtest::ResetFramework(); }
+    void TearDown() override { fwtest::ResetFramework(); }
 };
 
 TEST_F(KdTreeTest, InitAcceptsVersionTwoOnly) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "gameapi/ai/aisys/aiscript.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace aitest {
 
@@ -95,8 +96,7 @@ void AIScriptTest::SetUp() {
     rows = &seen;
     reportLines = &lines;
     ZoErrorHook = ZoWarningHook = ZoDebugMsgHook = [](const char *l) { reportLines->push_back(l); };
-    AIScriptReset();
-    AISysResetHooks();
+    fwtest::ResetFramework();
     AIScriptSetGameConditions(kConditions);
     AIScriptSetGameActions(kActions);
     memory.assign(1 << 20, 0xCD);
@@ -105,8 +105,7 @@ void AIScriptTest::SetUp() {
 }
 
 void AIScriptTest::TearDown() {
-    AIScriptReset();
-    AISysResetHooks();
+    fwtest::ResetFramework();
     ZoErrorHook = ZoWarningHook = ZoDebugMsgHook = nullptr;
     ZoErrorStatus = 0;
     rows = nullptr;

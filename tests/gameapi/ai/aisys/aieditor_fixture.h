@@ -16,6 +16,7 @@
 #include "ps2video.h"
 #include "zopad.h"
 #include "zopadbuttons.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace aitest {
 
@@ -24,10 +25,7 @@ class AIEditorTest : public AILevelTest {
     void SetUp() override {
         AILevelTest::SetUp();
         ZoVideoInit(640, 224, 0, 0, 2); // the materials' packets read the screen
-        eduiReset();
-        edcamReset();
-        edfileReset();
-        NewTerrainReset();
+        fwtest::ResetFramework();
         record.reset(new AIEditorRecord());
         range.assign(1 << 20, 0);
         uint8_t *start = range.data(), *stop = range.data() + range.size();
@@ -36,11 +34,7 @@ class AIEditorTest : public AILevelTest {
     void TearDown() override {
         if (record->menu)
             aieditor_CloseMenu(nullptr, nullptr);
-        AISysResetHooks();
-        eduiReset();
-        edcamReset();
-        edfileReset();
-        NewTerrainReset();
+        fwtest::ResetFramework();
         std::filesystem::remove_all(zotest::HostRoot() + "/LEVELS");
         AILevelTest::TearDown();
     }

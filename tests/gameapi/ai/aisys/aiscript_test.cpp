@@ -3,6 +3,7 @@
 
 #include "ai_fixture.h"
 #include "gameapi/ai/aisys/aiscript.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace aitest {
 namespace {
@@ -246,7 +247,7 @@ TEST_F(AIScriptTest, PacksAreUsedWhenTheSettingsSaySo) {
     // The pack stays at the buffer's top only while the scripts load.
     EXPECT_LT(cursor, end - 64);
 
-    AIScriptReset();
+    fwtest::ResetFramework();
     AIScriptSetGameConditions(nullptr);
     AISysSetUsePakFiles(0);
     LoadGlobal();
@@ -261,7 +262,7 @@ TEST_F(AIScriptTest, AFileMissingFromThePackIsFatalOnlyWhenAskedFor) {
     EXPECT_TRUE(Saw("Pakfile does not contain b.scp")) << Reports();
     EXPECT_NE(Global("a"), nullptr);
 
-    AIScriptReset();
+    fwtest::ResetFramework();
     AISysSetReportMissingFiles(1);
     LoadGlobal();
     EXPECT_EQ(Fatals(), 1);

@@ -7,6 +7,7 @@
 
 #include "ai_fixture.h"
 #include "ai_world.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace aitest {
 namespace {
@@ -324,7 +325,7 @@ TEST(AIEngineActions, SpeedWordsAreOfferedToTheGameFirst) {
     EngineAction("FollowOpponent")->run(&w.level, &w.ai.inst, &w.ai, words.ptrs.data(), 2, 1, kDt);
     EXPECT_EQ(w.ai.speed_mode, 0x20);
     EXPECT_EQ(w.ai.action_range, 3.0f);
-    AISysResetHooks();
+    fwtest::ResetFramework();
 }
 
 TEST(AIEngineActions, PerceptionDefaultsComeFromTheGameForUnplacedCreatures) {
@@ -334,7 +335,7 @@ TEST(AIEngineActions, PerceptionDefaultsComeFromTheGameForUnplacedCreatures) {
     Words none("");
     EngineAction("SetHearDistance")->run(&w.level, &w.ai.inst, &w.ai, none.ptrs.data(), 0, 1, kDt);
     EXPECT_EQ(w.self.hear_distance, 40.0f);
-    AISysResetHooks();
+    fwtest::ResetFramework();
 }
 
 TEST(AIEngineActions, SetIgnoreAntinodesActsOnTheBodyTheGameNames) {
@@ -354,7 +355,7 @@ TEST(AIEngineActions, SetIgnoreAntinodesActsOnTheBodyTheGameNames) {
     EngineAction("SetIgnoreAntinodes")
         ->run(&w.level, nullptr, nullptr, shortWord.ptrs.data(), 2, 1, kDt);
     EXPECT_FALSE(w.foe.flags & AIBODY_IGNORE_ANTINODES); // "character" alone names nobody
-    AISysResetHooks();
+    fwtest::ResetFramework();
 }
 
 // The rows that work on the running script.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ai_world.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace aitest {
 namespace {
@@ -186,7 +187,7 @@ TEST(AIEngineConditions, IAmTakesTheBodyTheGameNames) {
     EXPECT_EQ(
         row->evaluate(&w.level, &w.ai.inst, &w.playerAI, "boss", row->parse(&w.level, "boss")),
         0.0f);
-    AISysResetHooks();
+    fwtest::ResetFramework();
 }
 
 TEST(AIEngineConditions, MissingRecordsGiveTheirFallbacks) {

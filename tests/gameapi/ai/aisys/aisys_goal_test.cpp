@@ -10,6 +10,7 @@
 #include "gameapi/ai/aisys/aieditor_draw.h"
 #include "pakfile.h"
 #include "zorndr2d.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace aitest {
 namespace {
@@ -111,7 +112,7 @@ TEST(AISysGroupWanderSlot, ASlotMovesOnByTheLeadersDistance) {
     EXPECT_EQ(AISysGroupWanderSlot(f.g, &f.g->slots[0], nullptr, &f.self), 0);
     EXPECT_FLOAT_EQ(f.g->slots[0].pos.z, 3.0f);
     EXPECT_FLOAT_EQ(f.g->slots[0].path_pos.along, 0.3f);
-    AISysResetHooks();
+    fwtest::ResetFramework();
 }
 
 TEST(AISysGroupAlloc, TakesFreeGroupsUntilAllSixteenAreUsed) {
@@ -268,7 +269,7 @@ TEST_F(AIEditorModulesTest, TheNinthModuleIsFatal) {
     EXPECT_EQ(aieditor_Register("X", nullptr, nullptr, nullptr, nullptr), -1);
     EXPECT_EQ(Fatals(), 1);
     EXPECT_TRUE(Saw("aieditor_Register:Too many modules registered. Increase MAXAIEDITORMODULES."));
-    AISysResetHooks();
+    fwtest::ResetFramework();
     EXPECT_EQ(AIEditorModules.num_modules, 0);
 }
 
@@ -344,7 +345,7 @@ TEST(AISysDrawPaths, DrawsOnlyWhenAPathFlagIsSet) {
     AISysDrawPaths(&w.level, nullptr);
     EXPECT_GT(ZoRndrDebugLineCount(), before);
     EXPECT_EQ(ZoRndrDebugLineAt(before)->colour, 0x50505050u);
-    AISysResetHooks();
+    fwtest::ResetFramework();
     EXPECT_EQ(AISysPathDebug.levelPath, 0);
 }
 
@@ -395,7 +396,7 @@ TEST_F(AIEditorCnxTypesTest, TypesRegisterOnceEachAndBadOnesAreFatal) {
     aieditor_RegisterPathCnxType(std::string(64, 'x').c_str(), 8, nullptr, 0);
     EXPECT_EQ(Fatals(), 4);
     EXPECT_EQ(AIEditorCnxTypes.count, 2);
-    AISysResetHooks();
+    fwtest::ResetFramework();
     EXPECT_EQ(AIEditorCnxTypes.count, 0);
 }
 

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "ai_level_fixture.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace aitest {
 namespace {
@@ -343,7 +344,7 @@ TEST_F(AIMove, TheLevelUpdateClearsTheNodeMarksEveryFrame) {
 TEST_F(AIMove, TheAIResetEmptiesTheDynamicAntinodes) {
     AISysDynamicAntinodes[3].active = 1;
     AISysDynamicAntinodes[3].flags = AIANTINODE_DYNAMIC;
-    AISysResetHooks();
+    fwtest::ResetFramework();
     EXPECT_EQ(AISysDynamicAntinodes[3].active, 0);
     EXPECT_EQ(AISysDynamicAntinodes[3].flags, 0);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gameapi/ai/aisys/aisys.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -65,14 +66,14 @@ TEST(AISysHooks, EachSetterStoresOnlyItsOwnHookAndOneResetClearsThemAll) {
     };
     ASSERT_EQ(std::size(cases), sizeof(AISysHookTable) / sizeof(void *));
     for (const HookCase &c : cases) {
-        AISysResetHooks();
+        fwtest::ResetFramework();
         c.set();
         EXPECT_EQ(SetWords(), std::vector<size_t>{c.field});
     }
     for (const HookCase &c : cases)
         c.set();
     EXPECT_EQ(SetWords().size(), std::size(cases));
-    AISysResetHooks();
+    fwtest::ResetFramework();
     EXPECT_EQ(SetWords(), std::vector<size_t>{});
 }
 
@@ -86,7 +87,7 @@ TEST(AISysHooks, SettersStoreAndResetRestoresTheDefaults) {
     EXPECT_EQ(AISysEditorDisabled, 1); // the negation of the switch
     EXPECT_NE(AISysHooks.MoveModeFromNameHook, nullptr);
     EXPECT_EQ(AISysNodeHeight, 5.0f);
-    AISysResetHooks();
+    fwtest::ResetFramework();
     EXPECT_EQ(AISysHooks.MoveModeFromNameHook, nullptr);
     EXPECT_EQ(AISysUsePakFiles, 1);
     EXPECT_EQ(AISysReportMissingFiles, 0);

@@ -12,6 +12,7 @@
 #include "platform/machine.h"
 #include "zopadbuttons.h"
 #include "zotrig.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ template <class Base> class ScreensOn : public zotest::CardTestOn<Base> {
         zotest::CardTestOn<Base>::SetUp();
         ZoTrigInit();
         apimenuInit(nullptr, 0, 0, nullptr, 0, 0);
-        apimenuReset();
+        apimenuReset(); // reset under test: the menu stack emptied
         apisaveInit(3, nullptr, game_, 64, 0, nullptr);
         apitextSetPrintHook(Hook);
         for (int i = 0; i < 64; i++)
@@ -176,7 +177,7 @@ TEST_F(Screens, ADirectSaveTakesTheLastSlotElseTheFirstFree) {
     EXPECT_EQ(apimenuTopId(), 1008);
     EXPECT_EQ(ApiSave.slot, 1);
     EXPECT_EQ(ApiScreens.overwrite, 0);
-    apimenuReset();
+    apimenuReset(); // reset under test: the menu stack emptied
     ZoSaveStatus.lastSlot = 0;
     apimenuOpen(1020, 0);
     EXPECT_EQ(ApiSave.slot, 0);

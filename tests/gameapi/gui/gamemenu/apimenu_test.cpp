@@ -5,6 +5,7 @@
 #include "card_fixture.h"
 #include "zopadbuttons.h"
 #include "zotrig.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -34,18 +35,15 @@ class Menus : public zotest::Fonts {
   protected:
     void SetUp() override {
         Fonts::SetUp();
-        apitextReset();
-        apimenuStateReset();
-        apisaveReset();
+        fwtest::ResetFramework();
         apitextSetDefaultFont(ZoQFntDefault);
         ZoTrigInit();
         apimenuInit(kMenus, 3, 0, nullptr, 1, 0);
-        apimenuReset();
+        apimenuReset(); // reset under test: the menu stack emptied
         updates = 0;
     }
     void TearDown() override {
-        apimenuStateReset();
-        apitextReset();
+        fwtest::ResetFramework();
         Fonts::TearDown();
     }
     static int Frame(int held, int pressed, float dt = 0.0625f) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "card_fixture.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST_F(Driver, InitialisersLimitTheSlots) {
 TEST_F(Driver, NoDataFailsAtOnceWithoutTheCard) {
     for (int size : {0, 64}) {
         if (size)
-            apisaveReset(); // no initialiser: no buffer
+            fwtest::ResetFramework(); // no initialiser: no buffer
         else
             apisaveInit(3, nullptr, game_, 0, 0, nullptr);
         ApiSave.slot = 1;

@@ -7,6 +7,7 @@
 #include "card_fixture.h"
 #include "qfntfile.h"
 #include "zotex.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -24,16 +25,14 @@ class Text : public zotest::Fonts {
   protected:
     void SetUp() override {
         Fonts::SetUp();
-        apitextReset();
-        apimenuStateReset();
+        fwtest::ResetFramework();
         apitextSetDefaultFont(ZoQFntDefault);
         apitextBegin();
         apitextSetPrintHook(Hook);
         printed.clear();
     }
     void TearDown() override {
-        apitextReset();
-        apimenuStateReset();
+        fwtest::ResetFramework();
         Fonts::TearDown();
     }
     static float Wide(const char *text) {
@@ -108,7 +107,7 @@ TEST_F(Text, ColourCodesAndTheirPlaces) {
     EXPECT_FLOAT_EQ(printed[0].x, -0.5f);
     EXPECT_NEAR(printed[1].x, 0.5f - Wide("right"), 1e-5f);
     EXPECT_EQ(printed[0].colour, 0x800000FFu);
-    apitextReset();
+    fwtest::ResetFramework();
     printed.clear();
     apitextPrintLine("off", 0, 255, 0, 0, 128, 0, 0, 1, 0.5f, 0.5f);
     EXPECT_TRUE(printed.empty());

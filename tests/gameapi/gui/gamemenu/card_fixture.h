@@ -21,6 +21,7 @@
 #include "zoapi.h"
 #include "zofile.h"
 #include "zofile_ps2.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace zotest {
 
@@ -34,8 +35,7 @@ template <class Base> class CardTestOn : public Base {
             uint8_t *at = font_;
             ZoQFntInitDefault(&at, font_ + kFontBytes);
         }
-        apitextReset();
-        apimenuStateReset();
+        fwtest::ResetFramework();
         apitextSetDefaultFont(ZoQFntDefault);
         apitextBegin();
         saved_ = ZoFileCurrentDevice;
@@ -47,7 +47,6 @@ template <class Base> class CardTestOn : public Base {
         Mc().Reset();
         ZoMcFormat(0, 0);
         ZoSaveReset();
-        apisaveReset();
         std::vector<uint8_t> icon = zotools::IconFile();
         WriteHostFile("null.ico", std::string(icon.begin(), icon.end()));
         ZoSaveLoadIcon("null.ico", icon_);
@@ -61,9 +60,7 @@ template <class Base> class CardTestOn : public Base {
         Mc().Fill(0, 0, 0);
         Mc().Reset();
         ZoSaveReset();
-        apisaveReset();
-        apimenuStateReset();
-        apitextReset();
+        fwtest::ResetFramework();
         ZoFileCurrentDevice = saved_;
         if (font_) {
             ZoQFntShutdown();

@@ -73,8 +73,8 @@ class MenuSounds {
   public:
     static constexpr const char *kNames[4] = {"SFX_MENUSELECT", "SFX_MENUNOENTRY", "SFX_MENUBACK",
                                               "SFX_MENUMOVE"};
+    // After the fixture's framework reset, which also puts the audio back at the end.
     void Start() {
-        Audio_Reset();
         Played().clear();
         static AudioEngine engine;
         engine = AudioEngine{};
@@ -94,7 +94,6 @@ class MenuSounds {
         for (int i = 0; i < 4; i++)
             Samples()[i] = int(Audio_GetSfx(Audio_FindSfx(kNames[i]))->flags & AUDIO_SAMPLE_MASK);
     }
-    void Stop() { Audio_Reset(); }
     static std::vector<std::string> &Played() {
         static std::vector<std::string> played;
         return played;

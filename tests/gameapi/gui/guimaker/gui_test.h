@@ -10,6 +10,7 @@
 #include "gui_fixture.h"
 #include "mtl_fixture.h"
 #include "zotrig.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace zotest {
 
@@ -23,7 +24,7 @@ class GuiTest : public MtlSystem {
     void SetUp() override {
         MtlSystem::SetUp();
         ZoTrigInit(); // easing and rotated hit tests read the sine table
-        GUIMakerReset();
+        fwtest::ResetFramework();
         GuiLog().clear();
         memory_.assign(8u << 20, 0);
         top_ = uint32_t(reinterpret_cast<uintptr_t>(memory_.data()));
@@ -36,7 +37,7 @@ class GuiTest : public MtlSystem {
                      [](GUIWindow *, intptr_t p, GUIAction *) { GuiLog().push_back(int(p)); });
     }
     void TearDown() override {
-        GUIMakerReset();
+        fwtest::ResetFramework();
         MtlSystem::TearDown();
     }
     // Writes the script as a host file and loads it into the bank; the

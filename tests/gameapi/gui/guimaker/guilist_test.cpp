@@ -30,10 +30,7 @@ class GuiMenu : public zotest::GuiTest {
         m->AddQuery(&m->m_queries, "count",
                     [](GUIWindow *, intptr_t *out, int32_t) { *out = dynamicCount; });
     }
-    void TearDown() override {
-        sounds_.Stop();
-        GuiTest::TearDown();
-    }
+    void TearDown() override { GuiTest::TearDown(); }
     // A list window "menu" of n buttons 10 high (button i logs i + 1), opened.
     GUIWindow *Menu(int n, const std::string &flags, const std::string &dead = "",
                     float height = 30) {

@@ -26,6 +26,7 @@
 #include "zorndr.h"
 #include "zostrtab.h"
 #include "zotrig.h"
+#include "tests/gameapi/framework_fixture.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ class SampleMenu : public zotest::FrameSystem {
     void SetUp() override {
         FrameSystem::SetUp();
         ZoTrigInit();
-        GUIMakerReset();
+        fwtest::ResetFramework();
         sounds_.Start();
         std::vector<uint8_t> record, texture;
         std::string error;
@@ -80,11 +81,10 @@ class SampleMenu : public zotest::FrameSystem {
         m->LoadDataset(0, &top_, &end_, "GUI\\sample_menu.gui");
     }
     void TearDown() override {
-        GUIMakerReset();
+        fwtest::ResetFramework();
         if (pad_)
             ZoPadClose(pad_);
         hw::Current()->pads.Reset();
-        sounds_.Stop();
         ZoQFntShutdown();
         ZO_FREE(big_);
         FrameSystem::TearDown();

@@ -1,0 +1,14 @@
+// The framework libraries this test program links.
+#include "tests/gameapi/framework_fixture.h"
+
+#include "gameapi/KovoSDK/kovosdk_state.h"
+#include "gameapi/edtools/edtools_state.h"
+#include "gameapi/gamelib/gamelib_state.h"
+#include "gameapi/ai/aisys/aisys_state.h"
+
+void fwtest::RegisterFrameworkLibraries() {
+    const FrameworkServices *const all[] = {&KovoSdkServices, &EdToolsServices, &GamelibServices,
+                                            &AISysServices};
+    for (const FrameworkServices *s : all)
+        FrameworkServicesRegister(s);
+}

@@ -1,0 +1,14 @@
+// The framework libraries this test program links.
+#include "tests/gameapi/framework_fixture.h"
+
+#include "gameapi/KovoSDK/kovosdk_state.h"
+#include "gameapi/edtools/edtools_state.h"
+#include "gameapi/gamelib/gamelib_state.h"
+#include "gameapi/edlevel/edlevel_state.h"
+
+void fwtest::RegisterFrameworkLibraries() {
+    const FrameworkServices *const all[] = {&KovoSdkServices, &EdToolsServices, &GamelibServices,
+                                            &EdLevelServices};
+    for (const FrameworkServices *s : all)
+        FrameworkServicesRegister(s);
+}
