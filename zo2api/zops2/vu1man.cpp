@@ -1,6 +1,5 @@
-// VU1 microprogram loading: two chains of MPG uploads put the renderer's
-// default programs at their micro-memory addresses, then set VIF1's double
-// buffering.
+// VU1 microprogram loading (two chains of MPG uploads put the renderer's default
+// programs in place, then set VIF1's double buffering) and the register dumps.
 #include "vu1man.h"
 
 #include <cstring>
