@@ -384,6 +384,22 @@ void UnregisterProgram(uint32_t address) {
         m->vu1.UnregisterProgram(address);
 }
 
+bool ReadFloatRegister(int n, float out[4]) {
+    Machine *m = Current();
+    if (!m)
+        return false;
+    std::memcpy(out, m->vu1.FloatRegister(n), 16);
+    return true;
+}
+
+bool ReadIntRegisterQword(int n, uint32_t out[4]) {
+    Machine *m = Current();
+    if (!m)
+        return false;
+    std::memcpy(out, m->vu1.IntRegisterQword(n), 16);
+    return true;
+}
+
 } // namespace hw::vu1
 
 namespace hw {

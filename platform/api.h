@@ -348,6 +348,10 @@ void ResetDma();
 namespace vu1 {
 void RegisterProgram(uint32_t address, Vu1::Program fn);
 void UnregisterProgram(uint32_t address);
+// The registers as VU0's window reads them: float register n (0-31) and
+// integer-register quadword n (0-15). False, out untouched, without a machine.
+bool ReadFloatRegister(int n, float out[4]);
+bool ReadIntRegisterQword(int n, uint32_t out[4]);
 } // namespace vu1
 
 // The demo-disc launcher's interface (the contracts of Launcher).

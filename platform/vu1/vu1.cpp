@@ -30,6 +30,9 @@ void Vu1::Init(Gif *gif) {
 void Vu1::Reset() {
     std::memset(data_, 0, sizeof data_);
     std::memset(micro_, 0, sizeof micro_);
+    std::memset(vf_, 0, sizeof vf_);
+    std::memset(vi_, 0, sizeof vi_);
+    vf_[0][3] = 1.0f; // vf00 is (0, 0, 0, 1) on the unit
     pc_ = nextPc_ = 0;
     running_ = false;
 }

@@ -35,6 +35,10 @@ class Vu1 : public VuPort {
             return reinterpret_cast<uint32_t *>(data + 16 * (qwAddr % kVu1DataQwords));
         }
         float *Vec(uint32_t qwAddr) const { return reinterpret_cast<float *>(Qword(qwAddr)); }
+        // The register files: vf n (x, y, z, w) and vi n (its 16 bits in the
+        // quadword's first word, as VU0's window shows them).
+        float *Vf(int n) const { return vu_->vf_[n & 31]; }
+        uint32_t *ViQword(int n) const { return vu_->vi_[n & 15]; }
         // XGKICK: sends the GIF packet at qwAddr on path 1.
         void Kick(uint32_t qwAddr) const;
         // Where a following MSCNT resumes (default: this program's address).
@@ -59,12 +63,18 @@ class Vu1 : public VuPort {
     void Start(uint32_t address, uint32_t top, uint32_t itop) override;
     void Continue(uint32_t top, uint32_t itop) override;
     uint32_t pc() const { return pc_; } // instruction address a MSCNT would run
+    // VU0's window onto the registers (VU0 data quadwords 0x400-0x41F and
+    // 0x420-0x42F): the float register n and integer-register quadword n.
+    const float *FloatRegister(int n) const { return vf_[n & 31]; }
+    const uint32_t *IntRegisterQword(int n) const { return vi_[n & 15]; }
 
   private:
     void Run(uint32_t address, uint32_t top, uint32_t itop);
 
     alignas(16) uint8_t data_[kVu1DataBytes] = {};
     alignas(16) uint8_t micro_[kVu1MicroBytes] = {};
+    alignas(16) float vf_[32][4] = {};
+    alignas(16) uint32_t vi_[16][4] = {};
     std::map<uint32_t, Program> programs_;
     Gif *gif_ = nullptr;
     uint32_t pc_ = 0;

@@ -23,6 +23,7 @@
 #include "kdtree2file.h"
 #include "kovofile.h"
 #include "mibheader.h"
+#include "mtlfile.h"
 #include "gscfile.h"
 #include "gscsample.h"
 #include "netdb.h"
@@ -182,6 +183,13 @@ void Graphs() {
     for (size_t k = 0; k < table.size(); k++)
         table[k] = float(k) / 99.0f;
     Seed("graph", "table", zotools::GraphTableFile(g, table));
+    {
+        zotools::MtlRecord r;
+        r.texture = 2;
+        r.effectType = 130;
+        Seed("mtl", "v1", zotools::MtlFile(r, 1));
+        Seed("mtl", "v2", zotools::MtlFile(r, 2));
+    }
 }
 
 void Relocations() {

@@ -14,3 +14,7 @@ void ZoVu1LoadDefault();
 void ZoVu1LoadDefaultB();
 // The default chains: address and quadwords after the tag (0, 0 before the first load).
 const void *ZoVu1DefaultChain(int which, int *qwc);
+// Report VU1's 32 float registers and 16 integer-register quadwords, one
+// debug message each.
+void ZoVu1DumpFloatRegs();
+void ZoVu1DumpIntRegs();

@@ -152,6 +152,41 @@ typedef int (*ZoMtlLoadHook)(ZoMtl *mtl);
 ZoMtlLoadHook ZoMtlSetLoadHook(ZoMtlLoadHook hook); // null: the default (returns 0); the previous
 int ZoMtlWrite(int file, const ZoMtl *mtl);         // 464
 
+// The compact file record of a material: 84 bytes, or 92 with the second
+// version's context word. Texture -1 is none; the LOD fields are added to
+// the defaults; attrBits are bits 32-63 of the attribute word, attr2Bits the
+// second attribute word's fields.
+struct ZoMtlFileRecord {
+    float colour[3];
+    float alpha;
+    uint32_t p[5];
+    int32_t texture;
+    int16_t sortLevel;
+    int16_t lodBiasDelta;
+    int8_t lodShiftDelta;
+    uint8_t uvAnim;
+    uint8_t effectType;
+    uint8_t drawKind;
+    float uOffset, vOffset, uSpeed, vSpeed;
+    uint32_t attrBits;
+    uint32_t attr2Bits;
+    uint32_t reserved[3];
+};
+static_assert(sizeof(ZoMtlFileRecord) == 84);
+static_assert(__builtin_offsetof(ZoMtlFileRecord, texture) == 36);
+static_assert(__builtin_offsetof(ZoMtlFileRecord, uOffset) == 48);
+static_assert(__builtin_offsetof(ZoMtlFileRecord, attrBits) == 64);
+struct ZoMtlFileRecordV2 {
+    ZoMtlFileRecord base;
+    int32_t context; // 0 GS context 1, else context 2
+    uint32_t reserved;
+};
+static_assert(sizeof(ZoMtlFileRecordV2) == 92);
+// A material on the current plane from one record at the file's position,
+// updated; null, nothing left behind, for a short record.
+ZoMtl *ZoMtlRead(int file);
+ZoMtl *ZoMtlReadV2(int file);
+
 // Drawing: links every material of the selected planes (bits 0-23), in plane
 // order, into the planes stream: upload, program, packet, depth registers,
 // then the material's own geometry.

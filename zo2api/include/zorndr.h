@@ -84,6 +84,14 @@ void ZoRndrReleaseScreenCopy(); // the copy's material and texture
 // Whole-frame buffer mode (off unless started with a render-targets token).
 void ZoRndrFrameBufferInit(int mode);
 void ZoRndrFrameBufferSelect(int n);
+// The whole-frame buffer mode's colour buffer at the current index; -1 none.
+int ZoRndrGetTargetTexture();
+// A frame's 3D scene in the current buffer; its end (with copy, the buffer
+// drawn onto the display) leaves a scene open on the display.
+void ZoRndrFrameBufferBegin();
+void ZoRndrFrameBufferEnd(int copy);
+void ZoRndrFrameBufferEndCopy(); // the end with the copy
+ZoMtl *ZoRndrFrameBufferDepthMtl();
 int ZoRndrFrameBufferIndex();
 int ZoRndrFrameBufferSwitch();
 
@@ -174,6 +182,9 @@ void ZoRndrStreamInit(int size, uint8_t **poolTop);
 // Null when all 32 records are in use.
 ZoRndrStream *ZoRndrStreamCreate(uint32_t key, const uint32_t *program, uint32_t attributes);
 void ZoRndrStreamReset();
+// Appends the PRMODECONT = 0 register packet (primitive attributes from
+// PRMODE), closing the stream with an open NEXT tag.
+void ZoRndrStreamSetPrmodeCont(ZoRndrStream *stream);
 void ZoRndrStreamFlush();
 void ZoRndrStreamsClear(int full);
 void ZoRndrStreamStateInit(ZoRndrStream *stream, int full);

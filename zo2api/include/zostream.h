@@ -309,6 +309,9 @@ int SOUND_GetLastLoadedItem();
 // Waits while the stream on channel bits 0-7 plays (bits 8-15: only its own
 // loads count): 0, the loaded item + 1, or -1.
 int SOUND_WaitforFileToLoad(int channel, int keepCounter);
+// Waits on stream channel 0 while its load status is 1: the last stream
+// information result with keepCounter, else the final flush's.
+int SOUND_WaitForLoadStatus(int keepCounter);
 void SOUND_GetLoadInfo(uint32_t record[44]); // words 0-41
 int SOUND_GetLoadRecord();                   // 1 new, 0 not ready, -1 none
 int SOUND_ReadLoadRecord(uint32_t record[44]);

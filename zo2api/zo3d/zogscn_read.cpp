@@ -1423,9 +1423,31 @@ uint8_t *BlockEnd(uint8_t *header, uint8_t *limit) {
     return size < 8 ? header + 8 : size > limit - header ? limit : header + size;
 }
 
+// Whether the block whose header is at header keeps inside limit: a whole
+// header, and its stored size (negative sizes count as positive) from the
+// header's own end up to limit. The block reader would cut any other to fit
+// and read on; a scene refuses it.
+bool SizeFits(const uint8_t *header, const uint8_t *limit) {
+    if (limit - header < 8)
+        return false;
+    int32_t stored;
+    std::memcpy(&stored, header + 4, 4);
+    const int64_t size = stored < 0 ? -int64_t(stored) : stored;
+    return size >= 8 && size <= limit - header;
+}
+
+uint32_t IdAt(const uint8_t *p) {
+    uint32_t id;
+    std::memcpy(&id, p, 4);
+    return id;
+}
+
 // The chunk loop over the image's outer block. Every block it opens is
 // ended on the way out, refused or not, so the next file starts at depth 1.
 bool ChunkLoop(ZoFileHandle f) {
+    const uint8_t *head = static_cast<uint8_t *>(ZoMemFileGetPtr(f));
+    if (parse->imageEnd - head >= 8 && IdAt(head) == Id("ZO20") && !SizeFits(head, parse->imageEnd))
+        return Bad("scene block runs past the end of the file");
     const ZoScopedBlockRead file(f, int(Id("ZO20")));
     if (file.id() != int(Id("ZO20")))
         return Bad("not a scene file");
@@ -1442,6 +1464,10 @@ bool ChunkLoop(ZoFileHandle f) {
         ZO_WARNING("Loader out of date - need newer 3D");
     bool ok = true;
     for (int n = 0; ok; n++) {
+        const uint8_t *next = static_cast<uint8_t *>(ZoMemFileGetPtr(f));
+        if (next < outerEnd && !(outerEnd - next >= 4 && IdAt(next) == 0) &&
+            !SizeFits(next, outerEnd))
+            return Bad("chunk size runs past the end of the scene block");
         const ZoScopedBlockRead chunk(f, 0);
         const uint32_t id = uint32_t(chunk.id());
         if (!id)

@@ -443,6 +443,57 @@ int ZoMtlWrite(int file, const ZoMtl *m) {
     return int(sizeof *m);
 }
 
+namespace {
+
+constexpr uint64_t kAttr2Fields = (1u << 11) - 1; // ZOMTL_B_AFAIL .. ZOMTL_B_RELINK
+
+ZoMtl *ReadRecord(int file, int version) {
+    ZoMtlFileRecordV2 r{};
+    const int size = version == 2 ? int(sizeof r) : int(sizeof r.base);
+    if (ZoFileRead(file, &r, size) != size) {
+        ZO_WARNING("ZoMtlRead : short material record");
+        return nullptr;
+    }
+    ZoMtl *m = ZoMtlCreate(1);
+    if (!m)
+        return nullptr;
+    const ZoMtlFileRecord &b = r.base;
+    // A textured colour modulates the texel, whose full intensity is 0.5.
+    const float scale = b.texture != -1 ? 0.5f : 1.0f;
+    for (int k = 0; k < 3; k++)
+        m->colour[k] = b.colour[k] * scale;
+    m->alpha = b.alpha;
+    std::memcpy(m->p, b.p, sizeof m->p);
+    m->texture = b.texture > 0 ? b.texture : 0;
+    m->sortLevel = b.sortLevel;
+    m->lodBias = int16_t(m->lodBias + b.lodBiasDelta);
+    m->lodShift = uint8_t(m->lodShift + b.lodShiftDelta);
+    m->uvAnim = b.uvAnim;
+    m->effectType = b.effectType;
+    m->drawKind = b.drawKind;
+    m->uOffset = b.uOffset;
+    m->vOffset = b.vOffset;
+    m->uSpeed = b.uSpeed;
+    m->vSpeed = b.vSpeed;
+    m->attr = (m->attr & 0xFFFFFFFFu) | (uint64_t(b.attrBits) << 32);
+    m->attr2 = (m->attr2 & ~kAttr2Fields) | (b.attr2Bits & kAttr2Fields);
+    m->frameMask = ZoMtlGet(m->attr, ZOMTL_A_FBALPHA) ? 0 : 0xFF000000u;
+    if (version == 2)
+        m->context = int8_t(r.context != 0);
+    ZoMtlUpdate(m); // re-sorts it for its texture and level
+    return m;
+}
+
+} // namespace
+
+ZoMtl *ZoMtlRead(int file) {
+    return ReadRecord(file, 1);
+}
+
+ZoMtl *ZoMtlReadV2(int file) {
+    return ReadRecord(file, 2);
+}
+
 void ZoMtlRenderPlanes(uint32_t planeMask) {
     ZoRndrStream *s = ZoRndrPlanesStream;
     if (!s)

@@ -1,10 +1,10 @@
-// VU1 microprogram loading: two chains of MPG uploads put the renderer's
-// default programs at their micro-memory addresses, then set VIF1's double
-// buffering.
+// VU1 microprogram loading (two chains of MPG uploads put the renderer's default
+// programs in place, then set VIF1's double buffering) and the register dumps.
 #include "vu1man.h"
 
 #include <cstring>
 
+#include "platform/api.h"
 #include "ps2dma.h"
 #include "zoerror.h"
 
@@ -98,4 +98,22 @@ const void *ZoVu1DefaultChain(int which, int *qwc) {
     }
     *qwc = kChains[which].qwc;
     return vu1man.chains[which];
+}
+
+// Through VU0's window onto VU1 (the model reads the same registers).
+void ZoVu1DumpFloatRegs() {
+    for (int n = 0; n < 32; n++) {
+        float v[4] = {};
+        hw::vu1::ReadFloatRegister(n, v);
+        ZO_DEBUGMSG("vf%02d:%f %f %f %f", n, double(v[0]), double(v[1]), double(v[2]),
+                    double(v[3]));
+    }
+}
+
+void ZoVu1DumpIntRegs() {
+    for (int n = 0; n < 16; n++) {
+        uint32_t q[4] = {};
+        hw::vu1::ReadIntRegisterQword(n, q);
+        ZO_DEBUGMSG("vs%02d : %08x %08x %08x %08x", n, q[0], q[1], q[2], q[3]);
+    }
 }

@@ -667,7 +667,7 @@ TEST_F(GScn, AnOddOuterBlockLeavesTheNextLoadWhole) {
              const uint32_t size = 0x80000000u;
              std::memcpy(f->data() + 4, &size, 4);
          },
-         true},
+         false},
         {"outer end inside the first chunk's header",
          [](Bytes *f) {
              const uint32_t size = 20;
@@ -683,9 +683,9 @@ TEST_F(GScn, AnOddOuterBlockLeavesTheNextLoadWhole) {
         {"chunk size of 2^31",
          [](Bytes *f) {
              const uint32_t size = 0x80000000u;
-             std::memcpy(f->data() + 16 + 4, &size, 4); // the names run to the outer end
+             std::memcpy(f->data() + 16 + 4, &size, 4); // the names would run to the outer end
          },
-         true},
+         false},
     };
     zotools::GscWriter good;
     Typical(&good);
@@ -1106,6 +1106,49 @@ TEST_F(GScn, BufferAllocationsStayBelowTheLimit) {
     EXPECT_EQ(trap.count(), 1);
     EXPECT_EQ(ZoGScnTempAlloc(0, 4), 320u);
     EXPECT_EQ(ZoGScnBufferAllocAligned(63, 1), 256u);
+}
+
+} // namespace
+
+namespace {
+
+// Every chunk of the sample scene and of a typical one, cut inside its
+// contents or its header, or given a size past the file: refused with a
+// report, nothing kept and no block left open.
+TEST_F(GScn, CutOrOversizedChunksAreRefused) {
+    zotools::GscWriter typical;
+    Typical(&typical);
+    for (const Bytes &whole : {zotools::GscSampleScene(), typical.Bytes()}) {
+        for (const zotools::GscChunkAt &c : zotools::GscChunksOf(whole)) {
+            char id[5] = {};
+            std::memcpy(id, &c.id, 4);
+            for (int how = 0; how < 4; how++) {
+                Bytes file = whole;
+                if (how == 0) {
+                    if (c.size == 8)
+                        continue;                             // no contents to cut
+                    file.resize(c.at + 8 + (c.size - 8) / 2); // inside the contents
+                } else if (how == 1) {
+                    file.resize(c.at + 4); // inside the header
+                } else {
+                    const uint32_t size = how == 2 ? 0x7FFFFFF0u : uint32_t(c.size + 8 + 4096);
+                    std::memcpy(file.data() + c.at + 4, &size, 4);
+                }
+                zotest::ConsoleCapture out;
+                zotest::FatalTrap trap;
+                const uint32_t start = top;
+                ZoGScn *s = Load(file);
+                EXPECT_EQ(s, nullptr) << id << " at " << c.at << " way " << how;
+                ZoGScnDestroy(s);
+                EXPECT_NE(out.text().find("refused"), std::string::npos) << id << " way " << how;
+                EXPECT_EQ(out.text().find("cut to fit"), std::string::npos) << id << " way " << how;
+                EXPECT_EQ(top, (start + 127) & ~127u) << id << " way " << how;
+                EXPECT_EQ(ZoFileBlockReadDepth(), 1);
+                EXPECT_EQ(ZoDisplayListsSceneCount(), 0);
+                top = start;
+            }
+        }
+    }
 }
 
 } // namespace

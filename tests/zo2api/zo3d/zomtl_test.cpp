@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "fatal_trap.h"
+#include "mtlfile.h"
 #include "mtl_fixture.h"
 #include "stream_marker.h"
 #include "ps2dma.h"
+#include "zomemfile.h"
 #include "zorndr_vu1.h"
 
 namespace {
@@ -252,3 +254,70 @@ TEST_F(Materials, EmptyPlanesLinkOnlyTheClosingTag) {
 }
 
 } // namespace
+
+namespace {
+
+int MaterialCount() {
+    int n = 0;
+    for (ZoMtl *m = ZoMtlIterate(1); m; m = ZoMtlIterate(0))
+        n++;
+    return n;
+}
+
+} // namespace
+
+// Compact records of both versions make a material on the current plane,
+// the LOD deltas added to the defaults and the colour halved unless the
+// texture field is -1; a record cut short makes nothing.
+TEST_F(Materials, CompactRecordsOfBothVersions) {
+    struct Case {
+        int version, texture, cut;
+    } const cases[] = {{1, -1, 0}, {1, 0, 0}, {2, -1, 0}, {1, -1, 1}, {2, -1, 8}};
+    const int was = ZoMtlSetCurrentRenderPlane(6);
+    for (const Case &c : cases) {
+        zotools::MtlRecord r;
+        r.colour[0] = 0.8f;
+        r.colour[1] = 0.4f;
+        r.colour[2] = 0.2f;
+        r.alpha = 0.5f;
+        r.texture = c.texture;
+        r.sortLevel = 12;
+        r.lodBiasDelta = 10;
+        r.lodShiftDelta = 2;
+        r.uv[3] = 0.25f;
+        r.attrBits = uint32_t(ZoMtlSet(0, ZOMTL_A_ALPHA, ZOMTL_ALPHAADD) >> 32);
+        r.attr2Bits = 1u << 4;
+        r.context = 1;
+        std::vector<uint8_t> bytes = zotools::MtlFile(r, c.version);
+        ASSERT_EQ(bytes.size(), c.version == 2 ? 92u : 84u);
+        bytes.resize(bytes.size() - size_t(c.cut));
+        const int before = MaterialCount();
+        const ZoFileHandle h = ZoMemFileOpen(bytes.data(), int(bytes.size()), 0);
+        ZoMtl *m = c.version == 2 ? ZoMtlReadV2(h) : ZoMtlRead(h);
+        ZoMemFileClose(h);
+        SCOPED_TRACE(testing::Message()
+                     << "version " << c.version << " texture " << c.texture << " cut " << c.cut);
+        if (c.cut) {
+            EXPECT_EQ(m, nullptr);
+            EXPECT_EQ(MaterialCount(), before);
+            continue;
+        }
+        ASSERT_NE(m, nullptr);
+        const float k = c.texture == -1 ? 1.0f : 0.5f;
+        EXPECT_FLOAT_EQ(m->colour[0], 0.8f * k);
+        EXPECT_FLOAT_EQ(m->colour[2], 0.2f * k);
+        EXPECT_FLOAT_EQ(m->alpha, 0.5f);
+        EXPECT_EQ(m->texture, 0);
+        EXPECT_EQ(m->sortLevel, 12);
+        EXPECT_EQ(m->lodBias, -80);
+        EXPECT_EQ(m->lodShift, 2);
+        EXPECT_FLOAT_EQ(m->vSpeed, 0.25f);
+        EXPECT_EQ(ZoMtlGet(m->attr, ZOMTL_A_ALPHA), ZOMTL_ALPHAADD);
+        EXPECT_EQ(ZoMtlGet(m->attr2, ZOMTL_B_IIP), 1u);
+        EXPECT_EQ(m->context, c.version == 2 ? 1 : 0);
+        EXPECT_EQ(ZoMtlPlane(m), 6);
+        EXPECT_EQ(MaterialCount(), before + 1);
+        ZoMtlRelease(m);
+    }
+    ZoMtlSetCurrentRenderPlane(was);
+}

@@ -352,6 +352,36 @@ TEST_F(Video, DefaultMicroprogramsLoadInOrder) {
     EXPECT_EQ(out.text().find("VIF"), std::string::npos) << out.text();
 }
 
+// The dumps read what a program left in the registers, one line each.
+TEST_F(Video, RegisterDumpsShowWhatAProgramLeft) {
+    constexpr uint32_t kAt = 0x7F8; // clear of every engine program
+    const auto leave = [](float f, uint32_t i) {
+        hw::vu1::RegisterProgram(kAt, [f, i](hw::Vu1::Context &c) {
+            const float v[4] = {1.5f * f, -2.0f * f, 0.25f * f, 8.0f * f};
+            std::memcpy(c.Vf(7), v, sizeof v);
+            c.ViQword(3)[0] = i;
+        });
+        hw::Current()->vu1.Start(kAt, 0, 0);
+        hw::vu1::UnregisterProgram(kAt);
+    };
+    leave(1, 0xBEEF);
+    std::string text;
+    {
+        zotest::ConsoleCapture out;
+        ZoVu1DumpFloatRegs();
+        ZoVu1DumpIntRegs();
+        text = out.text();
+    }
+    leave(0, 0);
+    for (const char *line :
+         {"vf00:0.000000 0.000000 0.000000 1.000000", "vf07:1.500000 -2.000000 0.250000 8.000000",
+          "vf31:0.000000 0.000000 0.000000 0.000000", "vs03 : 0000beef 00000000 00000000 00000000",
+          "vs15 : 00000000 00000000 00000000 00000000"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    EXPECT_EQ(text.find("vf32"), std::string::npos);
+    EXPECT_EQ(text.find("vs16"), std::string::npos);
+}
+
 TEST_F(Video, DitherMatrixGoesOnItsOwn) {
     ZoVideoSetDither();
     EXPECT_EQ(hw::Current()->gs.Register(0x44), 0x6071243571603524ull);

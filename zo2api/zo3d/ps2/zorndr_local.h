@@ -56,6 +56,12 @@ struct FrameState {
         int mode; // the start-up argument; 0 while off
         int on;
         int index, second;
+        int colour[2], depth[2]; // texture ids by buffer index, 0 none
+        int width[2], height[2];
+        // The copy, the depth copy (both dither off), then one over each buffer.
+        ZoMtl *mtl[6];
+        int lastIndex; // the buffer the copy materials show; -1 none yet
+        float field;   // 0.0: the full frame's field offset 16
     } frameBuffer = {};
 };
 

@@ -12,16 +12,19 @@
 #include "ps2dma.h"
 #include "ps2video.h"
 #include "zoapi.h"
+#include "zocamera.h"
 #include "zodlist.h"
 #include "zomath.h"
 #include "zomtl.h"
 #include "zoqfnt.h"
+#include "zorndr2d.h"
 #include "zorndr_local.h"
 #include "zorndr_vu1.h"
 #include "zotex.h"
 #include "zothread.h"
 #include "zotimebar.h"
 #include "zotrig.h"
+#include "zoviewport.h"
 
 using namespace zorndr;
 
@@ -311,10 +314,139 @@ int ZoRndrWobbleRows() {
     return wobbleRows;
 }
 
+namespace {
+
+int FrameBufferTexture(int type, int width, int height) {
+    ZoTexDesc desc{};
+    desc.type = uint32_t(type);
+    desc.width = width;
+    desc.height = height;
+    return ZoTexCreateUnlocked(&desc); // 0 without a free slot: the mode then draws nowhere
+}
+
+// A straight 2D copy through a buffer: no blend, no depth test or write.
+ZoMtl *FrameBufferMaterial(int texture, int sortLevel, int noDither) {
+    ZoMtl *m = ZoMtlCreateOnPlane(1, 5);
+    if (!m)
+        return nullptr;
+    m->texture = texture;
+    for (float &c : m->colour)
+        c = 1.0f;
+    m->alpha = 1.0f;
+    m->sortLevel = int16_t(sortLevel);
+    m->attr = ZoMtlSet(m->attr, ZOMTL_A_ALPHA, ZOMTL_ALPHAOFF);
+    m->attr = ZoMtlSet(m->attr, ZOMTL_A_KEPT, 2);
+    m->attr = ZoMtlSet(m->attr, ZOMTL_A_DEPTH, 3);
+    m->attr2 = ZoMtlSet(m->attr2, ZOMTL_B_OVR8, 1); // the 2D program
+    if (noDither)
+        m->drawKind = 10;
+    ZoMtlUpdate(m);
+    return m;
+}
+
+void PointAt(ZoMtl *m, int texture) {
+    if (!m || m->texture == texture)
+        return;
+    m->texture = texture;
+    ZoMtlUpdate(m);
+}
+
+// 16 strips of 32 pixels over the display, each its share of the buffer.
+void CopyStrips(ZoMtl *m, int width, int height) {
+    if (!m || m->texture <= 0 || width <= 0)
+        return;
+    for (int k = 0; k < 16; k++) {
+        const float x = float(32 * k);
+        ZoRndr2DVuRectTextured(0x80808080u, m, x, 0.0f, 0.0f, 32.0f, float(height),
+                               x / float(width), 0.0f, (x + 32.0f) / float(width), 1.0f);
+    }
+}
+
+void CameraAgain() {
+    ZoCamera *c = ZoCameraGetCurrent();
+    if (c && c->nearclip != 0.0f && c->farclip != 0.0f)
+        ZoCameraSet(c);
+}
+
+} // namespace
+
 void ZoRndrFrameBufferInit(int mode) {
     frameBuffer = FrameBufferMode{};
-    frameBuffer.mode = mode;
-    frameBuffer.on = 1;
+    FrameBufferMode &fb = frameBuffer;
+    fb.mode = mode;
+    fb.on = 1;
+    fb.lastIndex = -1;
+    // The screen's 16-bit pair over a full frame, the second depth buffer a
+    // field's; a mode puts the 32-bit 480 x 272 buffer in the second place.
+    const int w = ZoVideo.width;
+    fb.width[0] = fb.width[1] = w;
+    fb.height[0] = fb.height[1] = 448;
+    fb.colour[0] = FrameBufferTexture(22, w, 448);
+    fb.depth[0] = FrameBufferTexture(18, w, 448);
+    if (mode) {
+        fb.width[1] = 480;
+        fb.height[1] = 272;
+        fb.colour[1] = FrameBufferTexture(14, 480, 272);
+        fb.depth[1] = FrameBufferTexture(18, 480, 272);
+    } else {
+        fb.colour[1] = FrameBufferTexture(22, w, 448);
+        fb.depth[1] = FrameBufferTexture(18, w, 224);
+    }
+    if (fb.colour[0] <= 0)
+        return; // no texture table: nothing to draw through
+    fb.mtl[0] = FrameBufferMaterial(fb.colour[0], 128, 1);
+    fb.mtl[1] = FrameBufferMaterial(fb.depth[0], 256, 1);
+    const int over[4] = {fb.colour[0], fb.colour[1], fb.depth[0], fb.depth[1]};
+    for (int k = 0; k < 4; k++)
+        fb.mtl[2 + k] = FrameBufferMaterial(over[k], 128, 0);
+}
+
+void ZoRndrFrameBufferBegin() {
+    FrameBufferMode &fb = frameBuffer;
+    const int i = fb.index & 1;
+    if (((fb.on & 1) || i != 0) && i != fb.lastIndex) {
+        fb.lastIndex = i;
+        PointAt(fb.mtl[0], fb.colour[i]);
+        PointAt(fb.mtl[1], fb.depth[i]);
+    }
+    ZoRndrSetFieldStep(fb.field == 0.0f && i == 0 ? 16 : 8);
+    const int w = fb.width[i], h = fb.height[i];
+    ZoViewportSetOffset(float((4096 - w) * 8), float((4096 - h) * 8));
+    ZoViewportSetScale(float(w * 16), float(h * 16));
+    ZoRndrBeginScene(fb.colour[i] > 0 ? fb.colour[i] : -1, fb.depth[i] > 0 ? fb.depth[i] : -2,
+                     i == 0);
+    ZoRndrSetFrameMask(0xFF000000u, 0);
+    ZoRndrDitherSetup((fb.on & 1) && i == 0 ? 1 : 0);
+    CameraAgain();
+}
+
+void ZoRndrFrameBufferEnd(int copy) {
+    FrameBufferMode &fb = frameBuffer;
+    const int i = fb.index & 1;
+    ZoRndrEndScene();
+    if (copy) {
+        ZoRndrBeginSceneTarget(-1);
+        ZoRndrClear(0x100, 0x80000000u, 1.0f);
+        ZoViewportReset();
+        CameraAgain();
+        CopyStrips(fb.mtl[0], fb.width[i], fb.height[i]);
+        CopyStrips(fb.mtl[1], fb.width[i], fb.height[i]);
+        ZoRndrEndScene();
+    }
+    ZoRndrBeginSceneTarget(-1); // the rest of the frame: the head-up display
+}
+
+void ZoRndrFrameBufferEndCopy() {
+    ZoRndrFrameBufferEnd(1);
+}
+
+ZoMtl *ZoRndrFrameBufferDepthMtl() {
+    return frameBuffer.mtl[1];
+}
+
+int ZoRndrGetTargetTexture() {
+    const int id = frameBuffer.colour[frameBuffer.index & 1];
+    return id ? id : -1;
 }
 
 void ZoRndrFrameBufferSelect(int n) {

@@ -63,21 +63,6 @@ void DeriveHalves(void *start, int size) {
     buf.half[1] = first + buf.halfSize;
 }
 
-// Writes {CNT, FLUSHA, DIRECT} with one A+D pair: PRMODECONT = 0.
-void SetPrmodeCont(ZoRndrStream *s) {
-    ZoPacketChainLink(s);
-    if (!ZoRndrPacketRoom(s->tail, 48))
-        return;
-    uint32_t *p = static_cast<uint32_t *>(ZoDmaTagOpenCnt(s->tail));
-    ZoDmaOpenTag->vif[0] = ZOVIF_CODE_FLUSHA;
-    ZoDmaOpenTag->vif[1] = ZoVifDirect(2);
-    p = static_cast<uint32_t *>(ZoGifTagOpen(p, 1, 1, 0, 0, 0, 1, ZOGIF_AD));
-    p = ZoQwPut(p, 0, 0, ZOGS_PRMODECONT, 0);
-    ZoGifTagClose(p);
-    s->tail = static_cast<uint32_t *>(ZoDmaTagClose(p));
-    ZoRndrStreamClose(s);
-}
-
 } // namespace
 
 uint8_t *zorndr::PacketLimit() {
@@ -234,7 +219,7 @@ void ZoRndrStreamReset() {
     ZoRndrPacketCursor = buf.frameStart;
     ZoRndrFrameChain = ZoRndrFrameChainRec{};
     ZoRndrStreamsClear(1);
-    SetPrmodeCont(ZoRndrSetupStream);
+    ZoRndrStreamSetPrmodeCont(ZoRndrSetupStream);
     StateFrameStart();
 }
 

@@ -23,6 +23,22 @@ constinit ZoSphereState ZoSphereData{};
 int &ZoSphereEnable = ZoSphereData.enable, &ZoSphereWireframe = ZoSphereData.wireframe;
 float &ZoSphereHorizonOverride = ZoSphereData.horizonOverride;
 
+// {CNT, FLUSHA, DIRECT} with one A+D pair, PRMODECONT = 0, then a NEXT tag
+// left open at the frame packet cursor.
+void ZoRndrStreamSetPrmodeCont(ZoRndrStream *s) {
+    ZoPacketChainLink(s);
+    if (!ZoRndrPacketRoom(s->tail, 48))
+        return;
+    uint32_t *p = static_cast<uint32_t *>(ZoDmaTagOpenCnt(s->tail));
+    ZoDmaOpenTag->vif[0] = ZOVIF_CODE_FLUSHA;
+    ZoDmaOpenTag->vif[1] = ZoVifDirect(2);
+    p = static_cast<uint32_t *>(ZoGifTagOpen(p, 1, 1, 0, 0, 0, 1, ZOGIF_AD));
+    p = ZoQwPut(p, 0, 0, ZOGS_PRMODECONT, 0);
+    ZoGifTagClose(p);
+    s->tail = static_cast<uint32_t *>(ZoDmaTagClose(p));
+    ZoRndrStreamClose(s);
+}
+
 void ZoSphereModuleReset() {
     Zo3dStateRenew(ZoSphereData);
 }

@@ -96,6 +96,45 @@ int SOUND_GetLastLoadedItem() {
     return L.lastLoadedItem;
 }
 
+namespace {
+
+// One turn of the waits' loop: when the load counter moved, the loaded item
+// ends the wait (its number + 1) unless it is not ready yet, when its status
+// is asked for again; 0 to go on waiting.
+int WaitStep(int stream, bool onlyThis) {
+    if (SOUND_LoadCounterChanged()) {
+        const int item = SOUND_GetLastLoadedItem();
+        if (item != -1) {
+            ZoConsolePrintf("a=%x\n", unsigned(item));
+            if (!onlyThis || item == stream) {
+                uint32_t record[44];
+                SOUND_GetLoadInfo(record);
+                if (reinterpret_cast<const uint8_t *>(record)[4] != kLoadNotReady)
+                    return item + 1;
+                SOUND_RequestStatus(item, 0);
+            }
+        }
+        SOUND_FlushIOPCommand(0);
+        SOUND_CheckCDError();
+    } else if (!SOUND_IsRPCBusy()) {
+        SOUND_FlushIOPCommand(1); // a new status while waiting
+    }
+    hw::kernel::Poll();
+    return 0;
+}
+
+void WaitBegin(int keepCounter) {
+    while (SOUND_IsRPCBusy())
+        hw::kernel::Poll();
+    if (!keepCounter)
+        SOUND_EnableLoadCounter();
+    SOUND_RequestStatus(-1, 0);
+    SOUND_FlushIOPCommand(0);
+    SOUND_LoadCounterSnapshot();
+}
+
+} // namespace
+
 int SOUND_WaitforFileToLoad(int channel, int keepCounter) {
     const int stream = channel & 0xFF;
     const bool onlyThis = (channel >> 8 & 0xFF) != 0;
@@ -104,42 +143,34 @@ int SOUND_WaitforFileToLoad(int channel, int keepCounter) {
         SoundLine("Stream channel 0x%x out of range", unsigned(channel));
         return -1;
     }
-    while (SOUND_IsRPCBusy())
-        hw::kernel::Poll();
-    if (!keepCounter)
-        SOUND_EnableLoadCounter();
-    SOUND_RequestStatus(-1, 0);
-    SOUND_FlushIOPCommand(0);
-    SOUND_LoadCounterSnapshot();
+    WaitBegin(keepCounter);
     int result = 0;
     SoundStreamInfo info;
     SOUND_GetStreamInfo(stream, &info);
     while (info.playState != 0) {
-        if (SOUND_LoadCounterChanged()) {
-            const int item = SOUND_GetLastLoadedItem();
-            if (item != -1) {
-                ZoConsolePrintf("a=%x\n", unsigned(item));
-                if (!onlyThis || item == stream) {
-                    uint32_t record[44];
-                    SOUND_GetLoadInfo(record);
-                    if (reinterpret_cast<const uint8_t *>(record)[4] != kLoadNotReady) {
-                        result = item + 1;
-                        break;
-                    }
-                    SOUND_RequestStatus(item, 0);
-                }
-            }
-            SOUND_FlushIOPCommand(0);
-            SOUND_CheckCDError();
-        } else if (!SOUND_IsRPCBusy()) {
-            SOUND_FlushIOPCommand(1); // a new status while waiting
-        }
-        hw::kernel::Poll();
+        if ((result = WaitStep(stream, onlyThis)) != 0)
+            break;
         SOUND_GetStreamInfo(stream, &info);
     }
     if (!keepCounter) {
         SOUND_DisableLoadCounter();
         SOUND_FlushIOPCommand(0);
+    }
+    return result;
+}
+
+int SOUND_WaitForLoadStatus(int keepCounter) {
+    WaitBegin(keepCounter);
+    SoundStreamInfo info;
+    int result = SOUND_GetStreamInfo(0, &info);
+    while (info.loadStatus == 1) {
+        if (WaitStep(0, false) != 0)
+            break;
+        result = SOUND_GetStreamInfo(0, &info);
+    }
+    if (!keepCounter) {
+        SOUND_DisableLoadCounter();
+        result = SOUND_FlushIOPCommand(0);
     }
     return result;
 }

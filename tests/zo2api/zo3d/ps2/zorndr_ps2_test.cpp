@@ -187,4 +187,69 @@ TEST_F(FrameEnd, EffectTargetsAreOnPlaneFive) {
     EXPECT_EQ(blend[4], 0x60010063u);
 }
 
+// The target texture follows the buffer selection: the screen's 16-bit
+// buffer, or in a mode the 480 x 272 one at index 1; none while off.
+TEST_F(FrameEnd, TargetTextureFollowsTheBufferSelection) {
+    zorndr::rndr.frame.frameBuffer = {};
+    EXPECT_EQ(ZoRndrGetTargetTexture(), -1); // no buffers
+    struct Case {
+        int mode, select, width, height;
+    } const cases[] = {
+        {0, 0, 64, 448}, {0, 2, 64, 448}, {1, 0, 64, 448}, {1, 1, 480, 272}, {1, 2, 480, 272}};
+    for (const Case &c : cases) {
+        ZoRndrFrameBufferInit(c.mode);
+        ZoRndrFrameBufferSelect(c.select);
+        const int id = ZoRndrGetTargetTexture();
+        ASSERT_GT(id, 0) << c.mode << " " << c.select;
+        EXPECT_EQ(ZoTexGetWidth(id), c.width) << c.mode << " " << c.select;
+        EXPECT_EQ(ZoTexGetHeight(id), c.height) << c.mode << " " << c.select;
+        auto &fb = zorndr::rndr.frame.frameBuffer;
+        for (int k = 0; k < 2; k++) {
+            ZoTexRelease(fb.colour[k]);
+            ZoTexRelease(fb.depth[k]);
+        }
+        for (ZoMtl *m : fb.mtl)
+            ZoMtlRelease(m);
+    }
+    zorndr::rndr.frame.frameBuffer = {};
+}
+
+// A frame in the buffer: the scene begins on the current buffer with its
+// depth buffer and ends on the display, open for the head-up display; the
+// copy adds its clear and the strips through the two copy materials.
+TEST_F(FrameEnd, FrameBufferScenesBeginInTheBufferAndEndOnTheScreen) {
+    ZoRndrFrameBufferInit(0);
+    ZoRndrFrameBufferSelect(0);
+    auto &fb = zorndr::rndr.frame.frameBuffer;
+    ASSERT_NE(fb.mtl[0], nullptr);
+    EXPECT_EQ(ZoRndrFrameBufferDepthMtl(), fb.mtl[1]);
+    EXPECT_EQ(fb.mtl[0]->drawKind, 10);
+    ptrdiff_t grew[2] = {};
+    for (int copy = 0; copy < 2; copy++) {
+        ZoRndrFrameBufferBegin();
+        EXPECT_EQ(ZoRndrInScene(), 1);
+        EXPECT_EQ(ZoRndrGetColourTarget(), fb.colour[0]);
+        EXPECT_EQ(ZoRndrGetDepthTarget(), fb.depth[0]);
+        EXPECT_EQ(fb.mtl[0]->texture, fb.colour[0]);
+        EXPECT_EQ(fb.mtl[1]->texture, fb.depth[0]);
+        const uint8_t *before = ZoRndrPacketCursor;
+        if (copy)
+            ZoRndrFrameBufferEndCopy();
+        else
+            ZoRndrFrameBufferEnd(0);
+        grew[copy] = ZoRndrPacketCursor - before;
+        EXPECT_EQ(ZoRndrInScene(), 1);
+        EXPECT_EQ(ZoRndrGetColourTarget(), -1);
+        ZoRndrEndScene();
+    }
+    EXPECT_GT(grew[1], grew[0] + 32 * 16); // 32 strips of at least a quadword
+    for (int k = 0; k < 2; k++) {
+        ZoTexRelease(fb.colour[k]);
+        ZoTexRelease(fb.depth[k]);
+    }
+    for (ZoMtl *m : fb.mtl)
+        ZoMtlRelease(m);
+    fb = {};
+}
+
 } // namespace

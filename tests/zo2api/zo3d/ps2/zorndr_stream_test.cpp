@@ -475,3 +475,24 @@ TEST(GifTag, BothWritersOpenTheOneTagTheCloseFills) {
     }
     ZoGifOpenTag = nullptr;
 }
+
+// The PRMODECONT packet on any stream: {CNT, FLUSHA, DIRECT 2}, one A+D GIF
+// tag with EOP, PRMODECONT = 0, then the stream's open NEXT tag.
+TEST_F(Streams, PrmodeContPacketOnAStream) {
+    ZoRndrStreamReset();
+    uint32_t *at = reinterpret_cast<uint32_t *>(ZoRndrPacketCursor);
+    ZoRndrStreamSetPrmodeCont(ZoRndrMainStream);
+    EXPECT_EQ(ZoRndrMainStream->head, at);
+    EXPECT_EQ(Id(at), uint32_t(ZODMA_CNT));
+    EXPECT_EQ(at[0] & 0xFFFF, 2u);
+    EXPECT_EQ(at[2], 0x13000000u);
+    EXPECT_EQ(at[3], 0x50000002u);
+    EXPECT_EQ(at[4], 0x00008001u); // NLOOP 1, EOP
+    EXPECT_EQ(at[6], 0xEu);        // A+D
+    EXPECT_EQ(at[8], 0u);
+    EXPECT_EQ(at[9], 0u);
+    EXPECT_EQ(at[10], 0x1Au);
+    EXPECT_EQ(ZoRndrMainStream->tail, at + 12);
+    EXPECT_EQ(Id(at + 12), uint32_t(ZODMA_NEXT));
+    EXPECT_EQ(reinterpret_cast<uint8_t *>(at + 16), ZoRndrPacketCursor);
+}

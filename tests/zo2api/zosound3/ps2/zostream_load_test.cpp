@@ -96,4 +96,23 @@ TEST_F(SoundLoad, WaitingOnAStoppedStreamEndsAfterOneFlush) {
     EXPECT_EQ(Sent(), (Words{73, 2, 0, 0}));
 }
 
+// Waiting on channel 0's load status: nothing loading ends it at once, with
+// the final flush's result, or with the stream information's when the
+// counter is kept (then nothing is disabled).
+TEST_F(SoundLoad, WaitingOnTheLoadStatusEndsWhenNothingLoads) {
+    SOUND_SetMaxStreamLimit(4);
+    Drain();
+    const int flushed = SOUND_WaitForLoadStatus(0);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(Commands()[0], 73);
+    EXPECT_EQ(Sent(), (Words{73, 2, 0, 0}));
+    EXPECT_GT(flushed, 0);
+    Drain();
+    SoundStreamInfo info;
+    const int expected = SOUND_GetStreamInfo(0, &info);
+    EXPECT_EQ(info.loadStatus, 0);
+    EXPECT_EQ(SOUND_WaitForLoadStatus(1), expected);
+    ASSERT_EQ(calls.size(), 1u); // the status request only
+}
+
 } // namespace
