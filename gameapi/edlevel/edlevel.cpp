@@ -17,6 +17,7 @@
 #include "gameapi/edlevel/edspline.h"
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edman.h"
+#include "gameapi/edtools/edpick.h"
 #include "gameapi/edtools/edui.h"
 #include "zocamera.h"
 #include "zoerror.h"
@@ -224,20 +225,10 @@ void DescDraw(int, int) {
     EdLevelDraw(&TheEdLevel);
 }
 
-EditorDescriptor MakeDescriptor() {
-    EditorDescriptor d{};
-    d.name = "Level Editor";
-    memcpy(d.id, "LEV1", 4);
-    d.init = DescInit;
-    d.enter = DescEnter;
-    d.leave = RefreshAll;
-    d.update = DescUpdate;
-    d.draw = DescDraw;
-    return d;
-}
 } // namespace
 
-EditorDescriptor LevelEditorDescriptor = MakeDescriptor();
+EditorDescriptor LevelEditorDescriptor = edpickRow(
+    "Level Editor", "LEV1", {DescInit, nullptr, DescEnter, RefreshAll, DescUpdate, DescDraw});
 
 void EdLevelReset() {
     TheEdLevel.~EdLevel();
@@ -250,7 +241,7 @@ void EdLevelReset() {
     for (const ButtonName &b : kButtons)
         l.buttonNames[__builtin_ctz(b.bit)] = b.name;
     Loc = EdLevelLocal{};
-    LevelEditorDescriptor.next = LevelEditorDescriptor.prev = nullptr;
+    edpickUnlink(&LevelEditorDescriptor);
 }
 
 ZoMtl *EdLevelMaterial(int i) {

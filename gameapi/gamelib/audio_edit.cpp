@@ -13,6 +13,7 @@
 #include "audio_local.h"
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edman.h"
+#include "gameapi/edtools/edpick.h"
 #include "gameapi/edtools/edui.h"
 #include "zoerror.h"
 #include "zomtl.h"
@@ -716,18 +717,8 @@ int Update(ZoPad *pad, float seconds) {
     return SfxEd_Update(pad, seconds);
 }
 
-EditorDescriptor MakeDescriptor() {
-    EditorDescriptor d{};
-    d.name = "Sound Editor";
-    std::memcpy(d.id, "SFXE", 4);
-    d.init = SfxEd_Create;
-    d.enter = Enter;
-    d.leave = Leave;
-    d.update = Update;
-    d.draw = SfxEd_Draw;
-    return d;
-}
-EditorDescriptor Descriptor = MakeDescriptor();
+EditorDescriptor Descriptor =
+    edpickRow("Sound Editor", "SFXE", {SfxEd_Create, nullptr, Enter, Leave, Update, SfxEd_Draw});
 
 } // namespace
 
@@ -740,7 +731,7 @@ void SfxEd_ResetState() {
         if (m)
             eduiMenuDestroy(m);
     Ed = SfxEdState{};
-    Descriptor.next = Descriptor.prev = nullptr;
+    edpickUnlink(&Descriptor);
 }
 
 void SfxEd_Reset() {

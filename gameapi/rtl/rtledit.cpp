@@ -13,6 +13,7 @@
 
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edman.h"
+#include "gameapi/edtools/edpick.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/edbits.h"
 #include "rtl.h"
@@ -1877,18 +1878,8 @@ void Draw(int, int) {
         eduiMenuDraw(OpenBox);
 }
 
-EditorDescriptor MakeDescriptor() {
-    EditorDescriptor d{};
-    d.name = "Realtime Light Editor";
-    std::memcpy(d.id, "rtl.", 4);
-    d.init = Init;
-    d.enter = Enter;
-    d.leave = Leave;
-    d.update = Update;
-    d.draw = Draw;
-    return d;
-}
-EditorDescriptor Descriptor = MakeDescriptor();
+EditorDescriptor Descriptor =
+    edpickRow("Realtime Light Editor", "rtl.", {Init, nullptr, Enter, Leave, Update, Draw});
 
 EditState StartState() {
     EditState s{};
@@ -1917,7 +1908,7 @@ void RtlEditReset() {
         ZoCameraDestroy(E.camera);
     E = StartState();
     OpenBox = nullptr;
-    Descriptor.next = Descriptor.prev = nullptr;
+    edpickUnlink(&Descriptor);
     RtlPickerReset();
 }
 

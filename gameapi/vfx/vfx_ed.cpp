@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "gameapi/edtools/edman.h"
+#include "gameapi/edtools/edpick.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/effects/objects/part.h"
 #include "gameapi/gamelib/audio.h"
@@ -431,17 +432,9 @@ void DescriptorEnter() {
     VFXEd_Enter();
 }
 
-EditorDescriptor MakeDescriptor() {
-    EditorDescriptor d{};
-    d.name = "VFX Editor";
-    std::memcpy(d.id, "VFX0", 4);
-    d.enter = DescriptorEnter;
-    d.leave = VFXEd_Leave;
-    d.update = VFXEd_Update;
-    d.draw = VFXEd_Draw;
-    return d;
-}
-EditorDescriptor Descriptor = MakeDescriptor();
+EditorDescriptor Descriptor =
+    edpickRow("VFX Editor", "VFX0",
+              {nullptr, nullptr, DescriptorEnter, VFXEd_Leave, VFXEd_Update, VFXEd_Draw});
 
 } // namespace
 
@@ -472,7 +465,7 @@ void VFXEd_Reset() {
     e.randomSeed = 3;
     ZoMtxIdentity(&e.previewMatrix);
     e.keyOrigin = VuVec{0, 0, 0, 1};
-    Descriptor.next = Descriptor.prev = nullptr;
+    edpickUnlink(&Descriptor);
 }
 
 EditorDescriptor *VFXEd_Descriptor() {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "gameapi/edtools/edman.h"
+#include "gameapi/edtools/edpick.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "zofile.h"
@@ -396,19 +397,8 @@ void DrawPanel(const GUIMaker *m, GUIWindow *w) {
     ZoQFntPopMode();
 }
 
-EditorDescriptor MakeDescriptor() {
-    EditorDescriptor d{};
-    d.name = "GUI Editor";
-    std::memcpy(d.id, "GUI0", 4);
-    d.init = edguiInit;
-    d.exit = edguiExit;
-    d.enter = edguiEnter;
-    d.leave = edguiLeave;
-    d.update = edguiUpdate;
-    d.draw = edguiDraw;
-    return d;
-}
-EditorDescriptor Descriptor = MakeDescriptor();
+EditorDescriptor Descriptor = edpickRow(
+    "GUI Editor", "GUI0", {edguiInit, edguiExit, edguiEnter, edguiLeave, edguiUpdate, edguiDraw});
 
 } // namespace
 
@@ -417,7 +407,7 @@ void GUIEditReset() {
         DestroyChain(GuiEdit.openMenu);
     DestroyChain(GuiEdit.mainMenu);
     GuiEdit = StartState();
-    Descriptor.next = Descriptor.prev = nullptr;
+    edpickUnlink(&Descriptor);
 }
 
 EditorDescriptor *edguiDescriptor() {

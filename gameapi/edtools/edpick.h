@@ -1,0 +1,24 @@
+#pragma once
+// A row of the editor picker ("Editor Options"): the descriptor an editor
+// hands the editor manager. Editors build it in one call from their name,
+// block id and entry points, and take it out of the manager's list again
+// when their state is reset.
+#include "gameapi/edtools/edman.h"
+
+// The entry points a row carries; any may be null.
+struct EdpickEntries {
+    void (*init)();
+    void (*exit)();
+    void (*enter)();
+    void (*leave)();
+    int (*update)(ZoPad *pad, float seconds);
+    void (*draw)(int a, int b);
+    void (*spare)() = nullptr; // the first spare slot: set by editors whose menu calls it
+};
+
+// The row named `name` whose data-file block is `id` (four characters, no
+// terminator needed); unlinked, enterable.
+EditorDescriptor edpickRow(const char *name, const char *id, const EdpickEntries &entries);
+// Out of the manager's list: the row's links cleared, the list itself left
+// to the manager's reset.
+void edpickUnlink(EditorDescriptor *row);
