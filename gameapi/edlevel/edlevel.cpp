@@ -29,8 +29,6 @@
 #include "zorndr2d.h"
 #include "zostring.h"
 
-EdLevel TheEdLevel;
-
 namespace {
 struct ButtonName {
     uint32_t bit;

@@ -8,8 +8,6 @@
 #include "zospecial.h"
 #include "zostring.h"
 
-EdRegistry TheEdRegistry;
-
 namespace {
 
 constexpr int kBuffer = 256;

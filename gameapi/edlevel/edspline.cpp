@@ -20,9 +20,6 @@
 #include "zorndr2d.h"
 #include "zostring.h"
 
-SplineEditor TheSplineEditor;
-EdSplineSelection TheSplineSelection;
-
 namespace {
 constexpr float kTolerance = 0.01f;
 constexpr int kLengthDepth = 2;
