@@ -223,10 +223,21 @@ void DescDraw(int, int) {
     EdLevelDraw(&TheEdLevel);
 }
 
+// The level editor's row in the editor picker. Init makes its materials
+// once; it has no exit of its own, and leaving refreshes every editor as
+// entering does.
+constexpr EdpickEntries kPickerEntries = {
+    DescInit,   // the materials, once
+    nullptr,    // exit
+    DescEnter,  // enter
+    RefreshAll, // leave
+    DescUpdate, // update
+    DescDraw,   // draw
+};
+
 } // namespace
 
-EditorDescriptor LevelEditorDescriptor = edpickRow(
-    "Level Editor", "LEV1", {DescInit, nullptr, DescEnter, RefreshAll, DescUpdate, DescDraw});
+EditorDescriptor LevelEditorDescriptor = edpickRow("Level Editor", "LEV1", kPickerEntries);
 
 void EdLevelReset() {
     TheEdLevel.~EdLevel();
