@@ -395,8 +395,9 @@ void Draw(int, int) {
         eduiMenuDraw(RtlEd.openBox);
 }
 
-EditorDescriptor Descriptor =
-    edpickRow("Realtime Light Editor", "rtl.", {Init, nullptr, Enter, Leave, Update, Draw});
+EditorDescriptor PickerRow() {
+    return edpickRow("Realtime Light Editor", "rtl.", {Init, nullptr, Enter, Leave, Update, Draw});
+}
 
 EditState StartState() {
     EditState s{};
@@ -427,12 +428,11 @@ void RtlEditReset() {
         ZoCameraDestroy(RtlEd.camera);
     RtlEd = StartState();
     RtlEd.openBox = nullptr;
-    edpickUnlink(&Descriptor);
     RtlPickerReset();
 }
 
 EditorDescriptor *rtlEditorDescriptor() {
-    return &Descriptor;
+    return &RtlEd.descriptor;
 }
 
 void rtlEditorSetLevel(RtlLightSet *(*lightSet)(), const char *(*fileName)()) {

@@ -4,6 +4,7 @@
 // mode each in a file of their own.
 #include <cstdint>
 
+#include "gameapi/edtools/edman.h"
 #include "gameapi/edtools/edui.h"
 #include "rtl.h"
 #include "zopad.h"
@@ -80,7 +81,10 @@ enum Menu {
     M_COUNT
 };
 
+EditorDescriptor PickerRow(); // "Realtime Light Editor", id "rtl.", unlinked
+
 struct EditState {
+    EditorDescriptor descriptor = PickerRow(); // the editor's row in the editor picker
     int active;
     int mode; // 0 lights
     RtlLightSet *set;

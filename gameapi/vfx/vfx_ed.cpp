@@ -432,11 +432,12 @@ void DescriptorEnter() {
     VFXEd_Enter();
 }
 
-EditorDescriptor Descriptor =
-    edpickRow("VFX Editor", "VFX0",
-              {nullptr, nullptr, DescriptorEnter, VFXEd_Leave, VFXEd_Update, VFXEd_Draw});
-
 } // namespace
+
+EditorDescriptor VFXEd_PickerRow() {
+    return edpickRow("VFX Editor", "VFX0",
+                     {nullptr, nullptr, DescriptorEnter, VFXEd_Leave, VFXEd_Update, VFXEd_Draw});
+}
 
 // ---- State ----
 
@@ -465,11 +466,10 @@ void VFXEd_Reset() {
     e.randomSeed = 3;
     ZoMtxIdentity(&e.previewMatrix);
     e.keyOrigin = VuVec{0, 0, 0, 1};
-    edpickUnlink(&Descriptor);
 }
 
 EditorDescriptor *VFXEd_Descriptor() {
-    return &Descriptor;
+    return &VfxEd.descriptor;
 }
 
 // ---- Dispatch ----

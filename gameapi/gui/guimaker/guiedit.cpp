@@ -397,21 +397,22 @@ void DrawPanel(const GUIMaker *m, GUIWindow *w) {
     ZoQFntPopMode();
 }
 
-EditorDescriptor Descriptor = edpickRow(
-    "GUI Editor", "GUI0", {edguiInit, edguiExit, edguiEnter, edguiLeave, edguiUpdate, edguiDraw});
-
 } // namespace
+
+EditorDescriptor edguiPickerRow() {
+    return edpickRow("GUI Editor", "GUI0",
+                     {edguiInit, edguiExit, edguiEnter, edguiLeave, edguiUpdate, edguiDraw});
+}
 
 void GUIEditReset() {
     if (GuiEdit.openMenu && GuiEdit.openMenu != GuiEdit.mainMenu)
         DestroyChain(GuiEdit.openMenu);
     DestroyChain(GuiEdit.mainMenu);
     GuiEdit = StartState();
-    edpickUnlink(&Descriptor);
 }
 
 EditorDescriptor *edguiDescriptor() {
-    return &Descriptor;
+    return &GuiEdit.descriptor;
 }
 
 // ---- Descriptor callbacks ----
