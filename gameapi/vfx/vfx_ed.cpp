@@ -345,6 +345,14 @@ void *HookData(int countSlot, int i) {
     return reinterpret_cast<void *>(fn);
 }
 
+// One command for each index below count that has a name, the index its id.
+template <class Name> void AddNamed(EduiMenu *m, int count, EduiCallback cb, const Name &name) {
+    for (int i = 0; i < count; i++)
+        if (const char *n = name(i))
+            if (n[0])
+                Command(m, i, cb, n);
+}
+
 const char *HookName(int countSlot, int i) {
     VfxSystem *s = VFX_GetSystem();
     VfxHookFn get = s->hooks[countSlot + 3];
@@ -658,22 +666,13 @@ void VFXEd_OpenPicker(EduiMenu *under, int kind) {
             }
         break;
     case VFXKEY_PART:
-        for (int i = 0; i < PartMaxTypes(); i++)
-            if (const char *name = PartTypeName(i))
-                if (name[0])
-                    Command(m, i, PickIndexCb, name);
+        AddNamed(m, PartMaxTypes(), PickIndexCb, PartTypeName);
         break;
     case VFXKEY_SFX:
-        for (int i = 0; i < Audio_GetNumSfx(); i++)
-            if (const char *name = Audio_GetSfxName(i))
-                if (name[0])
-                    Command(m, i, PickIndexCb, name);
+        AddNamed(m, Audio_GetNumSfx(), PickIndexCb, Audio_GetSfxName);
         break;
     case VFXKEY_VFX:
-        for (int i = 0; i < VFX_GetCount(); i++)
-            if (const char *name = VFX_GetName(i))
-                if (name[0])
-                    Command(m, i, PickIndexCb, name);
+        AddNamed(m, VFX_GetCount(), PickIndexCb, VFX_GetName);
         break;
     case VFXKEY_SPECIAL: {
         ZoGScn *scene = s->specialScene;
@@ -689,11 +688,7 @@ void VFXEd_OpenPicker(EduiMenu *under, int kind) {
     }
     default: {
         sorted = hook == 0;
-        const int n = VfxHookCount(hook);
-        for (int i = 0; i < n; i++)
-            if (const char *name = HookName(hook, i))
-                if (name[0])
-                    Command(m, i, PickHookCb, name);
+        AddNamed(m, VfxHookCount(hook), PickHookCb, [hook](int i) { return HookName(hook, i); });
         break;
     }
     }
