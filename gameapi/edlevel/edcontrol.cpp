@@ -10,6 +10,7 @@
 #include "gameapi/edlevel/edobject.h"
 #include "gameapi/edlevel/edregistary.h"
 #include "gameapi/edtools/edcam.h"
+#include "gameapi/edtools/edpick.h"
 #include "gameapi/edtools/edui.h"
 #include "zoerror.h"
 #include "zopadbuttons.h"
@@ -127,10 +128,7 @@ void BitChosen(EduiMenu *, EduiItem *item, uint32_t) {
     if (!c)
         return;
     const int v = c->GetValue() ^ (1 << int(intptr_t(item->id)));
-    if (v >> int(intptr_t(item->id)) & 1)
-        item->flags |= EDUI_ITEM_SELECTED;
-    else
-        item->flags &= ~EDUI_ITEM_SELECTED;
+    edpickMark(item, v >> int(intptr_t(item->id)) & 1);
     c->SetValue(v);
 }
 

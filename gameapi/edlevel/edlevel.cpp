@@ -628,8 +628,5 @@ void EdLevelItemToggle(EduiMenu *, EduiItem *item, uint32_t) {
         return;
     int32_t *v = static_cast<int32_t *>(item->id);
     *v ^= 1;
-    if (*v & 1)
-        item->flags |= EDUI_ITEM_SELECTED;
-    else
-        item->flags &= ~EDUI_ITEM_SELECTED;
+    edpickMark(item, *v & 1);
 }

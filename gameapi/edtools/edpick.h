@@ -5,6 +5,8 @@
 // when their state is reset.
 #include "gameapi/edtools/edman.h"
 
+struct EduiItem;
+
 // The entry points a row carries; any may be null.
 struct EdpickEntries {
     void (*init)();
@@ -37,3 +39,6 @@ constexpr EditorDescriptor edpickRow(const char *name, const char *id,
 // Out of the manager's list: the row's links cleared, the list itself left
 // to the manager's reset.
 void edpickUnlink(EditorDescriptor *row);
+
+// A menu item shown picked (ticked) or not; a null item is left alone.
+void edpickMark(EduiItem *item, bool picked);

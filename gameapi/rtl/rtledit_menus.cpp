@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <cstring>
 
+#include "gameapi/edtools/edpick.h"
 #include "gameapi/edtools/edui.h"
 #include "rtl.h"
 #include "rtl_local.h"
@@ -444,15 +445,6 @@ void BuildMenus() {
     rtlPickerCreate();
 }
 
-void Tick(EduiItem *item, bool on) {
-    if (!item)
-        return;
-    if (on)
-        item->flags |= EDUI_ITEM_SELECTED;
-    else
-        item->flags &= ~EDUI_ITEM_SELECTED;
-}
-
 void RefreshMenus() {
     RtlLight *l = SelectedLight();
     if (!l)
@@ -468,14 +460,14 @@ void RefreshMenus() {
         for (EduiItem *i = RtlEd.menus[m] ? RtlEd.menus[m]->first : nullptr; i; i = i->next)
             fn(i, int(reinterpret_cast<intptr_t>(i->id)));
     };
-    each(M_TYPE, [l](EduiItem *i, int id) { Tick(i, id == l->type); });
-    each(M_ASSOC, [l](EduiItem *i, int id) { Tick(i, l->associate & (1u << id)); });
-    each(M_EXCLUDE, [l](EduiItem *i, int id) { Tick(i, l->exclude & (1u << id)); });
-    each(M_USERID, [l](EduiItem *i, int id) { Tick(i, id == (l->userId & 15)); });
-    each(M_MODIFIERS, [l](EduiItem *i, int id) { Tick(i, id == l->modifier); });
+    each(M_TYPE, [l](EduiItem *i, int id) { edpickMark(i, id == l->type); });
+    each(M_ASSOC, [l](EduiItem *i, int id) { edpickMark(i, l->associate & (1u << id)); });
+    each(M_EXCLUDE, [l](EduiItem *i, int id) { edpickMark(i, l->exclude & (1u << id)); });
+    each(M_USERID, [l](EduiItem *i, int id) { edpickMark(i, id == (l->userId & 15)); });
+    each(M_MODIFIERS, [l](EduiItem *i, int id) { edpickMark(i, id == l->modifier); });
     each(M_PROPERTIES, [l](EduiItem *i, int id) {
         if (i->type == EDUI_TOGGLE)
-            Tick(i, l->flags & id);
+            edpickMark(i, l->flags & id);
     });
     for (Menu m : {M_FLICKER, M_VYK})
         each(m, [l](EduiItem *i, int id) {

@@ -184,10 +184,7 @@ void FlipKeyFlag(EduiItem *item, uint8_t flag) {
     if (!k)
         return;
     k->flags ^= flag;
-    if (k->flags & flag)
-        item->flags |= EDUI_ITEM_SELECTED;
-    else
-        item->flags &= ~EDUI_ITEM_SELECTED;
+    edpickMark(item, k->flags & flag);
 }
 void FaceOnCb(EduiMenu *, EduiItem *item, uint32_t) {
     FlipKeyFlag(item, VFXKEYF_FACEON);
@@ -419,10 +416,7 @@ void PreviewDistCb(EduiMenu *, EduiItem *item, uint32_t) {
 
 void SpinCb(EduiMenu *, EduiItem *item, uint32_t) {
     VfxEd.spin = VfxEd.spin ? 0 : 1;
-    if (VfxEd.spin)
-        item->flags |= EDUI_ITEM_SELECTED;
-    else
-        item->flags &= ~EDUI_ITEM_SELECTED;
+    edpickMark(item, VfxEd.spin);
 }
 
 void FlagCb(EduiMenu *, EduiItem *item, uint32_t) {
@@ -430,10 +424,7 @@ void FlagCb(EduiMenu *, EduiItem *item, uint32_t) {
         return;
     const uint8_t bit = uint8_t(1u << IdOf(item));
     VfxEd.current->flags ^= bit;
-    if (VfxEd.current->flags & bit)
-        item->flags |= EDUI_ITEM_SELECTED;
-    else
-        item->flags &= ~EDUI_ITEM_SELECTED;
+    edpickMark(item, VfxEd.current->flags & bit);
 }
 
 void DescriptorEnter() {

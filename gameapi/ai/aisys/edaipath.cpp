@@ -9,6 +9,7 @@
 #include "gameapi/ai/aisys/aieditor.h"
 #include "gameapi/ai/aisys/aieditor_draw.h"
 #include "gameapi/edtools/edcam.h"
+#include "gameapi/edtools/edpick.h"
 #include "gameapi/edtools/edui.h"
 #include "zopad.h"
 #include "zopadbuttons.h"
@@ -535,10 +536,7 @@ void FlipRouteUser(EduiMenu *, EduiItem *item, uint32_t) {
     if (!net || !net->route || bit < 0 || bit > 63)
         return;
     net->route->users ^= 1ull << bit;
-    if (net->route->users >> bit & 1)
-        item->flags |= EDUI_ITEM_SELECTED;
-    else
-        item->flags &= ~EDUI_ITEM_SELECTED;
+    edpickMark(item, net->route->users >> bit & 1);
 }
 
 void RouteUsers(EduiMenu *menu, EduiItem *, uint32_t) {
