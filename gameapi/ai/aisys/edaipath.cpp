@@ -583,6 +583,14 @@ EduiMenu *RouteOptions() {
     return m;
 }
 
+// The panel's lines below its title: dark, at the panel's scale.
+void PanelFont(float sx, float sy) {
+    if (ZoQFnt *font = ZoQFntDefault) {
+        ZoQFntSetColour(font, 0x80000000u);
+        ZoQFntSetScale(font, sx, sy);
+    }
+}
+
 void DrawRest() {
     aieditor_DrawPaths();
     aieditor_DrawObjects();
@@ -957,10 +965,7 @@ void aieditor_PathDraw(int x, int y, float sx, float sy) {
     AIEdPathNet *net = r->currentNet;
     if (net) {
         aieditor_Print(x, y - 5, "AI Path Editor: \"%s\"", net->name);
-        if (ZoQFnt *font = ZoQFntDefault) {
-            ZoQFntSetColour(font, 0x80000000u);
-            ZoQFntSetScale(font, sx, sy);
-        }
+        PanelFont(sx, sy);
         AIEdPathNode *sel = net->selected;
         if (sel && sel->name[0])
             aieditor_Print(x, y + 15, "\"%s\" %d nodes", sel->name, net->count);
@@ -1036,10 +1041,7 @@ void aieditor_RouteDraw(int x, int y, float sx, float sy) {
     AIEdPathNet *net = r->currentNet;
     if (net) {
         aieditor_Print(x, y - 5, "Edit Routes (Path = \"%s\")", net->name);
-        if (ZoQFnt *font = ZoQFntDefault) {
-            ZoQFntSetColour(font, 0x80000000u);
-            ZoQFntSetScale(font, sx, sy);
-        }
+        PanelFont(sx, sy);
         if (net->route)
             aieditor_Print(x, y + 15, "\"%s\"", net->route->name);
         else
