@@ -370,15 +370,8 @@ void *CreaturesPad(AIEditorRecord *r, uint32_t held, uint32_t pressed) {
         aieditor_SelectCreature(aieditor_PickCreature(0));
     } else {
         const bool inReach = sel && sel == under;
-        bool turned = false;
-        if (held & (ZOPAD_RIGHT | ZOPAD_LEFT)) {
-            if (inReach)
-                AIEditor.yaw = int16_t(sel->placed.yaw);
-            turned = aieditor_TurnEditedYaw(held, pressed);
-        } else if (held & ZOPAD_DOWN) {
-            aieditor_SnapEditedYaw(cp.angle);
-            turned = true;
-        }
+        const bool turned =
+            TurnOnPath(held, pressed, inReach, inReach ? sel->placed.yaw : 0, cp.angle);
         if (turned && inReach) {
             sel->placed.yaw = AIEditor.yaw;
             sel->place.yawOffset = Relative(sel->placed.yaw, cp.angle);

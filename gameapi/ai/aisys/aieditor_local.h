@@ -128,6 +128,22 @@ inline void *ModeUpdate(void *padWord, EduiMenu *(*options)(),
     return update(r, held, pressed);
 }
 
+// Left and right turn the edited yaw, starting from the object's own when
+// it is in reach; down snaps it to the path's angle. True when it changed.
+inline bool TurnOnPath(uint32_t held, uint32_t pressed, bool inReach, int32_t yaw,
+                       int32_t pathAngle) {
+    if (held & (ZOPAD_RIGHT | ZOPAD_LEFT)) {
+        if (inReach)
+            AIEditor.yaw = int16_t(yaw);
+        return aieditor_TurnEditedYaw(held, pressed);
+    }
+    if (held & ZOPAD_DOWN) {
+        aieditor_SnapEditedYaw(pathAngle);
+        return true;
+    }
+    return false;
+}
+
 // The place's relative yaw from a yaw.
 inline int32_t Relative(int32_t yaw, int32_t angle) {
     return ZoAngleSub(yaw, angle);

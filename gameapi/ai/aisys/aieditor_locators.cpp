@@ -201,13 +201,9 @@ void *LocatorsPad(AIEditorRecord *r, uint32_t held, uint32_t pressed) {
                     r->currentNet = n->place.net;
                 CameraAt(n->locator.pos);
             }
-        } else if (held & (ZOPAD_RIGHT | ZOPAD_LEFT)) {
-            if (inReach)
-                AIEditor.yaw = int16_t(r->selectedLocator->locator.yaw);
-            turned = aieditor_TurnEditedYaw(held, pressed);
-        } else if (held & ZOPAD_DOWN) {
-            aieditor_SnapEditedYaw(cp.angle);
-            turned = true;
+        } else {
+            turned = TurnOnPath(held, pressed, inReach,
+                                inReach ? r->selectedLocator->locator.yaw : 0, cp.angle);
         }
         if (turned && inReach) {
             AIEdLocator *s = r->selectedLocator;
