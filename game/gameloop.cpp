@@ -5,7 +5,7 @@
 // system need no lock.
 #include "gameloop.h"
 #include "game/levels/levshootable.h"
-#include "editors.h"
+#include "game/editors/editors.h"
 
 #include "game/creatures/CreatureManager.h"
 

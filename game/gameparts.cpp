@@ -3,7 +3,8 @@
 // broadcast reaches them.
 #include "gameparts.h"
 #include "cutscenelinks.h"
-#include "editors.h"
+
+#include "game/editors/editors_part.h"
 
 #include "game/creatures/creatures_part.h"
 #include "game/cutscene/cutscene_part.h"
@@ -30,8 +31,9 @@
 
 namespace {
 
-const GamePart *const kParts[] = {&FrameworkPart, &WorldPart,  &ServicesPart, &CutScenePart,
-                                  &CreaturesPart, &PlayerPart, &LevelsPart,   nullptr};
+const GamePart *const kParts[] = {&FrameworkPart, &WorldPart,     &ServicesPart,
+                                  &CutScenePart,  &CreaturesPart, &PlayerPart,
+                                  &LevelsPart,    &EditorsPart,   nullptr};
 
 constexpr int32_t kPermanent[] = {QF_GAMEMANAGER,     QF_JIGGYMANAGER,    QF_SOUNDMANAGER,
                                   QF_DOWNLOADMANAGER, QF_CUTSCENEMANAGER, QF_EFFECTSMANAGER,
@@ -75,5 +77,4 @@ void GameReset() {
     GamePartsReset();
     CommandFileReset();
     GameLoopReset();
-    GameEditorsReset();
 }

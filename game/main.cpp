@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "edshootable.h"
-#include "editors.h"
+#include "game/editors/edshootable.h"
+#include "game/editors/editors.h"
 #include "game/framework/DebugSettings.h"
 #include "game/framework/GlobalAllocator.h"
 #include "game/player/PickupManager.h"

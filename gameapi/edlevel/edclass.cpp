@@ -13,8 +13,6 @@
 #include "zoerror.h"
 #include "zopadbuttons.h"
 
-ClassEditor TheClassEditor;
-
 namespace {
 constexpr EduiColourSet kColours = {0x80000000, 0x80ff0000, 0x80808080, 0x80404040};
 // Class flags, not a VIF code.

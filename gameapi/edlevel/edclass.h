@@ -53,6 +53,6 @@ class ClassEditor : public BaseEditor {
     void NameAndPlace(const EdObjectRef &r); // after every create or copy
     void Forget(const EdObjectRef &r);       // clears hover and current that refer to it
 };
-extern ClassEditor TheClassEditor;
+extern ClassEditor &TheClassEditor; // EdLevelModule.classEditor
 
 void EdClassEditorReset(); // the class editor and its tools back to their start

@@ -1,6 +1,7 @@
 #include "gameapi/edlevel/edcontrol.h"
 
 #include <cfloat>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "gameapi/edlevel/edobject.h"
 #include "gameapi/edlevel/edregistary.h"
 #include "gameapi/edtools/edcam.h"
+#include "gameapi/edtools/edpick.h"
 #include "gameapi/edtools/edui.h"
 #include "zoerror.h"
 #include "zopadbuttons.h"
@@ -126,10 +128,7 @@ void BitChosen(EduiMenu *, EduiItem *item, uint32_t) {
     if (!c)
         return;
     const int v = c->GetValue() ^ (1 << int(intptr_t(item->id)));
-    if (v >> int(intptr_t(item->id)) & 1)
-        item->flags |= EDUI_ITEM_SELECTED;
-    else
-        item->flags &= ~EDUI_ITEM_SELECTED;
+    edpickMark(item, v >> int(intptr_t(item->id)) & 1);
     c->SetValue(v);
 }
 
@@ -392,6 +391,31 @@ int EdControl::Format(char *, int) {
     return 0;
 }
 
+int EdControl::Bind(EdRef *r, void *o, int type) {
+    if (!CheckType(r, type))
+        return 0;
+    ref = r;
+    object = o;
+    return 1;
+}
+
+EduiItem *EdControl::AddLabelled(EduiMenu *menu, const char *suffix,
+                                 void (*choose)(EduiMenu *, EduiItem *, uint32_t)) {
+    char label[kText];
+    Label(label, ref, suffix);
+    return AddItem(menu, label, choose);
+}
+
+int EdControl::FormatLabelled(char *buffer, int size, const char *suffix, ...) {
+    char label[kText];
+    Label(label, ref, suffix);
+    va_list ap;
+    va_start(ap, suffix);
+    vsnprintf(buffer, size_t(size), label, ap);
+    va_end(ap);
+    return 1;
+}
+
 int EdControl::Get(int type, void *buffer, int size) {
     return ref && object ? ref->GetMember(object, type, buffer, size) : 0;
 }
@@ -412,92 +436,68 @@ int EdBitToggleControl::Format(char *b, int n) {
     return snprintf(b, size_t(n), "%s Bits:", ref->name), 1;
 }
 int EdBitToggleControl::GetValue() {
-    int32_t v = 0;
-    Get(EDTYPE_INT, &v, 4);
-    return v;
+    return Value<int32_t>(EDTYPE_INT);
 }
 void EdBitToggleControl::SetValue(int v) {
-    const int32_t w = v;
-    Set(EDTYPE_INT, &w, 4);
+    Store<int32_t>(EDTYPE_INT, v);
 }
 
 void EdIntControl::AddMenuItem(EduiMenu *menu, EdRef *r, void *o) {
-    if (!CheckType(r, EDTYPE_INT))
+    if (!Bind(r, o, EDTYPE_INT))
         return;
-    ref = r;
-    object = o;
     AddItem(menu, r->name, OpenInt);
 }
 int EdIntControl::Format(char *b, int n) {
     return snprintf(b, size_t(n), "%s %d", ref->name, GetValue()), 1;
 }
 int EdIntControl::GetValue() {
-    int32_t v = 0;
-    Get(EDTYPE_INT, &v, 4);
-    return v;
+    return Value<int32_t>(EDTYPE_INT);
 }
 void EdIntControl::SetValue(int v) {
-    const int32_t w = v;
-    Set(EDTYPE_INT, &w, 4);
+    Store<int32_t>(EDTYPE_INT, v);
 }
 
 void EdFloatControl::AddMenuItem(EduiMenu *menu, EdRef *r, void *o) {
-    if (!CheckType(r, EDTYPE_FLOAT))
+    if (!Bind(r, o, EDTYPE_FLOAT))
         return;
-    ref = r;
-    object = o;
     AddItem(menu, r->name, OpenFloat);
 }
 int EdFloatControl::Format(char *b, int n) {
     return snprintf(b, size_t(n), "%s %.2f", ref->name, double(GetValue())), 1;
 }
 float EdFloatControl::GetValue() {
-    float v = 0;
-    Get(EDTYPE_FLOAT, &v, 4);
-    return v;
+    return Value<float>(EDTYPE_FLOAT);
 }
 void EdFloatControl::SetValue(float v) {
-    Set(EDTYPE_FLOAT, &v, 4);
+    Store(EDTYPE_FLOAT, v);
 }
 
 // ---- Vectors and matrices ----
 
 void EdVectorControl::AddMenuItem(EduiMenu *menu, EdRef *r, void *o) {
-    if (!CheckType(r, EDTYPE_VUVEC))
+    if (!Bind(r, o, EDTYPE_VUVEC))
         return;
-    ref = r;
-    object = o;
-    char label[kText];
-    Label(label, r, " (%.2f,%.2f,%.2f)");
-    AddItem(menu, label, nullptr);
+    AddLabelled(menu, " (%.2f,%.2f,%.2f)", nullptr);
 }
 void EdVectorControl::Update(EdInput *input) {
     if (FollowCursor(input))
         SetValue(TheEdLevel.cursor);
 }
 int EdVectorControl::Format(char *b, int n) {
-    char label[kText];
-    Label(label, ref, " (%.2f,%.2f,%.2f)");
     const VuVec v = GetValue();
-    return snprintf(b, size_t(n), label, double(v.x), double(v.y), double(v.z)), 1;
+    return FormatLabelled(b, n, " (%.2f,%.2f,%.2f)", double(v.x), double(v.y), double(v.z));
 }
 VuVec EdVectorControl::GetValue() {
-    VuVec v{};
-    Get(EDTYPE_VUVEC, &v, sizeof v);
-    return v;
+    return Value<VuVec>(EDTYPE_VUVEC);
 }
 void EdVectorControl::SetValue(const VuVec &v) {
-    Set(EDTYPE_VUVEC, &v, sizeof v);
+    Store(EDTYPE_VUVEC, v);
 }
 
 void EdMatrixControl::AddMenuItem(EduiMenu *menu, EdRef *r, void *o) {
-    if (!CheckType(r, EDTYPE_VUMTX))
+    if (!Bind(r, o, EDTYPE_VUMTX))
         return;
-    ref = r;
-    object = o;
-    char label[kText];
-    Label(label, r, " (%.2f,%.2f,%.2f)");
-    AddItem(menu, label, nullptr);
+    AddLabelled(menu, " (%.2f,%.2f,%.2f)", nullptr);
 }
 void EdMatrixControl::Update(EdInput *input) {
     if (!FollowCursor(input))
@@ -511,28 +511,22 @@ void EdMatrixControl::Update(EdInput *input) {
     SetValue(m);
 }
 int EdMatrixControl::Format(char *b, int n) {
-    char label[kText];
-    Label(label, ref, " (%.2f,%.2f,%.2f)");
     const VuMtx m = GetValue();
-    return snprintf(b, size_t(n), label, double(m.m[3][0]), double(m.m[3][1]), double(m.m[3][2])),
-           1;
+    return FormatLabelled(b, n, " (%.2f,%.2f,%.2f)", double(m.m[3][0]), double(m.m[3][1]),
+                          double(m.m[3][2]));
 }
 VuMtx EdMatrixControl::GetValue() {
-    VuMtx m{};
-    Get(EDTYPE_VUMTX, &m, sizeof m);
-    return m;
+    return Value<VuMtx>(EDTYPE_VUMTX);
 }
 void EdMatrixControl::SetValue(const VuMtx &m) {
-    Set(EDTYPE_VUMTX, &m, sizeof m);
+    Store(EDTYPE_VUMTX, m);
 }
 
 // ---- Enumerations ----
 
 void EdEnumControl::AddMenuItem(EduiMenu *menu, EdRef *r, void *o) {
-    if (!CheckType(r, EDTYPE_ENUM))
+    if (!Bind(r, o, EDTYPE_ENUM))
         return;
-    ref = r;
-    object = o;
     const int v = GetValue();
     current = table;
     while (current && current->label && current->value != v)
@@ -548,22 +542,17 @@ int EdEnumControl::Format(char *b, int n) {
     return 1;
 }
 int EdEnumControl::GetValue() {
-    int32_t v = 0;
-    Get(EDTYPE_ENUM, &v, 4);
-    return v;
+    return Value<int32_t>(EDTYPE_ENUM);
 }
 void EdEnumControl::SetValue(int v) {
-    const int32_t w = v;
-    Set(EDTYPE_ENUM, &w, 4);
+    Store<int32_t>(EDTYPE_ENUM, v);
 }
 
 // ---- Strings ----
 
 void EdStringControl::AddMenuItem(EduiMenu *menu, EdRef *r, void *o) {
-    if (!CheckType(r, EDTYPE_STRING))
+    if (!Bind(r, o, EDTYPE_STRING))
         return;
-    ref = r;
-    object = o;
     auto *t =
         static_cast<EduiTextItem *>(eduiItemCreateText(this, &kColours, StringAccepted, r->name));
     if (!t)
@@ -595,13 +584,9 @@ void EdStringControl::SetValue(const char *s) {
 // ---- Specials ----
 
 void EdSpecialObjectControl::AddMenuItem(EduiMenu *menu, EdRef *r, void *o) {
-    if (!CheckType(r, EDTYPE_SPECIAL))
+    if (!Bind(r, o, EDTYPE_SPECIAL))
         return;
-    ref = r;
-    object = o;
-    char label[kText];
-    Label(label, r, " \"%s\"");
-    AddItem(menu, label, OpenSpecials);
+    AddLabelled(menu, " \"%s\"", OpenSpecials);
 }
 void EdSpecialObjectControl::Update(EdInput *input) {
     if (const ZoHSpecial *h = PickSpecial(input, &highlighted))
@@ -611,28 +596,19 @@ void EdSpecialObjectControl::Draw() {
     DrawHighlight(highlighted);
 }
 int EdSpecialObjectControl::Format(char *b, int n) {
-    char label[kText];
-    Label(label, ref, " \"%s\"");
-    const ZoHSpecial h = GetValue();
-    return snprintf(b, size_t(n), label, SpecialName(h)), 1;
+    return FormatLabelled(b, n, " \"%s\"", SpecialName(GetValue()));
 }
 ZoHSpecial EdSpecialObjectControl::GetValue() {
-    ZoHSpecial h{};
-    Get(EDTYPE_SPECIAL, &h, sizeof h);
-    return h;
+    return Value<ZoHSpecial>(EDTYPE_SPECIAL);
 }
 void EdSpecialObjectControl::SetValue(const ZoHSpecial &h) {
-    Set(EDTYPE_SPECIAL, &h, sizeof h);
+    Store(EDTYPE_SPECIAL, h);
 }
 
 void EdSpecialObjectNameControl::AddMenuItem(EduiMenu *menu, EdRef *r, void *o) {
-    if (!CheckType(r, EDTYPE_STRING))
+    if (!Bind(r, o, EDTYPE_STRING))
         return;
-    ref = r;
-    object = o;
-    char label[kText];
-    Label(label, r, " \"%s\"");
-    AddItem(menu, label, OpenNameLists);
+    AddLabelled(menu, " \"%s\"", OpenNameLists);
 }
 void EdSpecialObjectNameControl::Update(EdInput *input) {
     if (const ZoHSpecial *h = PickSpecial(input, &highlighted))
@@ -642,22 +618,17 @@ void EdSpecialObjectNameControl::Draw() {
     DrawHighlight(highlighted);
 }
 int EdSpecialObjectNameControl::Format(char *b, int n) {
-    char label[kText], text[kText];
-    Label(label, ref, " \"%s\"");
+    char text[kText];
     GetValue(text, kText);
-    return snprintf(b, size_t(n), label, text), 1;
+    return FormatLabelled(b, n, " \"%s\"", text);
 }
 
 // ---- Object names ----
 
 void EdObjectNameControl::AddMenuItem(EduiMenu *menu, EdRef *r, void *o) {
-    if (!CheckType(r, EDTYPE_STRING))
+    if (!Bind(r, o, EDTYPE_STRING))
         return;
-    ref = r;
-    object = o;
-    char label[kText];
-    Label(label, r, " \"%s\"");
-    AddItem(menu, label, OpenObjectTypes);
+    AddLabelled(menu, " \"%s\"", OpenObjectTypes);
 }
 
 void EdObjectNameControl::Update(EdInput *input) {
@@ -712,8 +683,7 @@ void EdObjectNameControl::Draw() {
 }
 
 int EdObjectNameControl::Format(char *b, int n) {
-    char label[kText], text[kText];
-    Label(label, ref, " \"%s\"");
+    char text[kText];
     GetValue(text, kText);
-    return snprintf(b, size_t(n), label, text), 1;
+    return FormatLabelled(b, n, " \"%s\"", text);
 }

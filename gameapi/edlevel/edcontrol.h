@@ -28,6 +28,22 @@ class EdControl {
                       void (*choose)(EduiMenu *, EduiItem *, uint32_t));
     int Get(int type, void *buffer, int size);
     void Set(int type, const void *buffer, int size);
+    // Bound to the member r names in o when it has the type; a mismatch is
+    // reported and leaves the control as it was (0).
+    int Bind(EdRef *r, void *o, int type);
+    // An item labelled with the member's name followed by suffix.
+    EduiItem *AddLabelled(EduiMenu *menu, const char *suffix,
+                          void (*choose)(EduiMenu *, EduiItem *, uint32_t));
+    // The display text: the member's name followed by suffix, which is the
+    // format of the values that follow; 1.
+    int FormatLabelled(char *buffer, int size, const char *suffix, ...);
+    // The member's value of a fixed-size type (zeros when unbound), and its store.
+    template <class T> T Value(int type) {
+        T v{};
+        Get(type, &v, int(sizeof v));
+        return v;
+    }
+    template <class T> void Store(int type, const T &v) { Set(type, &v, int(sizeof v)); }
 };
 
 // Draws text in the item's row the way a command item is drawn; returns the rows used.

@@ -17,6 +17,7 @@
 #include "gameapi/edlevel/edspline.h"
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edman.h"
+#include "gameapi/edtools/edpick.h"
 #include "gameapi/edtools/edui.h"
 #include "zocamera.h"
 #include "zoerror.h"
@@ -27,8 +28,6 @@
 #include "zoqfnt.h"
 #include "zorndr2d.h"
 #include "zostring.h"
-
-EdLevel TheEdLevel;
 
 namespace {
 struct ButtonName {
@@ -224,20 +223,21 @@ void DescDraw(int, int) {
     EdLevelDraw(&TheEdLevel);
 }
 
-EditorDescriptor MakeDescriptor() {
-    EditorDescriptor d{};
-    d.name = "Level Editor";
-    memcpy(d.id, "LEV1", 4);
-    d.init = DescInit;
-    d.enter = DescEnter;
-    d.leave = RefreshAll;
-    d.update = DescUpdate;
-    d.draw = DescDraw;
-    return d;
-}
+// The level editor's row in the editor picker. Init makes its materials
+// once; it has no exit of its own, and leaving refreshes every editor as
+// entering does.
+constexpr EdpickEntries kPickerEntries = {
+    DescInit,   // the materials, once
+    nullptr,    // exit
+    DescEnter,  // enter
+    RefreshAll, // leave
+    DescUpdate, // update
+    DescDraw,   // draw
+};
+
 } // namespace
 
-EditorDescriptor LevelEditorDescriptor = MakeDescriptor();
+EditorDescriptor LevelEditorDescriptor = edpickRow("Level Editor", "LEV1", kPickerEntries);
 
 void EdLevelReset() {
     TheEdLevel.~EdLevel();
@@ -250,7 +250,7 @@ void EdLevelReset() {
     for (const ButtonName &b : kButtons)
         l.buttonNames[__builtin_ctz(b.bit)] = b.name;
     Loc = EdLevelLocal{};
-    LevelEditorDescriptor.next = LevelEditorDescriptor.prev = nullptr;
+    edpickUnlink(&LevelEditorDescriptor);
 }
 
 ZoMtl *EdLevelMaterial(int i) {
@@ -628,8 +628,5 @@ void EdLevelItemToggle(EduiMenu *, EduiItem *item, uint32_t) {
         return;
     int32_t *v = static_cast<int32_t *>(item->id);
     *v ^= 1;
-    if (*v & 1)
-        item->flags |= EDUI_ITEM_SELECTED;
-    else
-        item->flags &= ~EDUI_ITEM_SELECTED;
+    edpickMark(item, *v & 1);
 }

@@ -61,7 +61,7 @@ struct EdLevel {
     EditorSettings settings;
     EduiMenu *rootMenu;
 };
-extern EdLevel TheEdLevel;
+extern EdLevel &TheEdLevel;                    // EdLevelModule.level
 extern EditorDescriptor LevelEditorDescriptor; // "Level Editor", id "LEV1"
 
 void EdLevelReset(); // program-start state: no editors, no file, nothing open

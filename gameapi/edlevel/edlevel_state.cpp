@@ -9,6 +9,23 @@
 #include "gameapi/edlevel/edregistary.h"
 #include "gameapi/edlevel/edrigid.h"
 #include "gameapi/edlevel/edspline.h"
+#include "gameapi/edlevel/edtool.h"
+
+EdLevelModuleState EdLevelModule;
+
+EdRegistry &TheEdRegistry = EdLevelModule.registry;
+CSListHeader<EdSubSystem> &TheEdSubSystems = EdLevelModule.subSystems;
+SpecialObjectManager &TheSpecialObjectManager = EdLevelModule.specialObjects;
+SceneObjectHelper &TheSceneObjectHelper = EdLevelModule.sceneObjects;
+EdObjectTypeList &TheEdObjectTypes = EdLevelModule.objectTypes;
+RigidHelper &TheRigidHelper = EdLevelModule.rigid;
+EdLevel &TheEdLevel = EdLevelModule.level;
+ClassEditor &TheClassEditor = EdLevelModule.classEditor;
+PropertyTool &ThePropertyTool = EdLevelModule.propertyTool;
+CursorTool &TheCursorTool = EdLevelModule.cursorTool;
+SplineTool &TheSplineTool = EdLevelModule.splineTool;
+SplineEditor &TheSplineEditor = EdLevelModule.splineEditor;
+EdSplineSelection &TheSplineSelection = EdLevelModule.splineSelection;
 
 void EdLevelStateReset() {
     EdRegistryReset();

@@ -8,11 +8,6 @@
 #include "zoerror.h"
 #include "zostring.h"
 
-CSListHeader<EdSubSystem> TheEdSubSystems;
-SpecialObjectManager TheSpecialObjectManager;
-SceneObjectHelper TheSceneObjectHelper;
-EdObjectTypeList TheEdObjectTypes;
-
 namespace {
 
 // The instances' pool: one slot per instance a level may hold.

@@ -104,7 +104,7 @@ class EdSubSystem : public CSListLink<EdSubSystem>, public MemBufferAllocator {
     virtual void Render() {}
 };
 
-extern CSListHeader<EdSubSystem> TheEdSubSystems;
+extern CSListHeader<EdSubSystem> &TheEdSubSystems; // EdLevelModule.subSystems
 int EdSubSystemAdd(CSListHeader<EdSubSystem> *list, EdSubSystem *s);
 // Adds the special-object manager, then Init on every subsystem in order.
 void EdSubSystemInitAll(CSListHeader<EdSubSystem> *list, uintptr_t *top, uintptr_t *end,
@@ -130,7 +130,7 @@ class SpecialObjectManager final : public EdSubSystem, public EdClassInterface {
     CSListHeader<SpecialInstance> instances;
     int32_t created = 0; // live instances of this level, named in creation order
 };
-extern SpecialObjectManager TheSpecialObjectManager;
+extern SpecialObjectManager &TheSpecialObjectManager; // EdLevelModule.specialObjects
 
 class SceneObjectHelper final : public EdClassInterface {
   public:
@@ -142,7 +142,7 @@ class SceneObjectHelper final : public EdClassInterface {
     SpecialObject current;
     int32_t index = 0;
 };
-extern SceneObjectHelper TheSceneObjectHelper;
+extern SceneObjectHelper &TheSceneObjectHelper; // EdLevelModule.sceneObjects
 
 // The sources of objects named by other objects.
 constexpr int EDOBJECT_TYPES = 16;
@@ -154,7 +154,7 @@ struct EdObjectTypeList {
     EdObjectType entries[EDOBJECT_TYPES];
     int32_t count;
 };
-extern EdObjectTypeList TheEdObjectTypes;
+extern EdObjectTypeList &TheEdObjectTypes; // EdLevelModule.objectTypes
 void AddObjectType(EdObjectTypeList *list, const char *name, EdClassInterface *iface);
 EditorObject *FindObjectByName(EdObjectTypeList *list, const char *name);
 

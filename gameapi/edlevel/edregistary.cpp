@@ -8,8 +8,6 @@
 #include "zospecial.h"
 #include "zostring.h"
 
-EdRegistry TheEdRegistry;
-
 namespace {
 
 constexpr int kBuffer = 256;
@@ -322,19 +320,37 @@ int EdRef::SetMember(void *object, int type, const void *buffer, int bufferSize)
     return n;
 }
 
+namespace {
+
+enum class Position { kNo, kFailed, kRead };
+
+// A position attribute of a matrix member (not a class's own) is the
+// matrix's translation row: the matrix is read into m for it. A request of
+// any type but a vector is reported, and fails like an unreadable member.
+Position MatrixPosition(EdRef *r, void *object, uint32_t mask, int type, VuMtx *m) {
+    if (!(mask & EDATTR_POSITION) || r->typeId != EDTYPE_VUMTX || (r->flags & EDATTR_CLASS))
+        return Position::kNo;
+    if (type != EDTYPE_VUVEC) {
+        ZO_ERROR("DataSize mismatch in GetAttribute for EDATTR_POSITION");
+        return Position::kFailed;
+    }
+    return r->GetMember(object, EDTYPE_VUMTX, m, sizeof *m) ? Position::kRead : Position::kFailed;
+}
+
+} // namespace
+
 int EdRef::GetAttribute(void *object, uint32_t mask, int type, void *buffer, int bufferSize) {
     if (!(flags & mask))
         return 0;
-    if ((mask & EDATTR_POSITION) && typeId == EDTYPE_VUMTX && !(flags & EDATTR_CLASS)) {
-        if (type != EDTYPE_VUVEC) {
-            ZO_ERROR("DataSize mismatch in GetAttribute for EDATTR_POSITION");
-            return 0;
-        }
-        VuMtx m;
-        if (!GetMember(object, EDTYPE_VUMTX, &m, sizeof m))
-            return 0;
+    VuMtx m;
+    switch (MatrixPosition(this, object, mask, type, &m)) {
+    case Position::kFailed:
+        return 0;
+    case Position::kRead:
         memcpy(buffer, m.m[3], sizeof(VuVec));
         return 1;
+    case Position::kNo:
+        break;
     }
     GetMember(object, type, buffer, bufferSize);
     return 1;
@@ -343,17 +359,16 @@ int EdRef::GetAttribute(void *object, uint32_t mask, int type, void *buffer, int
 int EdRef::SetAttribute(void *object, uint32_t mask, int type, const void *buffer, int bufferSize) {
     if (!(flags & mask))
         return 0;
-    if ((mask & EDATTR_POSITION) && typeId == EDTYPE_VUMTX && !(flags & EDATTR_CLASS)) {
-        if (type != EDTYPE_VUVEC) {
-            ZO_ERROR("DataSize mismatch in GetAttribute for EDATTR_POSITION");
-            return 0;
-        }
-        VuMtx m;
-        if (!GetMember(object, EDTYPE_VUMTX, &m, sizeof m))
-            return 0;
+    VuMtx m;
+    switch (MatrixPosition(this, object, mask, type, &m)) {
+    case Position::kFailed:
+        return 0;
+    case Position::kRead:
         memcpy(m.m[3], buffer, sizeof(VuVec));
         SetMember(object, EDTYPE_VUMTX, &m, sizeof m);
         return 1;
+    case Position::kNo:
+        break;
     }
     SetMember(object, type, buffer, bufferSize);
     return 1;

@@ -77,7 +77,7 @@ struct EdRegistry {
 };
 
 // The live registry and the base types' indices (0 to 8 once registered).
-extern EdRegistry TheEdRegistry;
+extern EdRegistry &TheEdRegistry; // EdLevelModule.registry
 enum EdBaseType {
     EDTYPE_CHAR,
     EDTYPE_SHORT,

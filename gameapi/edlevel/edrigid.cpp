@@ -11,8 +11,6 @@
 #include "gameapi/KovoSDK/Geoms/SphereGeom.h"
 #include "zostring.h"
 
-RigidHelper TheRigidHelper;
-
 namespace {
 
 constexpr int kRigidKind = 3;

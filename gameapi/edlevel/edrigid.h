@@ -59,7 +59,7 @@ class RigidHelper final : public EdClassInterface {
     Rigid *head = nullptr;
     int32_t count = 0;
 };
-extern RigidHelper TheRigidHelper;
+extern RigidHelper &TheRigidHelper; // EdLevelModule.rigid
 
 // Members addressed by index instead of offset.
 class EdRefRigid final : public EdRef {

@@ -10,6 +10,7 @@
 #include "gameapi/edlevel/edlevel.h"
 #include "gameapi/edlevel/edregistary.h"
 #include "gameapi/edtools/edcam.h"
+#include "gameapi/edtools/edpick.h"
 #include "gameapi/edtools/edui.h"
 #include "zocamera.h"
 #include "zoerror.h"
@@ -19,9 +20,6 @@
 #include "zorndr.h"
 #include "zorndr2d.h"
 #include "zostring.h"
-
-SplineEditor TheSplineEditor;
-EdSplineSelection TheSplineSelection;
 
 namespace {
 constexpr float kTolerance = 0.01f;
@@ -631,10 +629,7 @@ void ActionCb(EduiMenu *, EduiItem *item, uint32_t) {
         break;
     case 2:
         e.autoGen ^= 1;
-        if (e.autoGen & 1)
-            item->flags |= EDUI_ITEM_SELECTED;
-        else
-            item->flags &= ~EDUI_ITEM_SELECTED;
+        edpickMark(item, e.autoGen & 1);
         break;
     case 3:
         e.GenerateSpline(cur);

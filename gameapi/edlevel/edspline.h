@@ -84,13 +84,13 @@ class SplineEditor : public BaseEditor {
     uint8_t *AlignKnotsInPlace(uint8_t *knots, uint8_t *end);
     int DropPoints(int spline); // room at the end of the point array
 };
-extern SplineEditor TheSplineEditor;
+extern SplineEditor &TheSplineEditor; // EdLevelModule.splineEditor
 
 // The selection: -1 for none.
 struct EdSplineSelection {
     int32_t spline = -1, knot = -1, vector = -1;
 };
-extern EdSplineSelection TheSplineSelection;
+extern EdSplineSelection &TheSplineSelection; // EdLevelModule.splineSelection
 
 // Cubic Bezier helpers over the four control points.
 VuVec EdBezierPoint(const VuVec c[4], float t);

@@ -12,10 +12,6 @@
 #include "zopad.h"
 #include "zopadbuttons.h"
 
-PropertyTool ThePropertyTool;
-CursorTool TheCursorTool;
-SplineTool TheSplineTool;
-
 namespace {
 constexpr EduiColourSet kColours = {0x80000000, 0x80ff0000, 0x80808080, 0x80404040};
 

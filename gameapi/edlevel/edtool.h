@@ -37,9 +37,9 @@ class SplineTool : public PropertyTool {
     void Draw() override {}
 };
 
-extern PropertyTool ThePropertyTool;
-extern CursorTool TheCursorTool;
-extern SplineTool TheSplineTool;
+extern PropertyTool &ThePropertyTool; // EdLevelModule.propertyTool
+extern CursorTool &TheCursorTool;     // EdLevelModule.cursorTool
+extern SplineTool &TheSplineTool;     // EdLevelModule.splineTool
 
 struct EditorSettings {
     float cursorRadius = 1.0f;

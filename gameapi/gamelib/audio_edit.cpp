@@ -13,6 +13,7 @@
 #include "audio_local.h"
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edman.h"
+#include "gameapi/edtools/edpick.h"
 #include "gameapi/edtools/edui.h"
 #include "zoerror.h"
 #include "zomtl.h"
@@ -722,15 +723,8 @@ int Update(ZoPad *pad, float seconds) {
 }
 
 EditorDescriptor MakeDescriptor() {
-    EditorDescriptor d{};
-    d.name = "Sound Editor";
-    std::memcpy(d.id, "SFXE", 4);
-    d.init = SfxEd_Create;
-    d.enter = Enter;
-    d.leave = Leave;
-    d.update = Update;
-    d.draw = SfxEd_Draw;
-    return d;
+    return edpickRow("Sound Editor", "SFXE",
+                     {SfxEd_Create, nullptr, Enter, Leave, Update, SfxEd_Draw});
 }
 
 } // namespace
@@ -743,6 +737,7 @@ void SfxEd_ResetState() {
     for (EduiMenu *&m : Ed.menus)
         if (m)
             eduiMenuDestroy(m);
+    edpickUnlink(&Ed.descriptor);
     Ed = SfxEdState{};
 }
 

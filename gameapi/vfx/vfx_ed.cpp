@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "gameapi/edtools/edman.h"
+#include "gameapi/edtools/edpick.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/effects/objects/part.h"
 #include "gameapi/gamelib/audio.h"
@@ -183,10 +184,7 @@ void FlipKeyFlag(EduiItem *item, uint8_t flag) {
     if (!k)
         return;
     k->flags ^= flag;
-    if (k->flags & flag)
-        item->flags |= EDUI_ITEM_SELECTED;
-    else
-        item->flags &= ~EDUI_ITEM_SELECTED;
+    edpickMark(item, k->flags & flag);
 }
 void FaceOnCb(EduiMenu *, EduiItem *item, uint32_t) {
     FlipKeyFlag(item, VFXKEYF_FACEON);
@@ -344,6 +342,14 @@ void *HookData(int countSlot, int i) {
     return reinterpret_cast<void *>(fn);
 }
 
+// One command for each index below count that has a name, the index its id.
+template <class Name> void AddNamed(EduiMenu *m, int count, EduiCallback cb, const Name &name) {
+    for (int i = 0; i < count; i++)
+        if (const char *n = name(i))
+            if (n[0])
+                Command(m, i, cb, n);
+}
+
 const char *HookName(int countSlot, int i) {
     VfxSystem *s = VFX_GetSystem();
     VfxHookFn get = s->hooks[countSlot + 3];
@@ -410,10 +416,7 @@ void PreviewDistCb(EduiMenu *, EduiItem *item, uint32_t) {
 
 void SpinCb(EduiMenu *, EduiItem *item, uint32_t) {
     VfxEd.spin = VfxEd.spin ? 0 : 1;
-    if (VfxEd.spin)
-        item->flags |= EDUI_ITEM_SELECTED;
-    else
-        item->flags &= ~EDUI_ITEM_SELECTED;
+    edpickMark(item, VfxEd.spin);
 }
 
 void FlagCb(EduiMenu *, EduiItem *item, uint32_t) {
@@ -421,29 +424,19 @@ void FlagCb(EduiMenu *, EduiItem *item, uint32_t) {
         return;
     const uint8_t bit = uint8_t(1u << IdOf(item));
     VfxEd.current->flags ^= bit;
-    if (VfxEd.current->flags & bit)
-        item->flags |= EDUI_ITEM_SELECTED;
-    else
-        item->flags &= ~EDUI_ITEM_SELECTED;
+    edpickMark(item, VfxEd.current->flags & bit);
 }
 
 void DescriptorEnter() {
     VFXEd_Enter();
 }
 
-EditorDescriptor MakeDescriptor() {
-    EditorDescriptor d{};
-    d.name = "VFX Editor";
-    std::memcpy(d.id, "VFX0", 4);
-    d.enter = DescriptorEnter;
-    d.leave = VFXEd_Leave;
-    d.update = VFXEd_Update;
-    d.draw = VFXEd_Draw;
-    return d;
-}
-EditorDescriptor Descriptor = MakeDescriptor();
-
 } // namespace
+
+EditorDescriptor VFXEd_PickerRow() {
+    return edpickRow("VFX Editor", "VFX0",
+                     {nullptr, nullptr, DescriptorEnter, VFXEd_Leave, VFXEd_Update, VFXEd_Draw});
+}
 
 // ---- State ----
 
@@ -472,11 +465,10 @@ void VFXEd_Reset() {
     e.randomSeed = 3;
     ZoMtxIdentity(&e.previewMatrix);
     e.keyOrigin = VuVec{0, 0, 0, 1};
-    Descriptor.next = Descriptor.prev = nullptr;
 }
 
 EditorDescriptor *VFXEd_Descriptor() {
-    return &Descriptor;
+    return &VfxEd.descriptor;
 }
 
 // ---- Dispatch ----
@@ -665,22 +657,13 @@ void VFXEd_OpenPicker(EduiMenu *under, int kind) {
             }
         break;
     case VFXKEY_PART:
-        for (int i = 0; i < PartMaxTypes(); i++)
-            if (const char *name = PartTypeName(i))
-                if (name[0])
-                    Command(m, i, PickIndexCb, name);
+        AddNamed(m, PartMaxTypes(), PickIndexCb, PartTypeName);
         break;
     case VFXKEY_SFX:
-        for (int i = 0; i < Audio_GetNumSfx(); i++)
-            if (const char *name = Audio_GetSfxName(i))
-                if (name[0])
-                    Command(m, i, PickIndexCb, name);
+        AddNamed(m, Audio_GetNumSfx(), PickIndexCb, Audio_GetSfxName);
         break;
     case VFXKEY_VFX:
-        for (int i = 0; i < VFX_GetCount(); i++)
-            if (const char *name = VFX_GetName(i))
-                if (name[0])
-                    Command(m, i, PickIndexCb, name);
+        AddNamed(m, VFX_GetCount(), PickIndexCb, VFX_GetName);
         break;
     case VFXKEY_SPECIAL: {
         ZoGScn *scene = s->specialScene;
@@ -696,11 +679,7 @@ void VFXEd_OpenPicker(EduiMenu *under, int kind) {
     }
     default: {
         sorted = hook == 0;
-        const int n = VfxHookCount(hook);
-        for (int i = 0; i < n; i++)
-            if (const char *name = HookName(hook, i))
-                if (name[0])
-                    Command(m, i, PickHookCb, name);
+        AddNamed(m, VfxHookCount(hook), PickHookCb, [hook](int i) { return HookName(hook, i); });
         break;
     }
     }

@@ -1,11 +1,15 @@
 #pragma once
 // The VFX editor's module state: one record, reset by VFXEd_Reset.
+#include "gameapi/edtools/edman.h"
 #include "gameapi/vfx/vfx_ed.h"
 #include "zocamera.h"
 
 struct ZoQFnt;
 
+EditorDescriptor VFXEd_PickerRow(); // "VFX Editor", id "VFX0", unlinked
+
 struct VfxEditorState {
+    EditorDescriptor descriptor = VFXEd_PickerRow(); // the editor's row in the editor picker
     int32_t editing;
     int32_t levelHidden;
     VfxDescription *current;

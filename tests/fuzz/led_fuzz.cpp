@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "game/edshootable.h"
+#include "game/editors/edshootable.h"
 #include "game/framework/startup.h"
 #include "gameapi/KovoSDK/Engine/Memory.h"
 #include "gameapi/edlevel/edlevel.h"

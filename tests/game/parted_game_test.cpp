@@ -12,7 +12,7 @@
 #include "game_frame.h"
 #include "iop_modules.h"
 #include "platform/machine.h"
-#include "game/editors.h"
+#include "game/editors/editors.h"
 #include "game/framework/DebugSettings.h"
 #include "game/framework/gamesys.h"
 #include "game/framework/support.h"

@@ -88,7 +88,7 @@ void DeleteAnswer(EduiMenu *, EduiItem *item, uint32_t) {
     AIEditorRecord *r = R();
     AIEdAntinode *e = r ? r->selectedAntinode : nullptr;
     if (e && IdOf(item) == 1 && e == r->underAntinode) {
-        Give(&r->antinodeFree, &r->antinodeUsed, e);
+        edpoolGive(&r->antinodeFree, &r->antinodeUsed, e);
         r->selectedAntinode = r->underAntinode = nullptr;
     }
     aieditor_CloseMenu(nullptr, nullptr);
@@ -154,21 +154,18 @@ void aieditor_AntinodesInit() {
     AIEditorRecord *r = R();
     if (!r)
         return;
-    Pool(&r->antinodeFree, &r->antinodeUsed, r->antinodes);
     const AILevelData *l = r->level;
-    for (int i = 0; l && l->antinodes && i < l->num_antinodes; i++) {
-        AIEdAntinode *e = Take<AIEdAntinode>(&r->antinodeFree, &r->antinodeUsed);
-        if (!e)
-            break;
-        const AIAntinode &in = l->antinodes[i];
-        AIAntinode &a = e->antinode;
-        a = in;
-        a.floor_dy = in.floor_y - in.pos.y;
-        a.ceil_dy = in.ceil_y - in.pos.y;
-        a.ignore_bits = 0;
-        if (!in.has_special)
-            a.special = ZoHSpecial{};
-    }
+    edpoolLoad(&r->antinodeFree, &r->antinodeUsed, r->antinodes,
+               l && l->antinodes ? l->num_antinodes : 0, [l](AIEdAntinode &e, int i) {
+                   const AIAntinode &in = l->antinodes[i];
+                   AIAntinode &a = e.antinode;
+                   a = in;
+                   a.floor_dy = in.floor_y - in.pos.y;
+                   a.ceil_dy = in.ceil_y - in.pos.y;
+                   a.ignore_bits = 0;
+                   if (!in.has_special)
+                       a.special = ZoHSpecial{};
+               });
 }
 
 int aieditor_AntinodeContains(const AIEdAntinode *e, const ZoVec *p) {
@@ -206,30 +203,21 @@ AIEdAntinode *aieditor_PickAntinode(const ZoVec *p, int contain) {
     AIEditorRecord *r = R();
     if (!r || !p)
         return nullptr;
-    AIEdAntinode *best = nullptr;
-    float bestD = kBig;
-    for (AIEdAntinode *e = First<AIEdAntinode>(&r->antinodeUsed); e;
-         e = Next(&r->antinodeUsed, e)) {
-        const AIAntinode &a = e->antinode;
-        const float d = XZDistSq(*p, a.pos);
+    return edpoolNearest<AIEdAntinode>(&r->antinodeUsed, [&](const AIEdAntinode &e, float &d) {
+        const AIAntinode &a = e.antinode;
+        d = XZDistSq(*p, a.pos);
         const float h = p->y - a.pos.y;
         const float lo = a.floor_dy < -kBandWindow ? a.floor_dy : -kBandWindow;
         const float hi = a.ceil_dy > kBandWindow ? a.ceil_dy : kBandWindow;
-        if (d >= bestD || h < lo || h > hi)
-            continue;
-        if (contain && !aieditor_AntinodeContains(e, p))
-            continue;
-        best = e;
-        bestD = d;
-    }
-    return best;
+        return d < kBig && h >= lo && h <= hi && (!contain || aieditor_AntinodeContains(&e, p));
+    });
 }
 
 AIEdAntinode *aieditor_NewAntinode(const ZoVec *at) {
     AIEditorRecord *r = R();
     if (!r || !at)
         return nullptr;
-    AIEdAntinode *e = Take<AIEdAntinode>(&r->antinodeFree, &r->antinodeUsed);
+    AIEdAntinode *e = edpoolTake<AIEdAntinode>(&r->antinodeFree, &r->antinodeUsed);
     if (!e)
         return nullptr;
     AIAntinode &a = e->antinode;
@@ -309,14 +297,9 @@ EduiMenu *aieditor_AntinodeOptions() {
     return m;
 }
 
-void *aieditor_AntinodesUpdate(void *padWord) {
-    auto *pad = static_cast<ZoPad *>(padWord);
-    AIEditorRecord *r = R();
-    if (!r || !pad)
-        return nullptr;
-    const uint32_t held = r->padHeld, pressed = r->padPressed;
-    if (pressed & ZOPAD_SQUARE)
-        return aieditor_AntinodeOptions();
+namespace {
+
+void *AntinodesPad(AIEditorRecord *r, uint32_t held, uint32_t pressed) {
     AIEdAntinode *under = r->underAntinode, *sel = r->selectedAntinode;
     const bool inReach = sel && sel == under;
     AIAntinode *a = sel ? &sel->antinode : nullptr;
@@ -385,6 +368,12 @@ void *aieditor_AntinodesUpdate(void *padWord) {
     }
     r->underAntinode = aieditor_PickAntinode(&r->cursor, 1);
     return nullptr;
+}
+
+} // namespace
+
+void *aieditor_AntinodesUpdate(void *padWord) {
+    return ModeUpdate(padWord, aieditor_AntinodeOptions, AntinodesPad);
 }
 
 void aieditor_DrawAntinodes() {

@@ -76,35 +76,24 @@ void aieditor_AreasInit() {
     AIEditorRecord *r = R();
     if (!r)
         return;
-    Pool(&r->areaFree, &r->areaUsed, r->areas);
     const AILevelData *l = r->level;
-    for (int i = 0; l && l->areas && i < l->num_areas; i++) {
-        AIEdArea *a = Take<AIEdArea>(&r->areaFree, &r->areaUsed);
-        if (!a)
-            break;
-        a->area = l->areas[i];
-        a->area.name[AIED_NAME_SIZE - 1] = 0;
-        a->area.occupancy = 0;
-        a->area.occupants = 0;
-    }
+    edpoolLoad(&r->areaFree, &r->areaUsed, r->areas, l && l->areas ? l->num_areas : 0,
+               [l](AIEdArea &a, int i) {
+                   a.area = l->areas[i];
+                   a.area.name[AIED_NAME_SIZE - 1] = 0;
+                   a.area.occupancy = 0;
+                   a.area.occupants = 0;
+               });
 }
 
 AIEdArea *aieditor_AreaUnder(const ZoVec *cursor, int contain) {
     AIEditorRecord *r = R();
     if (!r || !cursor)
         return nullptr;
-    AIEdArea *best = nullptr;
-    float bestD = 0.0f;
-    for (AIEdArea *a = First<AIEdArea>(&r->areaUsed); a; a = Next(&r->areaUsed, a)) {
-        if (contain && !Inside(a->area, *cursor))
-            continue;
-        const float d = XZDistSq(a->area.pos, *cursor);
-        if (!best || d < bestD) {
-            best = a;
-            bestD = d;
-        }
-    }
-    return best;
+    return edpoolNearest<AIEdArea>(&r->areaUsed, [&](const AIEdArea &a, float &d) {
+        d = XZDistSq(a.area.pos, *cursor);
+        return !contain || Inside(a.area, *cursor);
+    });
 }
 
 void aieditor_DeleteArea(AIEdArea *area) {
@@ -126,7 +115,7 @@ void aieditor_DeleteArea(AIEdArea *area) {
         r->underArea = nullptr;
     if (r->selectedArea == area)
         r->selectedArea = nullptr;
-    Give(&r->areaFree, &r->areaUsed, area);
+    edpoolGive(&r->areaFree, &r->areaUsed, area);
 }
 
 int aieditor_TurnEditedYaw(uint32_t held, uint32_t pressed) {
@@ -181,14 +170,9 @@ EduiMenu *aieditor_AreaOptions() {
     return NamedObjectOptions(r && r->selectedArea, "Rename Area", Rename);
 }
 
-void *aieditor_AreasUpdate(void *padWord) {
-    auto *pad = static_cast<ZoPad *>(padWord);
-    AIEditorRecord *r = R();
-    if (!r || !pad)
-        return nullptr;
-    const uint32_t held = r->padHeld, pressed = r->padPressed;
-    if (pressed & ZOPAD_SQUARE)
-        return aieditor_AreaOptions();
+namespace {
+
+void *AreasPad(AIEditorRecord *r, uint32_t held, uint32_t pressed) {
     AIEdArea *under = r->underArea = aieditor_AreaUnder(&r->cursor, 1);
     if (held & ZOPAD_CROSS) {
         if (under) {
@@ -211,7 +195,7 @@ void *aieditor_AreasUpdate(void *padWord) {
             }
         } else if (pressed & ZOPAD_CROSS) {
             AIEdArea *before = r->selectedArea;
-            AIEdArea *a = r->selectedArea = Take<AIEdArea>(&r->areaFree, &r->areaUsed);
+            AIEdArea *a = r->selectedArea = edpoolTake<AIEdArea>(&r->areaFree, &r->areaUsed);
             if (a) {
                 a->area.pos = r->cursor;
                 a->area.yaw = AIEditor.yaw;
@@ -250,6 +234,12 @@ void *aieditor_AreasUpdate(void *padWord) {
     if ((held & ZOPAD_UP) && inReach)
         r->selectedArea->area.height *= 1.01f;
     return nullptr;
+}
+
+} // namespace
+
+void *aieditor_AreasUpdate(void *padWord) {
+    return ModeUpdate(padWord, aieditor_AreaOptions, AreasPad);
 }
 
 void aieditor_DrawAreas() {

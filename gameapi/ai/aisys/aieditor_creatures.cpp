@@ -132,7 +132,7 @@ AIEdCreature *aieditor_NewCreature(int type, const ZoVec *at, int yaw) {
     AIEditorRecord *r = R();
     if (!r || type == -1)
         return nullptr;
-    AIEdCreature *c = Take<AIEdCreature>(&r->creatureFree, &r->creatureUsed);
+    AIEdCreature *c = edpoolTake<AIEdCreature>(&r->creatureFree, &r->creatureUsed);
     if (!c)
         return nullptr;
     AIPlacedCreature &p = c->placed;
@@ -162,41 +162,32 @@ void aieditor_DeleteCreature(AIEdCreature *c) {
         r->selectedCreature = nullptr;
     if (r->underCreature == c)
         r->underCreature = nullptr;
-    Give(&r->creatureFree, &r->creatureUsed, c);
+    edpoolGive(&r->creatureFree, &r->creatureUsed, c);
 }
 
 AIEdCreature *aieditor_PickCreature(int contain) {
     AIEditorRecord *r = R();
     if (!r || !AISysHooks.AITypeSizeHook)
         return nullptr;
-    AIEdCreature *best = nullptr;
-    float bestD = 0.0f;
-    for (AIEdCreature *c = First<AIEdCreature>(&r->creatureUsed); c;
-         c = Next(&r->creatureUsed, c)) {
-        if (aieditor_CreatureHidden(c))
-            continue;
-        const ZoVec &p = c->placed.pos;
-        const float d = XZDistSq(r->cursor, p);
-        if (contain) {
-            const auto *m = static_cast<const AIEdCreatureMarker *>(
-                AISysHooks.AITypeSizeHook(c->placed.type_id));
-            float b = m ? m->base : 0.0f, h = m ? m->height : kMarkerHeight;
-            const float rad = m ? m->radius : kMarkerRadius;
-            float bottom = p.y + b;
-            if (b > 0.0f) {
-                bottom = p.y;
-                h += b;
-            }
-            if (d >= rad * rad || r->cursor.y < bottom - kBandWindow ||
-                r->cursor.y > bottom + h + kBandWindow)
-                continue;
+    return edpoolNearest<AIEdCreature>(&r->creatureUsed, [&](const AIEdCreature &c, float &d) {
+        if (aieditor_CreatureHidden(&c))
+            return false;
+        const ZoVec &p = c.placed.pos;
+        d = XZDistSq(r->cursor, p);
+        if (!contain)
+            return true;
+        const auto *m =
+            static_cast<const AIEdCreatureMarker *>(AISysHooks.AITypeSizeHook(c.placed.type_id));
+        float b = m ? m->base : 0.0f, h = m ? m->height : kMarkerHeight;
+        const float rad = m ? m->radius : kMarkerRadius;
+        float bottom = p.y + b;
+        if (b > 0.0f) {
+            bottom = p.y;
+            h += b;
         }
-        if (!best || d < bestD) {
-            best = c;
-            bestD = d;
-        }
-    }
-    return best;
+        return !(d >= rad * rad || r->cursor.y < bottom - kBandWindow ||
+                 r->cursor.y > bottom + h + kBandWindow);
+    });
 }
 
 ZoVec aieditor_FormationOffset(const AIEdCreature *c, int k) {
@@ -255,20 +246,15 @@ void aieditor_CreaturesInit() {
     AIEditorRecord *r = R();
     if (!r)
         return;
-    Pool(&r->creatureFree, &r->creatureUsed, r->creatures);
+    edpoolInit(&r->creatureFree, &r->creatureUsed, r->creatures);
     const AILevelData *l = r->level;
     for (int i = 0; l && l->creatures && i < l->num_creatures; i++) {
         const AIPlacedCreature &in = l->creatures[i];
         AIEdCreature *c = aieditor_NewCreature(in.type_id, &in.pos, in.yaw);
         if (!c)
             continue;
-        AIEdPathNet *net =
-            aieditor_FindPathNet(in.path_pos.path ? in.path_pos.path->name : nullptr);
         AIEdPathPos at = {};
-        // A network without a link reachable from here would widen for ever.
-        for (int step = 0; net && !at.found && step < AIED_WIDENING_STEPS; step++)
-            aieditor_LocateOnPath(&in.pos, &at, net, float(step) * 0.01f);
-        if (!at.found) {
+        if (!PlaceOnPath(in.path_pos, in.pos, &at)) {
             ZO_DEBUGMSG("aieditor: placement %.16s is on no path link, dropped", in.name);
             aieditor_DeleteCreature(c);
             continue;
@@ -320,14 +306,9 @@ void aieditor_CreaturesInit() {
             }
 }
 
-void *aieditor_CreaturesUpdate(void *padWord) {
-    auto *pad = static_cast<ZoPad *>(padWord);
-    AIEditorRecord *r = R();
-    if (!r || !pad)
-        return nullptr;
-    const uint32_t held = r->padHeld, pressed = r->padPressed;
-    if (pressed & ZOPAD_SQUARE)
-        return aieditor_CreatureOptions();
+namespace {
+
+void *CreaturesPad(AIEditorRecord *r, uint32_t held, uint32_t pressed) {
     const AIEdPathPos &cp = r->cursorPos;
     AIEdCreature *under = r->underCreature, *sel = r->selectedCreature;
     if (held & ZOPAD_CROSS) {
@@ -389,15 +370,8 @@ void *aieditor_CreaturesUpdate(void *padWord) {
         aieditor_SelectCreature(aieditor_PickCreature(0));
     } else {
         const bool inReach = sel && sel == under;
-        bool turned = false;
-        if (held & (ZOPAD_RIGHT | ZOPAD_LEFT)) {
-            if (inReach)
-                AIEditor.yaw = int16_t(sel->placed.yaw);
-            turned = aieditor_TurnEditedYaw(held, pressed);
-        } else if (held & ZOPAD_DOWN) {
-            aieditor_SnapEditedYaw(cp.angle);
-            turned = true;
-        }
+        const bool turned =
+            TurnOnPath(held, pressed, inReach, inReach ? sel->placed.yaw : 0, cp.angle);
         if (turned && inReach) {
             sel->placed.yaw = AIEditor.yaw;
             sel->place.yawOffset = Relative(sel->placed.yaw, cp.angle);
@@ -407,6 +381,12 @@ void *aieditor_CreaturesUpdate(void *padWord) {
     r->underLocator = aieditor_PickLocator(1);
     r->underCreature = aieditor_PickCreature(1);
     return nullptr;
+}
+
+} // namespace
+
+void *aieditor_CreaturesUpdate(void *padWord) {
+    return ModeUpdate(padWord, aieditor_CreatureOptions, CreaturesPad);
 }
 
 void aieditor_DrawCreatures() {

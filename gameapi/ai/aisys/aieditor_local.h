@@ -7,7 +7,9 @@
 #include "gameapi/ai/aisys/aieditor.h"
 #include "gameapi/ai/aisys/aiscript.h"
 #include "gameapi/edtools/edcam.h"
+#include "gameapi/edtools/edpool.h"
 #include "gameapi/edtools/edui.h"
+#include "zopadbuttons.h"
 #include "zostring.h"
 #include "zotrig.h"
 
@@ -27,30 +29,6 @@ template <class T> T *First(const ZoList *list) {
 }
 template <class T> T *Next(const ZoList *list, const T *node) {
     return static_cast<T *>(ZoListGetNext(list, node));
-}
-
-template <class T, int N> void Pool(ZoList *freeList, ZoList *used, T (&slots)[N]) {
-    *freeList = *used = ZoList{};
-    for (T &s : slots) {
-        std::memset(static_cast<void *>(&s), 0, sizeof s);
-        ZoListAddTail(freeList, &s);
-    }
-}
-
-template <class T> T *Take(ZoList *freeList, ZoList *used) {
-    auto *s = static_cast<T *>(ZoListGetHead(freeList));
-    if (!s)
-        return nullptr;
-    ZoListRemove(freeList, s);
-    ZoListAddTail(used, s);
-    return s;
-}
-
-// Off the used list, cleared, onto the free list.
-template <class T> void Give(ZoList *freeList, ZoList *used, T *s) {
-    ZoListRemove(used, s);
-    std::memset(static_cast<void *>(s), 0, sizeof *s);
-    ZoListAddTail(freeList, s);
 }
 
 inline intptr_t IdOf(const EduiItem *item) {
@@ -124,6 +102,46 @@ inline EduiMenu *NamedObjectOptions(bool selected, const char *renameLabel,
         aieditor_AddCommand(m, renameLabel, rename);
     AddPlacementToggles(m);
     return m;
+}
+
+// Where a record the level placed on a path lies on its network, widening the
+// search step by step; false when the network is unknown or no link is in
+// reach (one without a link reachable from here would widen for ever).
+inline bool PlaceOnPath(const AIPathPos &path, const ZoVec &pos, AIEdPathPos *at) {
+    AIEdPathNet *net = aieditor_FindPathNet(path.path ? path.path->name : nullptr);
+    for (int step = 0; net && !at->found && step < AIED_WIDENING_STEPS; step++)
+        aieditor_LocateOnPath(&pos, at, net, float(step) * 0.01f);
+    return at->found;
+}
+
+// An object mode's update: nothing without a record or a pad; Square opens
+// the mode's options before anything else, and the mode's own pad handling
+// gets the buttons held and pressed. The menu to open, or null.
+inline void *ModeUpdate(void *padWord, EduiMenu *(*options)(),
+                        void *(*update)(AIEditorRecord *r, uint32_t held, uint32_t pressed)) {
+    AIEditorRecord *r = R();
+    if (!r || !padWord)
+        return nullptr;
+    const uint32_t held = r->padHeld, pressed = r->padPressed;
+    if (pressed & ZOPAD_SQUARE)
+        return options();
+    return update(r, held, pressed);
+}
+
+// Left and right turn the edited yaw, starting from the object's own when
+// it is in reach; down snaps it to the path's angle. True when it changed.
+inline bool TurnOnPath(uint32_t held, uint32_t pressed, bool inReach, int32_t yaw,
+                       int32_t pathAngle) {
+    if (held & (ZOPAD_RIGHT | ZOPAD_LEFT)) {
+        if (inReach)
+            AIEditor.yaw = int16_t(yaw);
+        return aieditor_TurnEditedYaw(held, pressed);
+    }
+    if (held & ZOPAD_DOWN) {
+        aieditor_SnapEditedYaw(pathAngle);
+        return true;
+    }
+    return false;
 }
 
 // The place's relative yaw from a yaw.

@@ -90,29 +90,22 @@ void aieditor_LocatorsInit() {
     AIEditorRecord *r = R();
     if (!r)
         return;
-    Pool(&r->locatorFree, &r->locatorUsed, r->locators);
     const AILevelData *l = r->level;
-    for (int i = 0; l && l->locators && i < l->num_locators; i++) {
-        const AILocator &in = l->locators[i];
-        AIEdLocator *e = Take<AIEdLocator>(&r->locatorFree, &r->locatorUsed);
-        if (!e)
-            break;
-        e->locator = in;
-        e->locator.name[AIED_NAME_SIZE - 1] = 0;
-        e->locator.path_pos = AIPathPos{};
-        AIEdPathNet *net =
-            aieditor_FindPathNet(in.path_pos.path ? in.path_pos.path->name : nullptr);
-        AIEdPathPos at = {};
-        // A network without a link reachable from here would widen for ever.
-        for (int step = 0; net && !at.found && step < AIED_WIDENING_STEPS; step++)
-            aieditor_LocateOnPath(&in.pos, &at, net, float(step) * 0.01f);
-        if (!at.found) {
-            ZO_DEBUGMSG("aieditor: locator %s is on no path link, dropped", e->locator.name);
-            Give(&r->locatorFree, &r->locatorUsed, e);
-            continue;
-        }
-        SetPlace(&e->place, at, e->locator.yaw);
-    }
+    edpoolLoad(&r->locatorFree, &r->locatorUsed, r->locators,
+               l && l->locators ? l->num_locators : 0, [r, l](AIEdLocator &e, int i) {
+                   const AILocator &in = l->locators[i];
+                   e.locator = in;
+                   e.locator.name[AIED_NAME_SIZE - 1] = 0;
+                   e.locator.path_pos = AIPathPos{};
+                   AIEdPathPos at = {};
+                   if (!PlaceOnPath(in.path_pos, in.pos, &at)) {
+                       ZO_DEBUGMSG("aieditor: locator %s is on no path link, dropped",
+                                   e.locator.name);
+                       edpoolGive(&r->locatorFree, &r->locatorUsed, &e);
+                       return;
+                   }
+                   SetPlace(&e.place, at, e.locator.yaw);
+               });
 }
 
 AIEdLocator *aieditor_PickLocator(int contain) {
@@ -120,18 +113,10 @@ AIEdLocator *aieditor_PickLocator(int contain) {
     if (!r)
         return nullptr;
     const float s = AISysLocatorSize;
-    AIEdLocator *best = nullptr;
-    float bestD = 0.0f;
-    for (AIEdLocator *l = First<AIEdLocator>(&r->locatorUsed); l; l = Next(&r->locatorUsed, l)) {
-        if (contain && !Contains(l, r->cursor, s))
-            continue;
-        const float d = XZDistSq(l->locator.pos, r->cursor);
-        if (!best || d < bestD) {
-            best = l;
-            bestD = d;
-        }
-    }
-    return best;
+    return edpoolNearest<AIEdLocator>(&r->locatorUsed, [&](const AIEdLocator &l, float &d) {
+        d = XZDistSq(l.locator.pos, r->cursor);
+        return !contain || Contains(&l, r->cursor, s);
+    });
 }
 
 AIEdLocator *aieditor_NewLocator(const AIEdPathPos *place, const ZoVec *at, int yaw,
@@ -139,7 +124,7 @@ AIEdLocator *aieditor_NewLocator(const AIEdPathPos *place, const ZoVec *at, int 
     AIEditorRecord *r = R();
     if (!r || !place || !place->found || !at)
         return nullptr;
-    AIEdLocator *l = Take<AIEdLocator>(&r->locatorFree, &r->locatorUsed);
+    AIEdLocator *l = edpoolTake<AIEdLocator>(&r->locatorFree, &r->locatorUsed);
     if (!l)
         return nullptr;
     l->locator.pos = *at;
@@ -169,7 +154,7 @@ void aieditor_DeleteLocator(AIEdLocator *locator) {
         r->selectedLocator = nullptr;
     if (r->underLocator == locator)
         r->underLocator = nullptr;
-    Give(&r->locatorFree, &r->locatorUsed, locator);
+    edpoolGive(&r->locatorFree, &r->locatorUsed, locator);
 }
 
 EduiMenu *aieditor_LocatorOptions() {
@@ -177,14 +162,9 @@ EduiMenu *aieditor_LocatorOptions() {
     return NamedObjectOptions(r && r->selectedLocator, "Rename Locator", Rename);
 }
 
-void *aieditor_LocatorsUpdate(void *padWord) {
-    auto *pad = static_cast<ZoPad *>(padWord);
-    AIEditorRecord *r = R();
-    if (!r || !pad)
-        return nullptr;
-    const uint32_t held = r->padHeld, pressed = r->padPressed;
-    if (pressed & ZOPAD_SQUARE)
-        return aieditor_LocatorOptions();
+namespace {
+
+void *LocatorsPad(AIEditorRecord *r, uint32_t held, uint32_t pressed) {
     const AIEdPathPos &cp = r->cursorPos;
     AIEdLocator *under = r->underLocator;
     if (held & ZOPAD_CROSS) {
@@ -221,13 +201,9 @@ void *aieditor_LocatorsUpdate(void *padWord) {
                     r->currentNet = n->place.net;
                 CameraAt(n->locator.pos);
             }
-        } else if (held & (ZOPAD_RIGHT | ZOPAD_LEFT)) {
-            if (inReach)
-                AIEditor.yaw = int16_t(r->selectedLocator->locator.yaw);
-            turned = aieditor_TurnEditedYaw(held, pressed);
-        } else if (held & ZOPAD_DOWN) {
-            aieditor_SnapEditedYaw(cp.angle);
-            turned = true;
+        } else {
+            turned = TurnOnPath(held, pressed, inReach,
+                                inReach ? r->selectedLocator->locator.yaw : 0, cp.angle);
         }
         if (turned && inReach) {
             AIEdLocator *s = r->selectedLocator;
@@ -238,6 +214,12 @@ void *aieditor_LocatorsUpdate(void *padWord) {
     r->underCreature = aieditor_PickCreature(1);
     r->underLocator = aieditor_PickLocator(1);
     return nullptr;
+}
+
+} // namespace
+
+void *aieditor_LocatorsUpdate(void *padWord) {
+    return ModeUpdate(padWord, aieditor_LocatorOptions, LocatorsPad);
 }
 
 void aieditor_FollowNode(const AIEdPathNode *node) {

@@ -9,6 +9,7 @@
 #include "gameapi/ai/aisys/aieditor.h"
 #include "gameapi/ai/aisys/aieditor_draw.h"
 #include "gameapi/edtools/edcam.h"
+#include "gameapi/edtools/edpick.h"
 #include "gameapi/edtools/edui.h"
 #include "zopad.h"
 #include "zopadbuttons.h"
@@ -535,10 +536,7 @@ void FlipRouteUser(EduiMenu *, EduiItem *item, uint32_t) {
     if (!net || !net->route || bit < 0 || bit > 63)
         return;
     net->route->users ^= 1ull << bit;
-    if (net->route->users >> bit & 1)
-        item->flags |= EDUI_ITEM_SELECTED;
-    else
-        item->flags &= ~EDUI_ITEM_SELECTED;
+    edpickMark(item, net->route->users >> bit & 1);
 }
 
 void RouteUsers(EduiMenu *menu, EduiItem *, uint32_t) {
@@ -583,6 +581,14 @@ EduiMenu *RouteOptions() {
             aieditor_AddCommand(m, "Route Users", RouteUsers);
     }
     return m;
+}
+
+// The panel's lines below its title: dark, at the panel's scale.
+void PanelFont(float sx, float sy) {
+    if (ZoQFnt *font = ZoQFntDefault) {
+        ZoQFntSetColour(font, 0x80000000u);
+        ZoQFntSetScale(font, sx, sy);
+    }
 }
 
 void DrawRest() {
@@ -959,10 +965,7 @@ void aieditor_PathDraw(int x, int y, float sx, float sy) {
     AIEdPathNet *net = r->currentNet;
     if (net) {
         aieditor_Print(x, y - 5, "AI Path Editor: \"%s\"", net->name);
-        if (ZoQFnt *font = ZoQFntDefault) {
-            ZoQFntSetColour(font, 0x80000000u);
-            ZoQFntSetScale(font, sx, sy);
-        }
+        PanelFont(sx, sy);
         AIEdPathNode *sel = net->selected;
         if (sel && sel->name[0])
             aieditor_Print(x, y + 15, "\"%s\" %d nodes", sel->name, net->count);
@@ -1038,10 +1041,7 @@ void aieditor_RouteDraw(int x, int y, float sx, float sy) {
     AIEdPathNet *net = r->currentNet;
     if (net) {
         aieditor_Print(x, y - 5, "Edit Routes (Path = \"%s\")", net->name);
-        if (ZoQFnt *font = ZoQFntDefault) {
-            ZoQFntSetColour(font, 0x80000000u);
-            ZoQFntSetScale(font, sx, sy);
-        }
+        PanelFont(sx, sy);
         if (net->route)
             aieditor_Print(x, y + 15, "\"%s\"", net->route->name);
         else

@@ -8,6 +8,7 @@
 
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edman.h"
+#include "gameapi/edtools/edpick.h"
 #include "gameapi/effects/objects/part_local.h"
 #include "gameapi/effects/objects/parted_local.h"
 #include "gameapi/gamelib/debris.h"
@@ -300,19 +301,9 @@ void OpenSettings(EduiMenu *menu, EduiItem *item, uint32_t) {
 
 void Nothing() {}
 
-EditorDescriptor MakeDescriptor() {
-    EditorDescriptor d{};
-    d.name = "PART Editor";
-    std::memcpy(d.id, "part", 4);
-    d.init = PartEdInit;
-    d.exit = PartEdExit;
-    d.enter = PartEdEnter;
-    d.spare[0] = Nothing;
-    d.update = PartEdUpdate;
-    d.draw = PartEdDraw;
-    return d;
-}
-EditorDescriptor Descriptor = MakeDescriptor();
+EditorDescriptor Descriptor =
+    edpickRow("PART Editor", "part",
+              {PartEdInit, PartEdExit, PartEdEnter, nullptr, PartEdUpdate, PartEdDraw, Nothing});
 
 } // namespace
 
@@ -522,7 +513,7 @@ void PartEdReset() {
     for (int k = PEM_COUNT - 1; k >= 0; k--)
         EndNow(k);
     pe = PartEditorState{};
-    Descriptor.next = Descriptor.prev = nullptr;
+    edpickUnlink(&Descriptor);
 }
 
 // ---- Main menu ----

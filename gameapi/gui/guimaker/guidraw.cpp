@@ -81,20 +81,32 @@ void TurnedCorners(const Mapper &map, float x, float y, float w, float h, float 
     }
 }
 
-} // namespace
-
-void GUIMaker::DrawRect(uint32_t colour, ZoMtl *material, float x, float y, float w, float h,
-                        float angle, float pivotX, float pivotY) {
-    if (m_displayStack.count == 0) {
-        m_displayStack.Top(); // reports the empty stack
-        return;
+// The top display applied to a box: its offset on the corner, its scale on
+// the size, its turn on the angle (when one is given) and its alpha on the
+// colour. False with no display pushed, which asking the stack reports.
+bool OnDisplay(GUIMaker *m, float &x, float &y, float &w, float &h, uint32_t &colour,
+               float *angle) {
+    if (m->m_displayStack.count == 0) {
+        m->m_displayStack.Top();
+        return false;
     }
-    const GUIDisplay t = m_displayStack.Top();
+    const GUIDisplay t = m->m_displayStack.Top();
     x += t.x;
     y += t.y;
     w *= t.scale;
     h *= t.scale;
+    if (angle)
+        *angle += t.angle;
     colour = ScaledAlpha(colour, t.alpha);
+    return true;
+}
+
+} // namespace
+
+void GUIMaker::DrawRect(uint32_t colour, ZoMtl *material, float x, float y, float w, float h,
+                        float angle, float pivotX, float pivotY) {
+    if (!OnDisplay(this, x, y, w, h, colour, nullptr))
+        return;
     const Mapper map{this};
     const GUIDrawCalls &draw = GUIDrawing();
     if ((colour >> 24) && material) {
@@ -112,17 +124,7 @@ void GUIMaker::DrawRect(uint32_t colour, ZoMtl *material, float x, float y, floa
 
 void GUIMaker::DrawRectOutline(uint32_t colour, ZoMtl *material, float x, float y, float w,
                                float h) {
-    if (m_displayStack.count == 0) {
-        m_displayStack.Top();
-        return;
-    }
-    const GUIDisplay t = m_displayStack.Top();
-    x += t.x;
-    y += t.y;
-    w *= t.scale;
-    h *= t.scale;
-    colour = ScaledAlpha(colour, t.alpha);
-    if (!(colour >> 24))
+    if (!OnDisplay(this, x, y, w, h, colour, nullptr) || !(colour >> 24))
         return;
     const Mapper map{this};
     GUIDrawing().rectOutline(map.X(x), map.Y(y), map.W(w), map.H(h), colour, material);
@@ -131,18 +133,7 @@ void GUIMaker::DrawRectOutline(uint32_t colour, ZoMtl *material, float x, float 
 void GUIMaker::DrawSprite(uint32_t colour, ZoMtl *material, float x, float y, float w, float h,
                           float s0, float t0, float s1, float t1, float angle, float pivotX,
                           float pivotY) {
-    if (m_displayStack.count == 0) {
-        m_displayStack.Top();
-        return;
-    }
-    const GUIDisplay t = m_displayStack.Top();
-    x += t.x;
-    y += t.y;
-    w *= t.scale;
-    h *= t.scale;
-    angle += t.angle;
-    colour = ScaledAlpha(colour, t.alpha);
-    if (!(colour >> 24))
+    if (!OnDisplay(this, x, y, w, h, colour, &angle) || !(colour >> 24))
         return;
     const Mapper map{this};
     const GUIDrawCalls &draw = GUIDrawing();

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "gameapi/edtools/edman.h"
+#include "gameapi/edtools/edpick.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gui/guimaker/guimaker.h"
 #include "zofile.h"
@@ -396,32 +397,22 @@ void DrawPanel(const GUIMaker *m, GUIWindow *w) {
     ZoQFntPopMode();
 }
 
-EditorDescriptor MakeDescriptor() {
-    EditorDescriptor d{};
-    d.name = "GUI Editor";
-    std::memcpy(d.id, "GUI0", 4);
-    d.init = edguiInit;
-    d.exit = edguiExit;
-    d.enter = edguiEnter;
-    d.leave = edguiLeave;
-    d.update = edguiUpdate;
-    d.draw = edguiDraw;
-    return d;
-}
-EditorDescriptor Descriptor = MakeDescriptor();
-
 } // namespace
+
+EditorDescriptor edguiPickerRow() {
+    return edpickRow("GUI Editor", "GUI0",
+                     {edguiInit, edguiExit, edguiEnter, edguiLeave, edguiUpdate, edguiDraw});
+}
 
 void GUIEditReset() {
     if (GuiEdit.openMenu && GuiEdit.openMenu != GuiEdit.mainMenu)
         DestroyChain(GuiEdit.openMenu);
     DestroyChain(GuiEdit.mainMenu);
     GuiEdit = StartState();
-    Descriptor.next = Descriptor.prev = nullptr;
 }
 
 EditorDescriptor *edguiDescriptor() {
-    return &Descriptor;
+    return &GuiEdit.descriptor;
 }
 
 // ---- Descriptor callbacks ----

@@ -5,7 +5,8 @@
 // memory; nothing is written back to the scripts.
 #include <cstdint>
 
-struct EditorDescriptor;
+#include "gameapi/edtools/edman.h"
+
 struct EduiMenu;
 struct EduiItem;
 struct ZoMtl;
@@ -19,9 +20,12 @@ enum GUIEditMode : int {
     GUIEDIT_PIVOT,
 };
 
+EditorDescriptor edguiPickerRow(); // "GUI Editor", id "GUI0", unlinked
+
 // The editor's state, kept from one use to the next.
 struct GUIEditState {
-    EduiMenu *mainMenu;     // "GUI Editor", made at set-up
+    EditorDescriptor descriptor = edguiPickerRow(); // the editor's row in the editor picker
+    EduiMenu *mainMenu;                             // "GUI Editor", made at set-up
     EduiMenu *openMenu;     // the menu that takes the pad; null while windows are edited
     EduiMenu *subMenu;      // the latest "Show GUI screens" or view-options menu
     EduiMenu *databankMenu; // the latest "Select databank" menu

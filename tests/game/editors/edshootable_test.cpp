@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "game/edshootable.h"
+#include "game/editors/edshootable.h"
 #include "game/framework/gamesys.h"
 #include "game/framework/levcontrol.h"
 #include "game/framework/spline.h"
 #include "game/framework/startup.h"
-#include "game_state.h"
+#include "tests/game/game_state.h"
 #include "gameapi/KovoSDK/Engine/Memory.h"
 #include "gameapi/edlevel/edclass.h"
 #include "gameapi/edlevel/edlevel.h"

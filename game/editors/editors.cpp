@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "edshootable.h"
 #include "game/creatures/gameaieditor.h"
 #include "game/cutscene/CutSceneManager.h"
 #include "game/framework/DebugSettings.h"
@@ -21,7 +22,6 @@
 #include "game/levels/LevelManager.h"
 #include "game/player/FPSPlayer.h"
 #include "game/world/levelworld.h"
-#include "game/edshootable.h"
 #include "gameapi/edlevel/edlevel.h"
 #include "gameapi/edlevel/edobject.h"
 #include "gameapi/edlevel/edregistary.h"

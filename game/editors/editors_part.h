@@ -1,0 +1,5 @@
+#pragma once
+// What this folder lends the framework: its state reset (see gamepart.h).
+#include "game/framework/gamepart.h"
+
+extern const GamePart EditorsPart;
