@@ -490,6 +490,13 @@ void eduiSetDrawWidth(int w) {
     Edui.drawWidth = w;
 }
 
+static void CloseByTriangle(EduiMenu *menu) {
+    EduiMenu *parent = menu->parent;
+    eduiMenuClose(menu);
+    if (menu->onClose)
+        menu->onClose(menu, parent);
+}
+
 int eduiMenuUpdate(EduiMenu *menu, ZoPad *pad, float seconds) {
     if (!pad || !menu)
         return 0;
@@ -497,10 +504,15 @@ int eduiMenuUpdate(EduiMenu *menu, ZoPad *pad, float seconds) {
         return eduiMenuUpdate(menu->child, pad, seconds), 0;
     if (!menu->current)
         menu->current = menu->first;
-    EduiItem *item = menu->current;
-    if (!item)
-        return 0;
     const uint32_t held = Held(pad), pressed = Pressed(pad);
+    EduiItem *item = menu->current;
+    if (!item) {
+        // An empty menu (a browser over a folder that would not open) must
+        // still close, or it holds the pad for good.
+        if (pressed & ZOPAD_TRIANGLE)
+            CloseByTriangle(menu);
+        return 0;
+    }
     const bool enabled = !(item->flags & EDUI_ITEM_DISABLED);
     if (item->hook && held && enabled && item->hook(menu, item, held, pressed))
         return 0;
@@ -574,12 +586,8 @@ int eduiMenuUpdate(EduiMenu *menu, ZoPad *pad, float seconds) {
         }
         return 0;
     }
-    if (pressed & ZOPAD_TRIANGLE) {
-        EduiMenu *parent = menu->parent;
-        eduiMenuClose(menu);
-        if (menu->onClose)
-            menu->onClose(menu, parent);
-    }
+    if (pressed & ZOPAD_TRIANGLE)
+        CloseByTriangle(menu);
     return 0;
 }
 

@@ -446,8 +446,8 @@ int edgraWriteFile(const char *name) {
             edfileWriteFloat(s.leanZ);
         }
     }
-    edfileClose();
-    return 1;
+    // The close flushes the last bytes: a write that fell short fails the save.
+    return edfileClose();
 }
 
 void edgraGenerateSet(int set, int queryTerrain) {

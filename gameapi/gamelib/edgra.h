@@ -72,7 +72,7 @@ void edgraClearAll();
 // outside 1..8). Null pool pointers: the editor's buffers or a refusal.
 int edgraReadFile(const char *name, ZoGScn *scene, KdTerrain *terrain, uint32_t *poolTop,
                   uint32_t *poolEnd);
-int edgraWriteFile(const char *name); // 1 written, 0 when it does not open
+int edgraWriteFile(const char *name); // 1 written, 0 when it does not open or falls short
 void edgraGenerateSet(int set, int queryTerrain);
 void edgraBuildSet(int set);
 void edgraUnbuildSet(int set);

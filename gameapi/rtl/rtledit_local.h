@@ -121,8 +121,9 @@ struct EditState {
     // Burnout mode.
     Burnset *burnset;
     int burnOpen;
-    EduiMenu *burnSub; // the open entry's menu, made on opening
-    EduiMenu *openBox; // the open message box, or null
+    EduiMenu *burnSub;   // the open entry's menu, made on opening
+    EduiMenu *openBox;   // the open message box, or null
+    EduiMenu *loadAsker; // the menu "Load Lights/Fog" was chosen in, for the result
     // The level's, as the game hands them over.
     RtlLightSet *(*levelLightSet)();
     const char *(*levelLightFile)();

@@ -10,6 +10,9 @@
 #include "rtl_local.h"
 #include "rtledit_local.h"
 #include "zoerror.h"
+#include "zofile.h"
+#include "zofilepak.h"
+#include "zomem.h"
 #include "zopad.h"
 #include "zopadbuttons.h"
 
@@ -74,12 +77,51 @@ void BoxNo(EduiMenu *menu, EduiItem *, uint32_t) {
     CloseBox(menu);
 }
 
+// Whole light files only: as many bytes as the layout of their version.
+// A version 1 file, which the loader refuses outright, is no whole file.
+bool WholeLightFile(const void *raw, int bytes) {
+    constexpr int kOldSize = 8964 + RTL_FOG_ZONES * int(sizeof(RtlFogZone)); // versions 2 and 3
+    if (bytes < int(sizeof(uint32_t)))
+        return false;
+    uint32_t version;
+    std::memcpy(&version, raw, sizeof version);
+    if (version == 2 || version == 3)
+        return bytes == kOldSize;
+    return (version == 4 || version == RTL_VERSION) && bytes == int(sizeof(RtlLightSet));
+}
+
+// Read into a scratch block and check it first, so that a missing or damaged
+// file keeps the lights being edited.
 void LoadYes(EduiMenu *menu, EduiItem *, uint32_t) {
+    EduiMenu *asker = RtlEd.loadAsker;
+    RtlEd.loadAsker = nullptr;
     CloseBox(menu);
-    if (!RtlEd.set || !RtlEd.levelLightFile)
+    RtlLightSet *live = RtlEd.set;
+    if (!live || !RtlEd.levelLightFile)
         return;
-    uint32_t top = uint32_t(uintptr_t(RtlEd.set));
-    rtlLoadLightSet(RtlEd.levelLightFile(), &top, top + uint32_t(sizeof(RtlLightSet)));
+    const char *name = RtlEd.levelLightFile();
+    const int room = int(sizeof(RtlLightSet)) + ZOPP_MARGIN;
+    void *scratch = ZO_MALLOC(room + 64);
+    bool ok = false;
+    if (scratch) {
+        uint32_t top = (uint32_t(uintptr_t(scratch)) + 63) & ~63u;
+        const int bytes = ZoFileLoadBuffer(name, reinterpret_cast<void *>(uintptr_t(top)), room);
+        if (WholeLightFile(reinterpret_cast<void *>(uintptr_t(top)), bytes)) {
+            if (RtlLightSet *read = rtlLoadLightSet(name, &top, top + uint32_t(room))) {
+                std::memcpy(static_cast<void *>(live), read, sizeof *live);
+                for (RtlLight &l : live->lights)
+                    l.array = uint32_t(uintptr_t(live->lights));
+                ok = true;
+            }
+        }
+        ZO_FREE(scratch);
+    }
+    if (!ok) {
+        ZoDebugMsgProlog("rtl", __LINE__)("Light set %s is missing or damaged - not loaded", name);
+        if (asker)
+            eduiMessageBox(asker, "File Load Error", 0);
+        return;
+    }
     RtlEd.selected = RtlEd.locked = RtlEd.alternate = -1;
     RtlEd.fogSelected = RtlEd.fogLast = -1;
     RtlEd.fogAdjusting = 0;
@@ -280,7 +322,8 @@ void SaveLights(EduiMenu *menu, EduiItem *, uint32_t) {
     eduiMessageBox(menu, ok ? "Saved OK" : "File Save Error", ok);
 }
 
-void LoadLights(EduiMenu *, EduiItem *, uint32_t) {
+void LoadLights(EduiMenu *menu, EduiItem *, uint32_t) {
+    RtlEd.loadAsker = menu;
     ShowBox(M_LOAD);
 }
 

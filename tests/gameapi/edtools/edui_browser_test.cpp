@@ -144,11 +144,16 @@ TEST_F(Browser, AnEmptyFolderShowsNoFilesWhichCloses) {
     Choose("No Files");
     EXPECT_EQ(Browsed(), nullptr);
     EXPECT_TRUE(Chosen().empty());
-    // A folder that cannot be opened gives an empty menu.
+    // A folder that cannot be opened gives an empty menu, which Triangle
+    // closes; the file item then takes the pad again.
     std::snprintf(f->root, sizeof f->root, "host0:NOWHERE");
     Press(ZOPAD_CROSS);
     ASSERT_NE(Browsed(), nullptr);
     EXPECT_TRUE(Labels(Browsed()).empty());
+    Press(ZOPAD_TRIANGLE);
+    EXPECT_EQ(Browsed(), nullptr);
+    Press(ZOPAD_CROSS);
+    EXPECT_NE(Browsed(), nullptr);
 }
 
 TEST_F(Browser, TheCapacityCutsTheListingWithAMessage) {

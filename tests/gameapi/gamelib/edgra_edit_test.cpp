@@ -3,6 +3,10 @@
 // options, whose save and load go through the level's grass file.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -203,6 +207,45 @@ TEST_F(GrassEditor, SaveAndLoadRoundTripThroughTheLevelFile) {
     EXPECT_EQ(C(0)->seed, seed);
     EXPECT_EQ(C(0)->model, 1);
     EXPECT_FLOAT_EQ(C(0)->centre[2], 3.0f);
+}
+
+// While it stands, the host refuses file bytes beyond `bytes`: the model's
+// host files then take only part of a write.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit r = old_;
+        r.rlim_cur = bytes;
+        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldSignal_);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+  private:
+    rlimit old_;
+    void (*oldSignal_)(int);
+};
+
+TEST_F(GrassEditor, AShortWriteSaysFileSaveError) {
+    edSetDataPaths(nullptr, nullptr, nullptr, "host0:", "Short", nullptr);
+    edgraEditSettings()->baseInstance = 1;
+    MoveCursor(2, 0, 3);
+    Press(ZOPAD_CROSS);
+    Press(ZOPAD_SQUARE);
+    {
+        FileSizeLimit limit(16);
+        Choose("Save Grass");
+    }
+    EXPECT_EQ(Message(), "File Save Error");
+    EXPECT_LE(zotest::ReadHostFile("SHORT.GRA").size(), 16u);
+    std::remove((zotest::HostRoot() + "/SHORT.GRA").c_str());
+    std::remove((zotest::HostRoot() + "/SHORT.GRA.BAK").c_str());
 }
 
 TEST_F(GrassEditor, LoadingAMissingFileSaysSo) {

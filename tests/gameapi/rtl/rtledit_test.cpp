@@ -133,6 +133,50 @@ TEST_F(LightEditor, AddAdjustSaveAndReload) {
     EXPECT_EQ(rtlEditorOpenBox(), nullptr);
 }
 
+TEST_F(LightEditor, LoadingAMissingOrDamagedFileKeepsTheLights) {
+    // A whole save first, to cut a short one from.
+    Press(ZOPAD_SQUARE);
+    EduiMenu *options = rtlEditorMenu("Light Editor Options");
+    Choose(options, "Save Lights/Fog");
+    Press(ZOPAD_TRIANGLE);
+    const std::string whole = zotest::ReadHostFile("EDITED.RTL");
+    ASSERT_EQ(whole.size(), sizeof(RtlLightSet));
+    const std::string path = zotest::HostRoot() + "/EDITED.RTL";
+    struct Case {
+        const char *what;
+        std::string bytes; // "" for no file
+    } cases[] = {
+        {"missing", ""},
+        {"eleven damaged bytes", std::string("\x05\0\0\0\x12\x34\x56\x78\x9a\xbc\xde", 11)},
+        {"cut short", whole.substr(0, 1000)},
+        {"version 1", std::string("\x01\0\0\0", 4) + whole.substr(4)},
+    };
+    for (const Case &c : cases) {
+        std::remove(path.c_str());
+        if (!c.bytes.empty())
+            zotest::WriteHostFile("EDITED.RTL", c.bytes);
+        L(0).type = RTL_POINT;
+        L(0).position[0] = 4.0f;
+        L(0).radius = 7.0f;
+        RtlLightSet before;
+        std::memcpy(static_cast<void *>(&before), TheSet(), sizeof before);
+        Choose(options, "Load Lights/Fog");
+        EduiMenu *box = rtlEditorOpenBox();
+        ASSERT_NE(box, nullptr) << c.what;
+        box->current = box->first; // "Yes"
+        Frame(ZOPAD_CROSS);
+        Frame(0);
+        EXPECT_EQ(std::memcmp(&before, TheSet(), sizeof before), 0) << c.what;
+        EduiMenu *message = eduiGetMessageBox();
+        ASSERT_NE(message, nullptr) << c.what;
+        ASSERT_NE(message->first, nullptr);
+        EXPECT_STREQ(message->first->label, "File Load Error") << c.what;
+        Press(ZOPAD_TRIANGLE); // the message box
+        EXPECT_EQ(eduiGetMessageBox(), nullptr) << c.what;
+    }
+    std::remove(path.c_str());
+}
+
 TEST_F(LightEditor, AFullTableStillStoresAnUndoStepAndClearsTheSelection) {
     for (int i = 0; i < RTL_LIGHTS; i++) {
         L(i).type = RTL_POINT;
