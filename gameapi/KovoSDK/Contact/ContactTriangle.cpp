@@ -60,6 +60,18 @@ struct AxisChoice {
 
 } // namespace
 
+void Triangle::Set(TerrainTriangle *triangle, const VuVec &a, const VuVec &b, const VuVec &c) {
+    triangle->c0 = a;
+    triangle->c1 = b;
+    triangle->c2 = c;
+    ComputePlane(triangle);
+}
+
+void Triangle::ComputePlane(TerrainTriangle *triangle) {
+    // A triangle without area gets a zero normal rather than a NaN one.
+    triangle->normal = UnitTriangleNormal(triangle->c0, triangle->c1, triangle->c2);
+}
+
 void ContactTriangleBox(ContactResult **list, const VuVec &a, const VuVec &b, const VuVec &c,
                         BoxGeom *box, int, uint32_t) {
     const VuMtx &m = *box->transform;
@@ -136,7 +148,7 @@ void ContactTriangleBox(ContactResult **list, const VuVec &a, const VuVec &b, co
 void ContactTriangleSphere(ContactResult **list, const VuVec &a, const VuVec &b, const VuVec &c,
                            SphereGeom *sphere, uint32_t key, int) {
     TerrainTriangle tri;
-    tri.Set(a, b, c);
+    Triangle::Set(&tri, a, b, c);
     const VuVec centre = KovoRow(*sphere->transform, 3);
     VuVec q;
     const float d2 = tri.GetClosestPoint(centre, &q);
