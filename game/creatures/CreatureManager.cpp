@@ -295,6 +295,24 @@ Creature *CreatureManager::FindCreatureByName(CreatureManager *mgr, const char *
     return nullptr;
 }
 
+Creature *CreatureManager::FindByPlacementName(CreatureManager *mgr, const char *name) {
+    if (!mgr || !name)
+        return nullptr;
+    const AILevelData *level = TheGameAI ? TheGameAI->levelData : nullptr;
+    if (!level)
+        return nullptr;
+    for (Creature *c = mgr->creatures.head; c; c = c->link.next) {
+        if (c->ai.placed_index >= level->num_creatures)
+            continue; // spawned without a placement
+        // The placement's name fills its field without a terminator.
+        char held[sizeof(AIPlacedCreature::name) + 1];
+        ZoStrNCpy(held, level->creatures[c->ai.placed_index].name, sizeof held);
+        if (std::strcmp(held, name) == 0)
+            return c;
+    }
+    return nullptr;
+}
+
 void CreatureManager::SetCountedActive(CreatureManager *mgr, Creature *rec, int on) {
     if (!rec || !rec->def)
         return;

@@ -73,6 +73,8 @@ class CreatureManager : public SoleThing<CreatureManager, TheCreatureManager> {
     static void RemoveCreature(CreatureManager *mgr, Creature *rec);
     static Creature *FindByIndex(CreatureManager *mgr, int index);
     static Creature *FindCreatureByName(CreatureManager *mgr, const char *name); // any case
+    // The first creature whose placement has exactly that name.
+    static Creature *FindByPlacementName(CreatureManager *mgr, const char *name);
     static void SetCountedActive(CreatureManager *mgr, Creature *rec, int on);
     static int GetActiveCount(CreatureManager *mgr, const Creature *rec);
     static ZoMtl *TakeGlassMaterial(CreatureManager *mgr);

@@ -181,10 +181,13 @@ const ZoFParCommand kShootableTable[] = {
     {"DETONATEPART", [](ZoFPar *p) { SH(detonatePart) = Name(p); }},
     {"DETONATEPARTICLE",
      [](ZoFPar *p) {
+         // Each line takes the next free slot; past the third it is dropped.
          const char *name = Name(p);
          for (const char *&slot : SH(detonateParticles))
-             if (!slot)
+             if (!slot) {
                  slot = name;
+                 break;
+             }
      }},
     {"DETONATESFX", [](ZoFPar *p) { SH(detonateSfx) = Name(p); }},
     {"SPAWN",

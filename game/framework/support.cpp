@@ -390,7 +390,7 @@ int TimerCountDown(float *t) {
     return 0;
 }
 
-void WindowAlternate(GUIWindow *a, GUIWindow *b, int32_t *toggle) {
+void GUIWindowAlternate(GUIWindow *a, GUIWindow *b, int32_t *toggle) {
     if (!a || !b) {
         if (GUIWindow *w = a ? a : b)
             w->SetState(1);
@@ -399,7 +399,7 @@ void WindowAlternate(GUIWindow *a, GUIWindow *b, int32_t *toggle) {
     if (*toggle == 0 && !b->m_state) {
         a->SetState(1);
         *toggle = 1;
-    } else if (*toggle == 1 && !a->m_state) {
+    } else if (*toggle != 0 && !a->m_state) {
         b->SetState(1);
         *toggle = 0;
     }

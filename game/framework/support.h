@@ -129,6 +129,7 @@ int SeekAngle16(int16_t *a, int16_t target, float rate); // the shorter way roun
 int TimerCountDown(float *t);                            // 1 when it ran out (and is 0)
 
 // Two windows taking turns: with both, A comes on once B is off (toggle 0
-// becomes 1) and B once A is off (1 becomes 0); with one, it is switched on.
+// becomes 1) and B once A is off (any other toggle becomes 0); with one, it
+// is switched on.
 struct GUIWindow;
-void WindowAlternate(GUIWindow *a, GUIWindow *b, int32_t *toggle);
+void GUIWindowAlternate(GUIWindow *a, GUIWindow *b, int32_t *toggle);

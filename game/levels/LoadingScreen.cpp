@@ -183,8 +183,8 @@ void ShowLoadingScreen(BgRequestFn loader, int total) {
         if (GUIWindow *d = Loading.windows[kDoneSlot]; d && showDone && !d->m_state)
             d->SetState(1);
         if (status && (!closing || waiting)) {
-            WindowAlternate(Loading.windows[kStatusLevelSlot],
-                            Loading.windows[kStatusCompletedSlot], &alternate);
+            GUIWindowAlternate(Loading.windows[kStatusLevelSlot],
+                               Loading.windows[kStatusCompletedSlot], &alternate);
             if (TimerCountDown(&stepTimer))
                 stepTimer = LoadingUnlockStep(&unlockStep);
         }

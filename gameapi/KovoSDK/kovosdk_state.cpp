@@ -5,6 +5,7 @@
 #include "gameapi/KovoSDK/Engine/BroadPhase.h"
 #include "gameapi/KovoSDK/Engine/Memory.h"
 #include "gameapi/KovoSDK/Engine/TerrainHook.h"
+#include "gameapi/KovoSDK/Geoms/Geom.h"
 #include "gameapi/KovoSDK/Geoms/KdTerrain.h"
 #include "gameapi/KovoSDK/Gjk/GjkPenetration.h"
 #include "gameapi/KovoSDK/Gjk/GjkSimplex.h"
@@ -19,6 +20,7 @@ void KovoSdkStateReset() {
     GjkPenetrationReset();
     GjkSimplexReset();
     KdTerrainSweepReset();
+    GeomSurfacesReset();
     KovoMemInit(nullptr, 0); // no pool
 }
 

@@ -541,6 +541,14 @@ void Audio_SetAllSfxBits(uint16_t *table) {
         std::memset(table, 0xFF, sizeof(uint16_t) * AUDIO_REQUEST_WORDS);
 }
 
+void Audio_BuildRequestTable(AudioRequestTable *table) {
+    if (!table)
+        return;
+    std::memset(table->bits, 0, sizeof table->bits);
+    for (const char *const *n = table->names; n && *n; ++n)
+        Audio_SetSfxBit(table->bits, Audio_FindSfx(*n)); // unknown names set nothing
+}
+
 void Audio_GetRequestTable(uint16_t *out) {
     if (!AudioS.requestLock)
         std::memcpy(out, AudioS.live, sizeof AudioS.live);

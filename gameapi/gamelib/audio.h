@@ -2,6 +2,7 @@
 // The game's sound-effect table (named entries of the audio configuration,
 // looked up by name and played by index), its request table, effect playback
 // and the music player that drives the engine's two stereo streams.
+#include <cstddef>
 #include <cstdint>
 
 #include "zomath.h"
@@ -121,6 +122,15 @@ void Audio_SetAllSfxBits(uint16_t *table); // every one of the 57 words
 void Audio_GetRequestTable(uint16_t *out);
 void Audio_SetRequestTable(const uint16_t *in);
 void Audio_ResetRequestTable();
+// A caller's request table and the names it wants, the list ended by null.
+struct AudioRequestTable {
+    uint16_t bits[AUDIO_REQUEST_WORDS];
+    const char *const *names;
+};
+static_assert(sizeof(AudioRequestTable) == 120 && offsetof(AudioRequestTable, names) == 116);
+// Clears the bits, then sets the bit of the sample of each name found; the
+// bits are sample numbers, as the engine reads them, not entry numbers.
+void Audio_BuildRequestTable(AudioRequestTable *table);
 
 // Sample masks: one bit per sample slot below AUDIO_MAX_SFX (114 bytes).
 constexpr int AUDIO_MASK_WORDS = 57;

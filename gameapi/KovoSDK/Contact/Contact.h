@@ -10,6 +10,7 @@
 #include "gameapi/KovoSDK/Contact/ContactResult.h"
 #include "gameapi/KovoSDK/Gjk/GjkConvex.h"
 
+struct TerrainTriangle;
 class Geom;
 class BoxGeom;
 class SphereGeom;
@@ -71,6 +72,14 @@ ContactResult *ContactBoxCapsule(Geom *box, Geom *capsule);
 // pair in s2, t2) when they are parallel, else 1.
 int ClosestPointsSegmentSegment(const VuVec &p1, const VuVec &d1, const VuVec &p2, const VuVec &d2,
                                 float *s, float *t, float *s2, float *t2);
+
+// The contact routines' own fill of a triangle record: Set copies the three
+// corners whole (their fourth words carry surface and flags) and computes
+// the plane, the unit normal of (b - a) x (c - a) with 1 in w.
+namespace Triangle {
+void Set(TerrainTriangle *triangle, const VuVec &a, const VuVec &b, const VuVec &c);
+void ComputePlane(TerrainTriangle *triangle);
+} // namespace Triangle
 
 // One triangle (the first shape) against a solid.
 void ContactTriangleBox(ContactResult **list, const VuVec &a, const VuVec &b, const VuVec &c,

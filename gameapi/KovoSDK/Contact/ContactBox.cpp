@@ -41,7 +41,7 @@ void BoxSphereAt(ContactResult **list, BoxGeom *box, const VuVec &c, float r,
     if (d2 > 0) {
         const float dist = std::sqrt(d2), depth = r - dist;
         if (depth >= 0) // a negative radius never touches
-            ContactPush(list, q, (q - c) * (1.0f / dist), depth, 1, box->surface, round);
+            ContactPush(list, q, (q - c) * (1.0f / dist), depth, 1, box->GetSurface(), round);
         return;
     }
     // The centre inside the box: out through the face of least penetration.
@@ -49,7 +49,7 @@ void BoxSphereAt(ContactResult **list, BoxGeom *box, const VuVec &c, float r,
     float inside;
     if (!box->GetPenetration(c, &out, &inside) || !(r + inside >= 0))
         return;
-    ContactPush(list, c + out * inside, -out, r + inside, 1, box->surface, round);
+    ContactPush(list, c + out * inside, -out, r + inside, 1, box->GetSurface(), round);
 }
 
 } // namespace
@@ -160,9 +160,10 @@ ContactResult *ContactBoxBox(Geom *ga, Geom *gb) {
             continue;
         const VuVec p = ToWorld(mr, out[k]);
         if (refIsA)
-            ContactPush(&list, p + axis * depth, -axis, depth, uint32_t(k), a->surface, b->surface);
+            ContactPush(&list, p + axis * depth, -axis, depth, uint32_t(k), a->GetSurface(),
+                        b->GetSurface());
         else
-            ContactPush(&list, p, axis, depth, uint32_t(k), a->surface, b->surface);
+            ContactPush(&list, p, axis, depth, uint32_t(k), a->GetSurface(), b->GetSurface());
     }
     return list;
 }
@@ -170,7 +171,7 @@ ContactResult *ContactBoxBox(Geom *ga, Geom *gb) {
 ContactResult *ContactBoxSphere(Geom *box, Geom *sphere) {
     SphereGeom *s = static_cast<SphereGeom *>(sphere);
     ContactResult *list = nullptr;
-    BoxSphereAt(&list, static_cast<BoxGeom *>(box), *s->GetCentre(), s->radius, s->surface);
+    BoxSphereAt(&list, static_cast<BoxGeom *>(box), *s->GetCentre(), s->radius, s->GetSurface());
     return list;
 }
 
@@ -183,7 +184,7 @@ ContactResult *ContactBoxEllipse(Geom *box, Geom *ellipse) {
     for (int k = -1; k <= 1; ++k) {
         VuVec c = centre;
         c.y += float(k) * lift;
-        BoxSphereAt(&list, b, c, r, e->surface);
+        BoxSphereAt(&list, b, c, r, e->GetSurface());
         if (k == -1 && s < 1.0f)
             break;
     }
@@ -291,8 +292,8 @@ ContactResult *ContactBoxCapsule(Geom *gb, Geom *gc) {
             if (!(depth >= 0))
                 continue;
             (&q.x)[face] = side * h[face];
-            ContactPush(&list, ToWorld(mb, q), -out, depth, uint32_t(k), box->surface,
-                        cap->surface);
+            ContactPush(&list, ToWorld(mb, q), -out, depth, uint32_t(k), box->GetSurface(),
+                        cap->GetSurface());
         }
         return list;
     }
@@ -305,7 +306,8 @@ ContactResult *ContactBoxCapsule(Geom *gb, Geom *gc) {
     const float d2 = box->GetClosestPoint(cw, &q, KOVO_FLT_MAX);
     if (d2 > 0 && d2 < r * r) {
         const float dist = std::sqrt(d2);
-        ContactPush(&list, q, (q - cw) * (1.0f / dist), r - dist, 0, box->surface, cap->surface);
+        ContactPush(&list, q, (q - cw) * (1.0f / dist), r - dist, 0, box->GetSurface(),
+                    cap->GetSurface());
     }
     return list;
 }

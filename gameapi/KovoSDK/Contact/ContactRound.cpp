@@ -66,7 +66,7 @@ ContactResult *ContactEllipseEllipse(Geom *ga, Geom *gb) {
     if (d < ELLIPSE_MIN_DISTANCE || d > reach)
         return nullptr;
     ContactResult *list = nullptr;
-    RoundContact(&list, ca, v, d, a->radius, reach, 0, a->surface, b->surface);
+    RoundContact(&list, ca, v, d, a->radius, reach, 0, a->GetSurface(), b->GetSurface());
     return list;
 }
 
@@ -84,7 +84,7 @@ ContactResult *ContactSphereEllipse(Geom *gs, Geom *ge) {
         return nullptr;
     const VuVec n = v * (1.0f / d);
     ContactResult *list = nullptr;
-    ContactPush(&list, ca + n * s->radius, -n, depth, 1, s->surface, e->surface);
+    ContactPush(&list, ca + n * s->radius, -n, depth, 1, s->GetSurface(), e->GetSurface());
     return list;
 }
 
@@ -100,7 +100,8 @@ ContactResult *ContactSphereCapsule(Geom *gs, Geom *gc) {
     if (!(d2 <= reach * reach))
         return nullptr;
     ContactResult *list = nullptr;
-    RoundContact(&list, ca, v, std::sqrt(d2), s->radius, reach, 0, s->surface, c->surface);
+    RoundContact(&list, ca, v, std::sqrt(d2), s->radius, reach, 0, s->GetSurface(),
+                 c->GetSurface());
     return list;
 }
 
@@ -120,9 +121,10 @@ ContactResult *ContactCapsuleCapsule(Geom *ga, Geom *gb) {
         return nullptr;
     const VuVec n = v * (1.0f / d);
     ContactResult *list = nullptr;
-    ContactPush(&list, c1 - n * a->radius, n, depth, 0, a->surface, b->surface);
+    ContactPush(&list, c1 - n * a->radius, n, depth, 0, a->GetSurface(), b->GetSurface());
     if (pairs == 2)
-        ContactPush(&list, p1 + d1 * s2 - n * a->radius, n, depth, 0, a->surface, b->surface);
+        ContactPush(&list, p1 + d1 * s2 - n * a->radius, n, depth, 0, a->GetSurface(),
+                    b->GetSurface());
     return list;
 }
 

@@ -60,6 +60,18 @@ struct AxisChoice {
 
 } // namespace
 
+void Triangle::Set(TerrainTriangle *triangle, const VuVec &a, const VuVec &b, const VuVec &c) {
+    triangle->c0 = a;
+    triangle->c1 = b;
+    triangle->c2 = c;
+    ComputePlane(triangle);
+}
+
+void Triangle::ComputePlane(TerrainTriangle *triangle) {
+    // A triangle without area gets a zero normal rather than a NaN one.
+    triangle->normal = UnitTriangleNormal(triangle->c0, triangle->c1, triangle->c2);
+}
+
 void ContactTriangleBox(ContactResult **list, const VuVec &a, const VuVec &b, const VuVec &c,
                         BoxGeom *box, int, uint32_t) {
     const VuMtx &m = *box->transform;
@@ -136,7 +148,7 @@ void ContactTriangleBox(ContactResult **list, const VuVec &a, const VuVec &b, co
 void ContactTriangleSphere(ContactResult **list, const VuVec &a, const VuVec &b, const VuVec &c,
                            SphereGeom *sphere, uint32_t key, int) {
     TerrainTriangle tri;
-    tri.Set(a, b, c);
+    Triangle::Set(&tri, a, b, c);
     const VuVec centre = KovoRow(*sphere->transform, 3);
     VuVec q;
     const float d2 = tri.GetClosestPoint(centre, &q);
@@ -146,7 +158,7 @@ void ContactTriangleSphere(ContactResult **list, const VuVec &a, const VuVec &b,
     const VuVec v = q - centre;
     // A centre on the triangle goes out of its front.
     const VuVec n = KovoIsZero(v) ? -tri.normal : Normalised(v);
-    ContactPush(list, q, n, depth, key, sphere->surface);
+    ContactPush(list, q, n, depth, key, sphere->GetSurface());
 }
 
 void ContactTriangleEllipse(ContactResult **list, const VuVec &a, const VuVec &b, const VuVec &c,
@@ -171,7 +183,7 @@ void ContactTriangleEllipse(ContactResult **list, const VuVec &a, const VuVec &b
     if (KovoIsZero(v) && KovoIsZero(n)) // a centre on a triangle without area
         return;
     const VuVec normal = KovoIsZero(v) ? -Normalised(n) : Normalised(v);
-    ContactPush(list, KovoVec(q.x, q.y * s, q.z), normal, depth, key, ellipse->surface);
+    ContactPush(list, KovoVec(q.x, q.y * s, q.z), normal, depth, key, ellipse->GetSurface());
 }
 
 void ContactTriangleCapsule(ContactResult **list, const VuVec &a, const VuVec &b, const VuVec &c,
@@ -196,7 +208,7 @@ void ContactTriangleCapsule(ContactResult **list, const VuVec &a, const VuVec &b
             inside = KovoDot(ends[i] - *through[k], sides[k]) > 0; // the side normals point inwards
         if (!inside)
             continue;
-        ContactPush(list, ends[i] + n * r, n, r - height[i], key, capsule->surface);
+        ContactPush(list, ends[i] + n * r, n, r - height[i], key, capsule->GetSurface());
         if (++made == 2)
             return;
     }
@@ -216,7 +228,7 @@ void ContactTriangleCapsule(ContactResult **list, const VuVec &a, const VuVec &b
             continue;
         const float d = std::sqrt(l2);
         const VuVec u = v * (1.0f / d);
-        ContactPush(list, onAxis + u * r, u, r - d, key + 2, capsule->surface);
+        ContactPush(list, onAxis + u * r, u, r - d, key + 2, capsule->GetSurface());
         ++made;
     }
 }

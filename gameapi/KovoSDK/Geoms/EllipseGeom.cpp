@@ -14,7 +14,7 @@ EllipseGeom::EllipseGeom() : radius(1), radiusSq(1), reserved(0), verticalScale(
 
 EllipseGeom::EllipseGeom(float r, float s) : EllipseGeom() {
     transform = nullptr;
-    surface = nullptr;
+    SetSurface(nullptr);
     Set(r, s);
 }
 

@@ -1,14 +1,70 @@
 #include "gameapi/KovoSDK/Geoms/Geom.h"
 
+#include "zoerror.h"
+
 #include "gameapi/KovoSDK/Engine/KovoScene.h"
 
 Geom::Geom()
-    : owner(nullptr), transform(nullptr), surface(nullptr), collider(nullptr), type(0), group(0),
+    : owner(nullptr), transform(nullptr), data(0), collider(nullptr), type(0), group(0),
       groupMask(1), flags(GEOM_QUERYABLE | GEOM_TERRAINPAIR), timeOfImpact(0) {
     SetGroup(0);
 }
 
-Geom::~Geom() {}
+namespace {
+
+// The shapes given a surface, unordered; a shape leaves when it is given
+// null or destroyed, so a block reused by a new shape never inherits one.
+struct GeomSurfaceTable {
+    const Geom *shape[GEOM_SURFACES];
+    SurfaceMaterial *surface[GEOM_SURFACES];
+    int count;
+};
+GeomSurfaceTable gst;
+
+int FindSurface(const Geom *g) {
+    for (int i = 0; i < gst.count; ++i)
+        if (gst.shape[i] == g)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+void GeomSurfacesReset() {
+    gst = GeomSurfaceTable{};
+}
+
+SurfaceMaterial *Geom::GetSurface() const {
+    const int i = FindSurface(this);
+    return i < 0 ? nullptr : gst.surface[i];
+}
+
+void Geom::SetSurface(SurfaceMaterial *s) {
+    const int i = FindSurface(this);
+    if (i >= 0) {
+        if (s) {
+            gst.surface[i] = s;
+        } else {
+            --gst.count;
+            gst.shape[i] = gst.shape[gst.count];
+            gst.surface[i] = gst.surface[gst.count];
+        }
+        return;
+    }
+    if (!s)
+        return;
+    if (gst.count == GEOM_SURFACES) {
+        ZoErrorProlog("gameapi/KovoSDK/Geoms/Geom", 57)("Too many shape surfaces");
+        return;
+    }
+    gst.shape[gst.count] = this;
+    gst.surface[gst.count] = s;
+    ++gst.count;
+}
+
+Geom::~Geom() {
+    SetSurface(nullptr);
+}
 
 void Geom::SetGroup(int8_t g) {
     if (uint8_t(g) < 16) {

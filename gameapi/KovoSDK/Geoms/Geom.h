@@ -66,9 +66,12 @@ class Geom {
     int8_t GetType() const { return type; }
     int8_t GetGroup() const { return group; }
     // The surface whose friction the shape's contacts take; null: the world's
-    // default material.
-    SurfaceMaterial *GetSurface() const { return surface; }
-    void SetSurface(SurfaceMaterial *s) { surface = s; }
+    // default material. Kept beside the record, in a table keyed by the shape.
+    SurfaceMaterial *GetSurface() const;
+    void SetSurface(SurfaceMaterial *s);
+    // A word for the shape's user; nothing in the physics reads it.
+    uint32_t GetData() const { return data; }
+    void SetData(uint32_t d) { data = d; }
     bool IsConvex() const { return flags & GEOM_CONVEX; }
     bool IsQueryable() const { return flags & GEOM_QUERYABLE; }
     void SetQueryable(bool on) { SetFlag(GEOM_QUERYABLE, on); }
@@ -78,8 +81,8 @@ class Geom {
     void SetFast(bool on) { SetFlag(GEOM_FAST, on); }
 
     RigidBody *owner;
-    VuMtx *transform;         // the owner's world transform
-    SurfaceMaterial *surface; // null: the world's default material
+    VuMtx *transform; // the owner's world transform
+    uint32_t data;    // the user's word, zero after construction
     Collider *collider;
     int8_t type;
     int8_t group;       // 0..15
@@ -91,3 +94,7 @@ class Geom {
     void SetFlag(uint32_t bit, bool on) { flags = on ? flags | bit : flags & ~bit; }
 };
 static_assert(sizeof(Geom) == 32);
+
+// Shapes holding a surface of their own at once.
+constexpr int GEOM_SURFACES = 512;
+void GeomSurfacesReset(); // every shape back to the default material

@@ -2,10 +2,14 @@
 // visibility cursor, counted-active creatures and the glass materials.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "game/creatures/CreatureManager.h"
+#include "game/creatures/GameAI.h"
+#include "game/framework/things.h"
+#include "gameapi/ai/aisys/aisys.h"
 #include "game/creatures/creature.h"
 #include "tests/game/creature_fixture.h"
 #include "zomemblk.h"
@@ -124,6 +128,46 @@ TEST_F(CreatureMgrTest, ALiveCreatureIsFoundByItsNameInAnyCase) {
     EXPECT_EQ(CreatureManager::FindCreatureByName(mgr_, nullptr), nullptr);
     EXPECT_EQ(CreatureManager::FindCreatureByName(nullptr, "aiLock_1"), nullptr);
     a->aiBody.name = b->aiBody.name = nullptr;
+}
+
+TEST_F(CreatureMgrTest, APlacedCreatureIsFoundByItsPlacementsExactName) {
+    AIPlacedCreature placed[2]{};
+    std::memcpy(placed[0].name, "Guard", 6);
+    std::memcpy(placed[1].name, "Sentry_SixteenXY", 16); // fills the field, no terminator
+    AILevelData level{};
+    level.num_creatures = 2;
+    level.creatures = placed;
+    GameAI *g = nullptr;
+    {
+        zotest::ConsoleCapture quiet;
+        g = static_cast<GameAI *>(ThingsAdd(new GameAI()));
+    }
+    ASSERT_EQ(TheGameAI, g);
+    Creature *loose = New(), *guard = New(), *sentry = New(), *second = New();
+    ASSERT_TRUE(loose && guard && sentry && second);
+    EXPECT_EQ(CreatureManager::FindByPlacementName(mgr_, "Guard"), nullptr); // no level data yet
+    g->levelData = &level;
+    loose->aiBody.name = "Guard"; // a body's own name is not its placement's
+    guard->ai.placed_index = 0;
+    sentry->ai.placed_index = 1;
+    second->ai.placed_index = 0;
+    const struct {
+        const char *name;
+        Creature *found;
+    } cases[] = {{"Guard", guard},
+                 {"guard", nullptr},
+                 {"Sentry_SixteenXY", sentry},
+                 {"Sentry_Sixteen", nullptr},
+                 {"", nullptr}};
+    for (const auto &k : cases)
+        EXPECT_EQ(CreatureManager::FindByPlacementName(mgr_, k.name), k.found) << k.name;
+    EXPECT_EQ(CreatureManager::FindByPlacementName(mgr_, nullptr), nullptr);
+    EXPECT_EQ(CreatureManager::FindByPlacementName(nullptr, "Guard"), nullptr);
+    CreatureManager::RemoveCreature(mgr_, guard);
+    EXPECT_EQ(CreatureManager::FindByPlacementName(mgr_, "Guard"), second);
+    loose->aiBody.name = nullptr;
+    g->levelData = nullptr;
+    ThingsClear();
 }
 
 } // namespace

@@ -64,6 +64,32 @@ TEST_F(CfgTest, ShootableListsAreBounded) {
     EXPECT_STREQ(s->spawnNames[3], "d");
 }
 
+TEST_F(CfgTest, EachDetonateParticleLineTakesTheNextFreeSlot) {
+    const struct {
+        const char *lines;
+        const char *slots[3];
+    } cases[] = {
+        {"", {nullptr, nullptr, nullptr}},
+        {"DETONATEPARTICLE d1\n", {"d1", nullptr, nullptr}},
+        {"DETONATEPARTICLE d1\nDETONATEPARTICLE d2\n", {"d1", "d2", nullptr}},
+        {"DETONATEPARTICLE d1\nDETONATEPARTICLE d2\nDETONATEPARTICLE d3\nDETONATEPARTICLE d4\n",
+         {"d1", "d2", "d3"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lines);
+        auto [traps, text] = ReadLevel(Control(std::string("SHOOTABLE S\n") + c.lines + "END\n"));
+        EXPECT_EQ(traps, 0) << text;
+        const Shootable *s = Rec().controlLists.shootables;
+        ASSERT_NE(s, nullptr);
+        for (int i = 0; i < 3; i++) {
+            if (c.slots[i])
+                EXPECT_STREQ(s->detonateParticles[i], c.slots[i]) << i;
+            else
+                EXPECT_EQ(s->detonateParticles[i], nullptr) << i;
+        }
+    }
+}
+
 struct PuzzleCase {
     const char *line;
     const char *name;

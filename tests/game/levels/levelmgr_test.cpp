@@ -498,25 +498,26 @@ TEST_F(LevelManagerTest, ProgressMovesOnOnlyWhenTheNextSplineFindsAPoint) {
     LevelWorld = nullptr;
 }
 
-TEST(WindowAlternateTest, TheWindowsTakeTurns) {
+TEST(GUIWindowAlternateTest, TheWindowsTakeTurns) {
     struct Case {
         int aOn, bOn, toggle;
         int aAfter, bAfter, toggleAfter;
     };
     for (Case c : {Case{0, 0, 0, 1, 0, 1}, Case{0, 1, 0, 0, 1, 0}, Case{0, 0, 1, 0, 1, 0},
-                   Case{1, 0, 1, 1, 0, 1}}) {
+                   Case{1, 0, 1, 1, 0, 1}, Case{0, 0, 2, 0, 1, 0}, Case{0, 0, -1, 0, 1, 0},
+                   Case{1, 0, 2, 1, 0, 2}}) {
         GUIWindow a, b;
         a.m_state = int16_t(c.aOn);
         b.m_state = int16_t(c.bOn);
         int32_t toggle = c.toggle;
-        WindowAlternate(&a, &b, &toggle);
+        GUIWindowAlternate(&a, &b, &toggle);
         EXPECT_EQ(a.m_state, c.aAfter);
         EXPECT_EQ(b.m_state, c.bAfter);
         EXPECT_EQ(toggle, c.toggleAfter);
     }
     int32_t toggle = 0;
     GUIWindow b;
-    WindowAlternate(nullptr, &b, &toggle);
+    GUIWindowAlternate(nullptr, &b, &toggle);
     EXPECT_EQ(b.m_state, 1);
 }
 

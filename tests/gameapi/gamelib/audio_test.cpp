@@ -2,6 +2,8 @@
 // calls, and the music player's state machine.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -165,6 +167,27 @@ TEST_F(AudioTest, NamesCaseAndDuplicatesAndDisable) {
     EXPECT_EQ(GroupBuffer_GetMember(0, 2), Audio_FindSfx("g2"));
     EXPECT_EQ(Audio_IsSfxNeeded(Audio_FindSfx("off1")), -1);
     EXPECT_EQ(Audio_IsSfxNeeded(Audio_FindSfx("g")), 1); // global
+}
+
+TEST_F(AudioTest, ABuiltRequestTableHoldsTheSamplesOfItsNames) {
+    Load(kCfg);
+    uint16_t live[AUDIO_REQUEST_WORDS], after[AUDIO_REQUEST_WORDS];
+    Audio_GetRequestTable(live);
+    const char *const names[] = {"hum", "LEFT", "nobody", "off1", "beep", nullptr};
+    AudioRequestTable t;
+    std::memset(t.bits, 0xFF, sizeof t.bits);
+    t.names = names;
+    Audio_BuildRequestTable(&t);
+    // Samples 6 (hum), 5 (Left) and 11 (the later beep); off1 has no sample.
+    EXPECT_EQ(int(t.bits[0]), (1 << 5) | (1 << 6) | (1 << 11));
+    for (int i = 1; i < AUDIO_REQUEST_WORDS; i++)
+        EXPECT_EQ(int(t.bits[i]), 0) << i;
+    t.names = nullptr; // no list: only cleared
+    Audio_BuildRequestTable(&t);
+    EXPECT_EQ(int(t.bits[0]), 0);
+    Audio_BuildRequestTable(nullptr);
+    Audio_GetRequestTable(after);
+    EXPECT_EQ(std::memcmp(live, after, sizeof live), 0); // the live table is left alone
 }
 
 TEST_F(AudioTest, SaveThenReloadGivesTheSameTable) {

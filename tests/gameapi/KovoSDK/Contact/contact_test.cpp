@@ -11,6 +11,7 @@
 #include "gameapi/KovoSDK/Engine/KovoScene.h"
 #include "gameapi/KovoSDK/Geoms/CompoundGeom.h"
 #include "gameapi/KovoSDK/Geoms/MeshGeom.h"
+#include "gameapi/KovoSDK/Geoms/TerrainTriangle.h"
 #include "tests/gameapi/KovoSDK/Contact/contact_fixture.h"
 
 namespace {
@@ -239,6 +240,36 @@ TEST_F(ContactRoutines, ClipPolygonDropsWhatLiesOutside) {
         EXPECT_LE(out[i].x, 0.5f);
     const VuVec away[1] = {KovoVec(1, 0, 0, -2)};
     EXPECT_EQ(ClipPolygon(1, 4, square, away, out), 0);
+}
+
+TEST_F(ContactRoutines, TriangleSetCopiesCornersAndComputesThePlane) {
+    struct Case {
+        VuVec a, b, c, plane;
+    } cases[] = {
+        {KovoVec(0, 0, 0, 5), KovoVec(0, 0, 1, 6), KovoVec(1, 0, 0, 7), KovoVec(0, 1, 0, 1)},
+        {KovoVec(0, 0, 0, 5), KovoVec(1, 0, 0, 6), KovoVec(0, 0, 1, 7), KovoVec(0, -1, 0, 1)},
+        {KovoVec(2, 2, 2, 0), KovoVec(2, 5, 2, 0), KovoVec(2, 2, 7, 0), KovoVec(1, 0, 0, 1)},
+        {KovoVec(1, 0, 0, 0), KovoVec(0, 1, 0, 0), KovoVec(0, 0, 1, 0),
+         KovoVec(0.57735f, 0.57735f, 0.57735f, 1)},
+    };
+    for (const Case &k : cases) {
+        TerrainTriangle t;
+        t.normal = KovoVec(9, 9, 9, 9);
+        Triangle::Set(&t, k.a, k.b, k.c);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ((&t.c0.x)[i], (&k.a.x)[i]);
+            EXPECT_EQ((&t.c1.x)[i], (&k.b.x)[i]);
+            EXPECT_EQ((&t.c2.x)[i], (&k.c.x)[i]);
+            EXPECT_NEAR((&t.normal.x)[i], (&k.plane.x)[i], 1e-5f) << i;
+        }
+        // Moving a corner and recomputing turns the plane with it.
+        std::swap(t.c1, t.c2);
+        Triangle::ComputePlane(&t);
+        EXPECT_NEAR(t.normal.x, -k.plane.x, 1e-5f);
+        EXPECT_NEAR(t.normal.y, -k.plane.y, 1e-5f);
+        EXPECT_NEAR(t.normal.z, -k.plane.z, 1e-5f);
+        EXPECT_EQ(t.normal.w, 1.0f);
+    }
 }
 
 TEST_F(ContactRoutines, TriangleAgainstSphereBoxAndEllipse) {

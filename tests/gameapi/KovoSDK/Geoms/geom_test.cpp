@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "gameapi/KovoSDK/Engine/KovoRay.h"
+#include "gameapi/KovoSDK/Engine/KovoScene.h"
 #include "gameapi/KovoSDK/Geoms/Geom.h"
 #include "tests/gameapi/KovoSDK/kovo_fixture.h"
 
@@ -40,6 +43,33 @@ TEST(Geom, FreshShapesAreQueryableAndPairWithTheTerrain) {
     b.SetQueryable(false);
     EXPECT_FALSE(b.IsQueryable());
     EXPECT_TRUE(b.IsConvex()); // the setter changes only its bit
+}
+
+TEST(Geom, TheDataWordIsTheUsersAndTheSurfaceIsKeptBeside) {
+    SurfaceMaterial ice, mud;
+    for (uint32_t word : {0x12345678u, 0xFFFFFFFFu, 1u}) {
+        PlainGeom g, h;
+        EXPECT_EQ(g.GetData(), 0u);
+        g.SetData(word);
+        g.SetSurface(&ice);
+        h.SetSurface(&mud);
+        EXPECT_EQ(g.GetData(), word); // a surface leaves the word alone
+        EXPECT_EQ(g.GetSurface(), &ice);
+        EXPECT_EQ(h.GetSurface(), &mud);
+        EXPECT_EQ(h.GetData(), 0u);
+        g.SetSurface(nullptr);
+        EXPECT_EQ(g.GetSurface(), nullptr);
+        EXPECT_EQ(h.GetSurface(), &mud);
+        EXPECT_EQ(g.GetData(), word);
+    }
+    // A shape built where a destroyed one stood starts without its surface.
+    alignas(PlainGeom) unsigned char room[sizeof(PlainGeom)];
+    PlainGeom *first = new (room) PlainGeom;
+    first->SetSurface(&ice);
+    first->~PlainGeom();
+    PlainGeom *second = new (room) PlainGeom;
+    EXPECT_EQ(second->GetSurface(), nullptr);
+    second->~PlainGeom();
 }
 
 TEST(Geom, BaseOperationsAnswerNothing) {
