@@ -410,11 +410,19 @@ void WriteClasses(EdRegistry *r, EdStream *s) {
     s->EndBlock();
 }
 
+// Opens a stored list and reads how many entries it holds; false when it is absent.
+bool OpenList(EdInputStream *s, const char *block, int32_t *count) {
+    if (!s->BeginBlock(block))
+        return false;
+    *count = 0;
+    s->SerialiseInt(count);
+    return true;
+}
+
 void ReadTypes(EdRegistry *r, EdInputStream *s) {
-    if (!s->BeginBlock("TypeList"))
+    int32_t count;
+    if (!OpenList(s, "TypeList", &count))
         return;
-    int32_t count = 0;
-    s->SerialiseInt(&count);
     for (int i = 0; i < count && r->typeCount < r->maxTypes; i++) {
         if (!s->BeginBlock("Type"))
             break;
@@ -455,10 +463,9 @@ bool ReadMembers(EdClass *c, EdInputStream *s) {
 }
 
 void ReadClasses(EdRegistry *r, EdInputStream *s) {
-    if (!s->BeginBlock("ClassList"))
+    int32_t count;
+    if (!OpenList(s, "ClassList", &count))
         return;
-    int32_t count = 0;
-    s->SerialiseInt(&count);
     for (int i = 0; i < count && r->classCount < r->maxClasses; i++) {
         if (!s->BeginBlock("Class"))
             break;

@@ -81,6 +81,45 @@ int Pressure(const ZoPad *pad, int i) {
     return pad->raw[i];
 }
 
+void Changed(EduiMenu *menu, EduiNumberItem *n, uint32_t held) {
+    n->changed = 60;
+    Notify(menu, n, held);
+}
+
+// L1 or R1 held: counts the repeat down; true when a step is due this frame.
+bool StepDue(int *repeat, uint32_t held, uint32_t pressed, int *up) {
+    *up = (held & ZOPAD_R1) != 0;
+    const uint32_t bit = *up ? ZOPAD_R1 : ZOPAD_L1;
+    *repeat = *repeat > 0 ? *repeat - 1 : 0;
+    return *repeat == 0 || (pressed & bit);
+}
+
+// The analogue rate: growing while fine is asked for, coarse otherwise.
+float Rate(float *fine, bool wantFine) {
+    if (wantFine) {
+        *fine = float(double(*fine) * 1.05);
+        return *fine;
+    }
+    *fine = kFineStart;
+    return kCoarseRate;
+}
+
+// Moves the position by d, down with L2 and up with R2, kept within 0..1.
+void Slide(EduiMenu *menu, EduiNumberItem *n, uint32_t held, int l2, float d) {
+    n->position = l2 > 0 ? std::fmax(n->position - d, 0.0f) : std::fmin(n->position + d, 1.0f);
+    n->value = n->min + n->position * n->range;
+    Changed(menu, n, held);
+}
+
+// Places the item and fills its cell of the given number of lines.
+int Cell(EduiItem *item, int x, int y, int w, int lines) {
+    const int L = eduiLineHeight();
+    item->x = x;
+    item->y = y;
+    EduiCellRect(x, y, w, lines * L, EduiBackColour(item));
+    return L;
+}
+
 } // namespace
 
 int EduiNumberLabelColumns(const EduiItem *item) {
@@ -174,21 +213,17 @@ int eduiNumberInput(EduiMenu *menu, EduiItem *item, ZoPad *pad, float seconds) {
     if ((held & ZOPAD_L1) && (held & ZOPAD_R1)) {
         if (n->min <= 0 && 0 <= n->min + n->range) {
             SetValue(n, 0.0f);
-            n->changed = 60;
-            Notify(menu, n, held);
+            Changed(menu, n, held);
         }
         Edui.numberRepeat = 30;
         return 0;
     }
     if (held & (ZOPAD_L1 | ZOPAD_R1)) {
-        const int up = (held & ZOPAD_R1) != 0;
-        const uint32_t bit = up ? ZOPAD_R1 : ZOPAD_L1;
-        Edui.numberRepeat = Edui.numberRepeat > 0 ? Edui.numberRepeat - 1 : 0;
-        if (Edui.numberRepeat != 0 && !(pressed & bit))
+        int up;
+        if (!StepDue(&Edui.numberRepeat, held, pressed, &up))
             return 0;
         SetValue(n, Step(n, Edui.numberMultiplier * n->step, up));
-        n->changed = 60;
-        Notify(menu, n, held);
+        Changed(menu, n, held);
         Edui.numberMultiplier += Edui.stepAcceleration;
         return 0;
     }
@@ -196,19 +231,8 @@ int eduiNumberInput(EduiMenu *menu, EduiItem *item, ZoPad *pad, float seconds) {
     Edui.numberMultiplier = 1.0f;
     const int l2 = Pressure(pad, kEduiPressL2), r2 = Pressure(pad, kEduiPressR2);
     if (l2 > 0 || r2 > 0) {
-        float rate;
-        if (held & ZOPAD_CIRCLE) {
-            Edui.numberFine = float(double(Edui.numberFine) * 1.05);
-            rate = Edui.numberFine;
-        } else {
-            Edui.numberFine = kFineStart;
-            rate = kCoarseRate;
-        }
-        const float d = (l2 > 0 ? float(l2) : float(r2)) * (seconds * 60.0f) * rate;
-        n->position = l2 > 0 ? std::fmax(n->position - d, 0.0f) : std::fmin(n->position + d, 1.0f);
-        n->value = n->min + n->position * n->range;
-        n->changed = 60;
-        Notify(menu, n, held);
+        const float rate = Rate(&Edui.numberFine, (held & ZOPAD_CIRCLE) != 0);
+        Slide(menu, n, held, l2, (l2 > 0 ? float(l2) : float(r2)) * (seconds * 60.0f) * rate);
         return 0;
     }
     Edui.numberFine = kFineStart;
@@ -217,10 +241,7 @@ int eduiNumberInput(EduiMenu *menu, EduiItem *item, ZoPad *pad, float seconds) {
 
 int eduiFloatDraw(EduiMenu *, EduiItem *item, int x, int y, int w, int) {
     EduiNumberItem *n = N(item);
-    const int L = eduiLineHeight();
-    item->x = x;
-    item->y = y;
-    EduiCellRect(x, y, w, 2 * L, EduiBackColour(item));
+    const int L = Cell(item, x, y, w, 2);
     char text[300];
     Caption(n, 0, n->value, text, sizeof text);
     const uint32_t c = EduiTextColour(item);
@@ -234,10 +255,7 @@ int eduiFloatDraw(EduiMenu *, EduiItem *item, int x, int y, int w, int) {
 
 int eduiIntDraw(EduiMenu *, EduiItem *item, int x, int y, int w, int) {
     EduiNumberItem *n = N(item);
-    const int L = eduiLineHeight();
-    item->x = x;
-    item->y = y;
-    EduiCellRect(x, y, w, 2 * L, EduiBackColour(item));
+    const int L = Cell(item, x, y, w, 2);
     char text[300];
     Caption(n, 1, n->value, text, sizeof text);
     const uint32_t c = EduiTextColour(item);
@@ -249,10 +267,7 @@ int eduiIntDraw(EduiMenu *, EduiItem *item, int x, int y, int w, int) {
 
 int eduiFloatPlainDraw(EduiMenu *, EduiItem *item, int x, int y, int w, int) {
     EduiNumberItem *n = N(item);
-    const int L = eduiLineHeight();
-    item->x = x;
-    item->y = y;
-    EduiCellRect(x, y, w, L, EduiBackColour(item));
+    const int L = Cell(item, x, y, w, 1);
     char text[300];
     Caption(n, 0, n->value, text, sizeof text);
     EduiText(16 * x, y, 0, EduiTextColour(item), text);
@@ -269,39 +284,24 @@ int eduiChannelInput(EduiMenu *menu, EduiItem *item, ZoPad *pad, float) {
         const float target = l1r1 ? 0.0f : 255.0f;
         if (n->min <= target && target <= hi) {
             SetValue(n, target);
-            n->changed = 60;
-            Notify(menu, n, held);
+            Changed(menu, n, held);
         }
         Edui.channelRepeat = 30;
         return 0;
     }
     if (held & (ZOPAD_L1 | ZOPAD_R1)) {
-        const int up = (held & ZOPAD_R1) != 0;
-        const uint32_t bit = up ? ZOPAD_R1 : ZOPAD_L1;
-        Edui.channelRepeat = Edui.channelRepeat > 0 ? Edui.channelRepeat - 1 : 0;
-        if (Edui.channelRepeat != 0 && !(pressed & bit))
+        int up;
+        if (!StepDue(&Edui.channelRepeat, held, pressed, &up))
             return 0;
         SetValue(n, Step(n, n->step, up));
-        n->changed = 60;
-        Notify(menu, n, held);
+        Changed(menu, n, held);
         return 0;
     }
     Edui.channelRepeat = 30;
     const int l2 = Pressure(pad, kEduiPressL2), r2 = Pressure(pad, kEduiPressR2);
     if (l2 > 0 || r2 > 0) {
-        float rate;
-        if (Pressure(pad, kEduiPressCircle) > 0) {
-            Edui.channelFine = float(double(Edui.channelFine) * 1.05);
-            rate = Edui.channelFine;
-        } else {
-            Edui.channelFine = kFineStart;
-            rate = kCoarseRate;
-        }
-        const float d = (l2 > 0 ? float(l2) : float(r2)) * rate;
-        n->position = l2 > 0 ? std::fmax(n->position - d, 0.0f) : std::fmin(n->position + d, 1.0f);
-        n->value = n->min + n->position * n->range;
-        n->changed = 60;
-        Notify(menu, n, held);
+        const float rate = Rate(&Edui.channelFine, Pressure(pad, kEduiPressCircle) > 0);
+        Slide(menu, n, held, l2, (l2 > 0 ? float(l2) : float(r2)) * rate);
         return 0;
     }
     Edui.channelFine = kFineStart;
@@ -310,10 +310,7 @@ int eduiChannelInput(EduiMenu *menu, EduiItem *item, ZoPad *pad, float) {
 
 int eduiChannelDraw(EduiMenu *, EduiItem *item, int x, int y, int w, int) {
     auto *c = static_cast<EduiChannelItem *>(item);
-    const int L = eduiLineHeight();
-    item->x = x;
-    item->y = y;
-    EduiCellRect(x, y, w, 2 * L, EduiBackColour(item));
+    const int L = Cell(item, x, y, w, 2);
     const uint32_t tc = EduiTextColour(item);
     EduiText(16 * (x + 64), y, 2, tc, item->label);
     char value[64];

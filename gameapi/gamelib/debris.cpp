@@ -721,37 +721,43 @@ void DebrisKeyInitRotated(int *h, int typeIndex, int16_t a, int16_t b, float x, 
     }
 }
 
-void DebrisKeyRelease(int *h) {
+namespace {
+
+// The key a handle names when it may be ended; a stale handle is cleared.
+DebrisKey *EndingKey(int *h) {
     if (!h || *h == -1)
-        return;
+        return nullptr;
     DebrisKey *k = KeyOf(*h);
     if (!k || InFreePart(*h)) {
         *h = -1;
-        return;
+        return nullptr;
     }
-    if (k->typeIndex == 0)
-        return;
-    DebrisDrawRecord *d = k->chunkCount ? FindDraw(k->chunks[0]) : nullptr;
-    ReleaseChunks(k, d);
+    return k->typeIndex == 0 ? nullptr : k;
+}
+
+void EndKey(DebrisKey *k, int *h) {
     Unlink(k);
     FreeKey(k, *h);
     *h = -1;
 }
 
+} // namespace
+
+void DebrisKeyRelease(int *h) {
+    DebrisKey *k = EndingKey(h);
+    if (!k)
+        return;
+    DebrisDrawRecord *d = k->chunkCount ? FindDraw(k->chunks[0]) : nullptr;
+    ReleaseChunks(k, d);
+    EndKey(k, h);
+}
+
 void DebrisKeyKill(int *h) {
-    if (!h || *h == -1)
-        return;
-    DebrisKey *k = KeyOf(*h);
-    if (!k || InFreePart(*h)) {
-        *h = -1;
-        return;
-    }
-    if (k->typeIndex == 0)
+    DebrisKey *k = EndingKey(h);
+    if (!k)
         return;
     DropChunks(k);
-    Unlink(k);
-    FreeKey(k, *h);
-    *h = -1;
+    EndKey(k, h);
 }
 
 void DebrisKeyReleaseSelf(DebrisKey *key) {

@@ -115,6 +115,11 @@ bool NoGlass(const DebrisType *t) {
     return t->renderKind == DEBRIS_KIND_GLASS;
 }
 
+// A slot for the shapes glass does not take: none for glass.
+DebrisParticle *NonGlassSlot(DebrisKey *k, const DebrisType *t, bool advance) {
+    return NoGlass(t) ? nullptr : Slot(k, t, advance);
+}
+
 void FileBounce(DebrisKey *k, const DebrisType *t, DebrisParticle *p, int slot, float t0, float hit,
                 int kind) {
     DebrisChunkRecord *r = TakeRecord(); // optional: a dry pool lets the particle fly through
@@ -136,9 +141,7 @@ void FileBounce(DebrisKey *k, const DebrisType *t, DebrisParticle *p, int slot, 
 
 // The two bounce shapes: no drift, no ghosts, the cursor advanced last.
 DebrisParticle *Bounce(DebrisKey *k, const DebrisType *t, float time, bool floor) {
-    if (NoGlass(t))
-        return nullptr;
-    DebrisParticle *p = Slot(k, t, false);
+    DebrisParticle *p = NonGlassSlot(k, t, false);
     if (!p)
         return nullptr;
     const int slot = k->cursor;
@@ -178,9 +181,7 @@ DebrisParticle *Bounce(DebrisKey *k, const DebrisType *t, float time, bool floor
 }
 
 DebrisParticle *RadialCommon(DebrisKey *k, const DebrisType *t, float time, bool star) {
-    if (NoGlass(t))
-        return nullptr;
-    DebrisParticle *p = Slot(k, t, true);
+    DebrisParticle *p = NonGlassSlot(k, t, true);
     if (!p)
         return nullptr;
     const int aY = int(S(t->randEmit[1]) + t->randStart[1]);
@@ -245,9 +246,7 @@ DebrisParticle *DebrisSpawnStarRadial(DebrisKey *k, const DebrisType *t, float t
 }
 
 DebrisParticle *DebrisSpawnRadialRotor(DebrisKey *k, const DebrisType *t, float time) {
-    if (NoGlass(t))
-        return nullptr;
-    DebrisParticle *p = Slot(k, t, true);
+    DebrisParticle *p = NonGlassSlot(k, t, true);
     if (!p)
         return nullptr;
     const ZoVec b = SweptStart(k, t, time);
@@ -285,9 +284,7 @@ DebrisParticle *DebrisSpawnBounceXZ(DebrisKey *k, const DebrisType *t, float tim
 }
 
 DebrisParticle *DebrisSpawnImprovedRadial(DebrisKey *k, const DebrisType *t, float time) {
-    if (NoGlass(t))
-        return nullptr;
-    DebrisParticle *p = Slot(k, t, true);
+    DebrisParticle *p = NonGlassSlot(k, t, true);
     if (!p)
         return nullptr;
     const ZoVec b = SweptStart(k, t, time);

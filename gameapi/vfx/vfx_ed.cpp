@@ -246,48 +246,48 @@ EduiItem *Choice(EduiMenu *m, intptr_t id, int group, int marked, EduiCallback c
     return Add(m, eduiItemCreateChoice(Word(id), Colours(), marked, group, cb, label));
 }
 
+// Each kind's picker label, and the value item most kinds carry at 8.
+struct KindRow {
+    const char *picker;
+    const char *value; // null: the kind has no value item at 8
+    float max;
+    float step;
+};
+const KindRow kKindRows[] = {
+    {"Change particle", nullptr, 0, 0},        {"Change PART", "Shots ", 20, 1},
+    {"Change SFX", "Volume ", 1, 0.001f},      {"Change VFX", nullptr, 0, 0},
+    {"Change cutscene", "Rate ", 120, 1},      {"Change special obj", nullptr, 0, 0},
+    {"Change parameter", "Value ", 1, 0.001f}, {"Change callback", "Value ", 1, 0.001f},
+};
+
+void Fades(EduiMenu *m, intptr_t id, VfxKey &k) {
+    Number(m, id, KeyFadeInCb, "Fade in ", 0, 10, k.fadeIn, 0.1f);
+    Number(m, id + 1, KeyFadeOutCb, "Fade out ", 0, 10, k.fadeOut, 0.1f);
+}
+
 // The items for the selected key's kind.
 void KindItems(EduiMenu *m, VfxKey &k) {
+    if (k.kind < VFXKEY_PARTICLE || k.kind > VFXKEY_CALLBACK)
+        return;
+    const KindRow &row = kKindRows[k.kind];
+    Command(m, 7, PickerCb, row.picker);
+    if (row.value)
+        Number(m, 8, KeyValueCb, row.value, 0, row.max, k.value, row.step);
     switch (k.kind) {
     case VFXKEY_PARTICLE:
-        Command(m, 7, PickerCb, "Change particle");
         Command(m, 8, ScaleCb, "Scale particle");
         Number(m, 9, KeyValueCb, "Shots ", 0, 20, k.value, 1);
         Number(m, 10, KeyPriorityCb, "Priority ", 0, 60000, float(uint32_t(k.priority)), 100);
         break;
-    case VFXKEY_PART:
-        Command(m, 7, PickerCb, "Change PART");
-        Number(m, 8, KeyValueCb, "Shots ", 0, 20, k.value, 1);
-        break;
-    case VFXKEY_SFX:
-        Command(m, 7, PickerCb, "Change SFX");
-        Number(m, 8, KeyValueCb, "Volume ", 0, 1, k.value, 0.001f);
-        break;
-    case VFXKEY_VFX:
-        Command(m, 7, PickerCb, "Change VFX");
-        break;
     case VFXKEY_CUTSCENE:
-        Command(m, 7, PickerCb, "Change cutscene");
-        Number(m, 8, KeyValueCb, "Rate ", 0, 120, k.value, 1);
         Choice(m, 9, 3, (k.flags & VFXKEYF_REVERSE) != 0, ReverseCb, "Play backwards");
         Number(m, 10, KeyAlphaCb, "Alpha ", 0, 1, k.alpha, 0.01f);
-        Number(m, 11, KeyFadeInCb, "Fade in ", 0, 10, k.fadeIn, 0.1f);
-        Number(m, 12, KeyFadeOutCb, "Fade out ", 0, 10, k.fadeOut, 0.1f);
+        Fades(m, 11, k);
         break;
     case VFXKEY_SPECIAL:
-        Command(m, 7, PickerCb, "Change special obj");
         Number(m, 8, KeyAlphaCb, "Alpha ", 0, 1, k.alpha, 0.01f);
         Number(m, 9, KeyValueCb, "Duration ", 0, 10, k.value, 0.1f);
-        Number(m, 10, KeyFadeInCb, "Fade in ", 0, 10, k.fadeIn, 0.1f);
-        Number(m, 11, KeyFadeOutCb, "Fade out ", 0, 10, k.fadeOut, 0.1f);
-        break;
-    case VFXKEY_PARAM:
-        Command(m, 7, PickerCb, "Change parameter");
-        Number(m, 8, KeyValueCb, "Value ", 0, 1, k.value, 0.001f);
-        break;
-    case VFXKEY_CALLBACK:
-        Command(m, 7, PickerCb, "Change callback");
-        Number(m, 8, KeyValueCb, "Value ", 0, 1, k.value, 0.001f);
+        Fades(m, 10, k);
         break;
     default:
         break;

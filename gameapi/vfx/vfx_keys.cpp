@@ -218,10 +218,10 @@ void VFX_DrawSpecials(int) {
     if (!s)
         return;
     for (VfxInstance &in : s->instances) {
-        if (!(in.flags & VFXINST_ACTIVE) || in.description < 0 ||
-            in.description >= s->numDescriptions)
+        const VfxDescription *playing = VfxPlaying(s, in);
+        if (!playing)
             continue;
-        const VfxDescription &d = s->descriptions[in.description];
+        const VfxDescription &d = *playing;
         const float t = in.time;
         for (int slot = 0; slot < VFX_SLOTS; slot++) {
             const int ki = in.specialKeys[slot];

@@ -21,6 +21,8 @@ int VfxHookCount(int countSlot);
 void VfxFireCutscene(VfxInstance *inst, const VfxKey &k, int index, VuMtx *world);
 void VfxFireSpecial(VfxInstance *inst, const VfxKey &k, int index);
 void VfxBlendParams(VfxInstance *inst, const VfxDescription &d);
+// The description an active instance plays; null when inactive or its index is out of range.
+VfxDescription *VfxPlaying(VfxSystem *s, const VfxInstance &in);
 // Cut-scene and special slots; true when any is still busy.
 bool VfxUpdateCutscenes(VfxInstance *inst, const VfxDescription &d);
 bool VfxUpdateSpecials(VfxInstance *inst, const VfxDescription &d);
