@@ -419,18 +419,27 @@ bool OpenList(EdInputStream *s, const char *block, int32_t *count) {
     return true;
 }
 
+// Opens one entry of a stored list and reads its name; false when it is absent.
+bool OpenEntry(EdInputStream *s, const char *block, const char **name) {
+    if (!s->BeginBlock(block))
+        return false;
+    char *stored = nullptr;
+    s->SerialiseAlloc(&stored);
+    *name = stored ? stored : "";
+    return true;
+}
+
 void ReadTypes(EdRegistry *r, EdInputStream *s) {
     int32_t count;
     if (!OpenList(s, "TypeList", &count))
         return;
     for (int i = 0; i < count && r->typeCount < r->maxTypes; i++) {
-        if (!s->BeginBlock("Type"))
+        const char *name;
+        if (!OpenEntry(s, "Type", &name))
             break;
-        char *name = nullptr;
         int32_t size = 0;
-        s->SerialiseAlloc(&name);
         s->SerialiseInt(&size);
-        AddType(r, name ? name : "", size, nullptr);
+        AddType(r, name, size, nullptr);
         s->EndBlock();
     }
     s->EndBlock();
@@ -467,11 +476,10 @@ void ReadClasses(EdRegistry *r, EdInputStream *s) {
     if (!OpenList(s, "ClassList", &count))
         return;
     for (int i = 0; i < count && r->classCount < r->maxClasses; i++) {
-        if (!s->BeginBlock("Class"))
+        const char *name;
+        if (!OpenEntry(s, "Class", &name))
             break;
-        char *name = nullptr;
-        s->SerialiseAlloc(&name);
-        EdClass *c = AddClass(r, name ? name : "", nullptr, 0);
+        EdClass *c = AddClass(r, name, nullptr, 0);
         if (s->version == 0) {
             int32_t dropped;
             s->SerialiseInt(&dropped);

@@ -552,8 +552,7 @@ void VFXEd_OpenSaveMenu(EduiMenu *under) {
     Command(m, 0, SaveVfxCb, "Save VFX");
     if (VfxEd.particlesChanged)
         Command(m, 0, PtlSaveCurrentList, "Save Particles");
-    if (!eduiMenuOpen(under, m))
-        eduiMenuDestroy(m);
+    eduiMenuOpenOrFree(under, m);
 }
 
 void VFXEd_OpenSelectMenu(EduiMenu *under) {
@@ -569,8 +568,7 @@ void VFXEd_OpenSelectMenu(EduiMenu *under) {
     if (EduiItem *item =
             eduiItemCreateCommand(Word(0), Colours(), 0, 0, CreateVfxCb, "Create new VFX"))
         eduiMenuInsertItem(m, item);
-    if (!eduiMenuOpen(under, m))
-        eduiMenuDestroy(m);
+    eduiMenuOpenOrFree(under, m);
 }
 
 void VFXEd_OpenKeyMenu() {
@@ -608,8 +606,7 @@ void VFXEd_OpenKeyTypeMenu(EduiMenu *under) {
                              "Cutscene key", "Special Obj key", "Parameter key", "Callback key"};
     for (int i = 0; i < 8; i++)
         Command(m, i, KeyTypeCb, labels[i]);
-    if (!eduiMenuOpen(under, m))
-        eduiMenuDestroy(m);
+    eduiMenuOpenOrFree(under, m);
 }
 
 void VFXEd_OpenDeleteMenu(EduiMenu *under) {
@@ -619,8 +616,7 @@ void VFXEd_OpenDeleteMenu(EduiMenu *under) {
         return;
     Command(m, 0, ConfirmCb, "No");
     Command(m, 1, ConfirmCb, "Yes");
-    if (!eduiMenuOpen(under, m))
-        eduiMenuDestroy(m);
+    eduiMenuOpenOrFree(under, m);
 }
 
 void VFXEd_OpenPicker(EduiMenu *under, int kind) {
@@ -687,8 +683,7 @@ void VFXEd_OpenPicker(EduiMenu *under, int kind) {
         Command(m, 0, kind <= VFXKEY_VFX ? PickIndexCb : PickNothingCb, "none");
     else if (sorted)
         eduiMenuSortItems(m);
-    if (!eduiMenuOpen(under, m))
-        eduiMenuDestroy(m);
+    eduiMenuOpenOrFree(under, m);
 }
 
 void VFXEd_OpenScaleMenu(EduiMenu *under) {
@@ -720,8 +715,7 @@ void VFXEd_OpenPreviewMenu(EduiMenu *under) {
         return;
     Number(m, 0, PreviewDistCb, "Preview dist ", 5, 50, VfxEd.previewDistance, 0.001f);
     Add(m, eduiItemCreateToggle(Word(0), Colours(), VfxEd.spin ? 1 : 0, 1, SpinCb, "Spin preview"));
-    if (!eduiMenuOpen(under, m))
-        eduiMenuDestroy(m);
+    eduiMenuOpenOrFree(under, m);
 }
 
 void VFXEd_OpenFlagsMenu(EduiMenu *under) {
@@ -734,8 +728,7 @@ void VFXEd_OpenFlagsMenu(EduiMenu *under) {
     for (int i = 0; i < 3; i++)
         Add(m,
             eduiItemCreateToggle(Word(i), Colours(), (flags >> i) & 1, i + 1, FlagCb, labels[i]));
-    if (!eduiMenuOpen(under, m))
-        eduiMenuDestroy(m);
+    eduiMenuOpenOrFree(under, m);
 }
 
 // ---- Key operations ----
