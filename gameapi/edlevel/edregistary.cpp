@@ -410,39 +410,34 @@ void WriteClasses(EdRegistry *r, EdStream *s) {
     s->EndBlock();
 }
 
-// Opens a stored list and reads how many entries it holds; false when it is absent.
-bool OpenList(EdInputStream *s, const char *block, int32_t *count) {
-    if (!s->BeginBlock(block))
-        return false;
-    *count = 0;
-    s->SerialiseInt(count);
-    return true;
-}
-
-// Opens one entry of a stored list and reads its name; false when it is absent.
-bool OpenEntry(EdInputStream *s, const char *block, const char **name) {
-    if (!s->BeginBlock(block))
-        return false;
-    char *stored = nullptr;
-    s->SerialiseAlloc(&stored);
-    *name = stored ? stored : "";
-    return true;
-}
-
-void ReadTypes(EdRegistry *r, EdInputStream *s) {
-    int32_t count;
-    if (!OpenList(s, "TypeList", &count))
+// Reads a stored list: each entry opened under its block and named, then
+// read, for as long as the registry has room for one more.
+void ReadList(EdRegistry *r, EdInputStream *s, const char *list, const char *entry,
+              bool (*room)(const EdRegistry *r),
+              void (*read)(EdRegistry *r, EdInputStream *s, const char *name)) {
+    if (!s->BeginBlock(list))
         return;
-    for (int i = 0; i < count && r->typeCount < r->maxTypes; i++) {
-        const char *name;
-        if (!OpenEntry(s, "Type", &name))
+    int32_t count = 0;
+    s->SerialiseInt(&count);
+    for (int i = 0; i < count && room(r); i++) {
+        if (!s->BeginBlock(entry))
             break;
-        int32_t size = 0;
-        s->SerialiseInt(&size);
-        AddType(r, name, size, nullptr);
+        char *name = nullptr;
+        s->SerialiseAlloc(&name);
+        read(r, s, name ? name : "");
         s->EndBlock();
     }
     s->EndBlock();
+}
+
+bool TypeRoom(const EdRegistry *r) {
+    return r->typeCount < r->maxTypes;
+}
+
+void ReadType(EdRegistry *r, EdInputStream *s, const char *name) {
+    int32_t size = 0;
+    s->SerialiseInt(&size);
+    AddType(r, name, size, nullptr);
 }
 
 // One member list of a stored class; false once the block holds no more.
@@ -471,25 +466,19 @@ bool ReadMembers(EdClass *c, EdInputStream *s) {
     return true;
 }
 
-void ReadClasses(EdRegistry *r, EdInputStream *s) {
-    int32_t count;
-    if (!OpenList(s, "ClassList", &count))
-        return;
-    for (int i = 0; i < count && r->classCount < r->maxClasses; i++) {
-        const char *name;
-        if (!OpenEntry(s, "Class", &name))
-            break;
-        EdClass *c = AddClass(r, name, nullptr, 0);
-        if (s->version == 0) {
-            int32_t dropped;
-            s->SerialiseInt(&dropped);
-        }
-        int lists = s->version == 1 || s->version == 2 ? 2 : 1;
-        for (int k = 0; k < lists && ReadMembers(c, s); k++) {
-        }
-        s->EndBlock();
+bool ClassRoom(const EdRegistry *r) {
+    return r->classCount < r->maxClasses;
+}
+
+void ReadClass(EdRegistry *r, EdInputStream *s, const char *name) {
+    EdClass *c = AddClass(r, name, nullptr, 0);
+    if (s->version == 0) {
+        int32_t dropped;
+        s->SerialiseInt(&dropped);
     }
-    s->EndBlock();
+    int lists = s->version == 1 || s->version == 2 ? 2 : 1;
+    for (int k = 0; k < lists && ReadMembers(c, s); k++) {
+    }
 }
 
 void WriteObject(EdStream *s, const EdClass *c, void *object) {
@@ -597,8 +586,8 @@ bool ReadObject(EdInputStream *s, const EdRegistry *file, const EdClass *live, v
 void SerialiseTypesAndClasses(EdRegistry *r, EdStream *stream) {
     if (stream->IsInput()) {
         EdInputStream *in = static_cast<EdInputStream *>(stream);
-        ReadTypes(r, in);
-        ReadClasses(r, in);
+        ReadList(r, in, "TypeList", "Type", TypeRoom, ReadType);
+        ReadList(r, in, "ClassList", "Class", ClassRoom, ReadClass);
         return;
     }
     WriteTypes(r, stream);

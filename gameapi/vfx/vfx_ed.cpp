@@ -544,9 +544,17 @@ void VFXEd_BuildMainMenu() {
     Command(m, 1, EditCb, "Edit VFX");
 }
 
+namespace {
+
+// A sub-menu just right of the one it opens from.
+EduiMenu *Beside(EduiMenu *under, int y, EduiCloseFn onClose, const char *title) {
+    return eduiMenuCreate(under->x + 10, y, 200, 400, under->font, onClose, title);
+}
+
+} // namespace
+
 void VFXEd_OpenSaveMenu(EduiMenu *under) {
-    EduiMenu *m = eduiMenuCreate(under->x + 10, 30, 200, 400, under->font, VFXEd_CloseAndDestroy,
-                                 "Save VFX data");
+    EduiMenu *m = Beside(under, 30, VFXEd_CloseAndDestroy, "Save VFX data");
     if (!m)
         return;
     Command(m, 0, SaveVfxCb, "Save VFX");
@@ -556,8 +564,7 @@ void VFXEd_OpenSaveMenu(EduiMenu *under) {
 }
 
 void VFXEd_OpenSelectMenu(EduiMenu *under) {
-    EduiMenu *m = eduiMenuCreate(under->x + 10, 30, 200, 400, under->font, VFXEd_CloseAndDestroy,
-                                 "Select VFX");
+    EduiMenu *m = Beside(under, 30, VFXEd_CloseAndDestroy, "Select VFX");
     if (!m)
         return;
     for (int i = 0; i < VFX_GetCount(); i++) {
@@ -719,8 +726,7 @@ void VFXEd_OpenPreviewMenu(EduiMenu *under) {
 }
 
 void VFXEd_OpenFlagsMenu(EduiMenu *under) {
-    EduiMenu *m = eduiMenuCreate(under->x + 10, 130, 200, 400, under->font, VFXEd_KeyMenuClose,
-                                 "Set VFX flags");
+    EduiMenu *m = Beside(under, 130, VFXEd_KeyMenuClose, "Set VFX flags");
     if (!m)
         return;
     const char *labels[3] = {"Face on", "Looping", "Test2"};
