@@ -94,6 +94,35 @@ bool StepDue(int *repeat, uint32_t held, uint32_t pressed, int *up) {
     return *repeat == 0 || (pressed & bit);
 }
 
+// Sets the value to target when the range holds it.
+void JumpTo(EduiMenu *menu, EduiNumberItem *n, uint32_t held, float target) {
+    if (n->min <= target && target <= n->min + n->range) {
+        SetValue(n, target);
+        Changed(menu, n, held);
+    }
+}
+
+// One L1 or R1 step of d when it is due; true when it was taken.
+bool StepHeld(EduiMenu *menu, EduiNumberItem *n, uint32_t held, uint32_t pressed, int *repeat,
+              float d) {
+    int up;
+    if (!StepDue(repeat, held, pressed, &up))
+        return false;
+    SetValue(n, Step(n, d, up));
+    Changed(menu, n, held);
+    return true;
+}
+
+// The caption line of a two-line item; returns its text colour.
+uint32_t CaptionLine(EduiItem *item, int asInt, int x, int y, int w) {
+    const EduiNumberItem *n = N(item);
+    char text[300];
+    Caption(n, asInt, n->value, text, sizeof text);
+    const uint32_t c = EduiTextColour(item);
+    EduiText(8 * (2 * x + w), y, 2, c, text);
+    return c;
+}
+
 // The analogue rate: growing while fine is asked for, coarse otherwise.
 float Rate(float *fine, bool wantFine) {
     if (wantFine) {
@@ -211,20 +240,13 @@ int eduiNumberInput(EduiMenu *menu, EduiItem *item, ZoPad *pad, float seconds) {
     EduiNumberItem *n = N(item);
     const uint32_t held = pad->buttons, pressed = pad->pressed;
     if ((held & ZOPAD_L1) && (held & ZOPAD_R1)) {
-        if (n->min <= 0 && 0 <= n->min + n->range) {
-            SetValue(n, 0.0f);
-            Changed(menu, n, held);
-        }
+        JumpTo(menu, n, held, 0.0f);
         Edui.numberRepeat = 30;
         return 0;
     }
     if (held & (ZOPAD_L1 | ZOPAD_R1)) {
-        int up;
-        if (!StepDue(&Edui.numberRepeat, held, pressed, &up))
-            return 0;
-        SetValue(n, Step(n, Edui.numberMultiplier * n->step, up));
-        Changed(menu, n, held);
-        Edui.numberMultiplier += Edui.stepAcceleration;
+        if (StepHeld(menu, n, held, pressed, &Edui.numberRepeat, Edui.numberMultiplier * n->step))
+            Edui.numberMultiplier += Edui.stepAcceleration;
         return 0;
     }
     Edui.numberRepeat = 30;
@@ -242,10 +264,7 @@ int eduiNumberInput(EduiMenu *menu, EduiItem *item, ZoPad *pad, float seconds) {
 int eduiFloatDraw(EduiMenu *, EduiItem *item, int x, int y, int w, int) {
     EduiNumberItem *n = N(item);
     const int L = Cell(item, x, y, w, 2);
-    char text[300];
-    Caption(n, 0, n->value, text, sizeof text);
-    const uint32_t c = EduiTextColour(item);
-    EduiText(8 * (2 * x + w), y, 2, c, text);
+    const uint32_t c = CaptionLine(item, 0, x, y, w);
     const float p = n->position;
     if (p >= 0 && p <= 1)
         EduiMarker(int(x + 1 + (w - 2) * p), int(x + (w - 2) * p), int(x - 1 + (w - 2) * p), y + L,
@@ -256,10 +275,7 @@ int eduiFloatDraw(EduiMenu *, EduiItem *item, int x, int y, int w, int) {
 int eduiIntDraw(EduiMenu *, EduiItem *item, int x, int y, int w, int) {
     EduiNumberItem *n = N(item);
     const int L = Cell(item, x, y, w, 2);
-    char text[300];
-    Caption(n, 1, n->value, text, sizeof text);
-    const uint32_t c = EduiTextColour(item);
-    EduiText(8 * (2 * x + w), y, 2, c, text);
+    const uint32_t c = CaptionLine(item, 1, x, y, w);
     const float p = n->position;
     EduiMarker(int(x + 1 + w * p), int(x + w * p), int(x - 1 + w * p), y + L, y + 2 * L - 1, c);
     return 2 * L;
@@ -277,24 +293,15 @@ int eduiFloatPlainDraw(EduiMenu *, EduiItem *item, int x, int y, int w, int) {
 int eduiChannelInput(EduiMenu *menu, EduiItem *item, ZoPad *pad, float) {
     EduiNumberItem *n = N(item);
     const uint32_t held = pad->buttons, pressed = pad->pressed;
-    const float hi = n->min + n->range;
     const bool l1r1 = (held & ZOPAD_L1) && (held & ZOPAD_R1);
     const bool l2r2 = (held & ZOPAD_L2) && (held & ZOPAD_R2);
     if (l1r1 || l2r2) {
-        const float target = l1r1 ? 0.0f : 255.0f;
-        if (n->min <= target && target <= hi) {
-            SetValue(n, target);
-            Changed(menu, n, held);
-        }
+        JumpTo(menu, n, held, l1r1 ? 0.0f : 255.0f);
         Edui.channelRepeat = 30;
         return 0;
     }
     if (held & (ZOPAD_L1 | ZOPAD_R1)) {
-        int up;
-        if (!StepDue(&Edui.channelRepeat, held, pressed, &up))
-            return 0;
-        SetValue(n, Step(n, n->step, up));
-        Changed(menu, n, held);
+        StepHeld(menu, n, held, pressed, &Edui.channelRepeat, n->step);
         return 0;
     }
     Edui.channelRepeat = 30;

@@ -323,23 +323,29 @@ void PickNothingCb(EduiMenu *menu, EduiItem *, uint32_t) {
     Discard(menu);
 }
 
-void *HookData(int countSlot, int i) {
+// A hook's entry i: its data, and its name through name.
+void *HookEntry(int countSlot, int i, char **name) {
     VfxSystem *s = VFX_GetSystem();
     VfxHookFn get = s->hooks[countSlot + 3];
-    char *name = nullptr;
+    *name = nullptr;
     if (countSlot == 0) {
         void *data = nullptr;
-        reinterpret_cast<VfxCutsceneGetHook>(get)(i, &name, &data);
+        reinterpret_cast<VfxCutsceneGetHook>(get)(i, name, &data);
         return data;
     }
     if (countSlot == 1) {
         float *f = nullptr;
-        reinterpret_cast<VfxParamGetHook>(get)(i, &name, &f);
+        reinterpret_cast<VfxParamGetHook>(get)(i, name, &f);
         return f;
     }
     VfxCallbackFn fn = nullptr;
-    reinterpret_cast<VfxCallbackGetHook>(get)(i, &name, &fn);
+    reinterpret_cast<VfxCallbackGetHook>(get)(i, name, &fn);
     return reinterpret_cast<void *>(fn);
+}
+
+void *HookData(int countSlot, int i) {
+    char *name;
+    return HookEntry(countSlot, i, &name);
 }
 
 // One command for each index below count that has a name, the index its id.
@@ -351,19 +357,8 @@ template <class Name> void AddNamed(EduiMenu *m, int count, EduiCallback cb, con
 }
 
 const char *HookName(int countSlot, int i) {
-    VfxSystem *s = VFX_GetSystem();
-    VfxHookFn get = s->hooks[countSlot + 3];
-    char *name = nullptr;
-    if (countSlot == 0) {
-        void *data = nullptr;
-        reinterpret_cast<VfxCutsceneGetHook>(get)(i, &name, &data);
-    } else if (countSlot == 1) {
-        float *f = nullptr;
-        reinterpret_cast<VfxParamGetHook>(get)(i, &name, &f);
-    } else {
-        VfxCallbackFn fn = nullptr;
-        reinterpret_cast<VfxCallbackGetHook>(get)(i, &name, &fn);
-    }
+    char *name;
+    HookEntry(countSlot, i, &name);
     return name;
 }
 
