@@ -337,41 +337,33 @@ Position MatrixPosition(EdRef *r, void *object, uint32_t mask, int type, VuMtx *
     return r->GetMember(object, EDTYPE_VUMTX, m, sizeof *m) ? Position::kRead : Position::kFailed;
 }
 
+// An attribute the member does not carry fails; else as MatrixPosition.
+Position AttributeAt(EdRef *r, void *object, uint32_t mask, int type, VuMtx *m) {
+    return (r->flags & mask) ? MatrixPosition(r, object, mask, type, m) : Position::kFailed;
+}
+
 } // namespace
 
 int EdRef::GetAttribute(void *object, uint32_t mask, int type, void *buffer, int bufferSize) {
-    if (!(flags & mask))
-        return 0;
     VuMtx m;
-    switch (MatrixPosition(this, object, mask, type, &m)) {
-    case Position::kFailed:
-        return 0;
-    case Position::kRead:
+    const Position at = AttributeAt(this, object, mask, type, &m);
+    if (at == Position::kRead)
         memcpy(buffer, m.m[3], sizeof(VuVec));
-        return 1;
-    case Position::kNo:
-        break;
-    }
-    GetMember(object, type, buffer, bufferSize);
-    return 1;
+    else if (at == Position::kNo)
+        GetMember(object, type, buffer, bufferSize);
+    return at != Position::kFailed;
 }
 
 int EdRef::SetAttribute(void *object, uint32_t mask, int type, const void *buffer, int bufferSize) {
-    if (!(flags & mask))
-        return 0;
     VuMtx m;
-    switch (MatrixPosition(this, object, mask, type, &m)) {
-    case Position::kFailed:
-        return 0;
-    case Position::kRead:
+    const Position at = AttributeAt(this, object, mask, type, &m);
+    if (at == Position::kRead) {
         memcpy(m.m[3], buffer, sizeof(VuVec));
         SetMember(object, EDTYPE_VUMTX, &m, sizeof m);
-        return 1;
-    case Position::kNo:
-        break;
+    } else if (at == Position::kNo) {
+        SetMember(object, type, buffer, bufferSize);
     }
-    SetMember(object, type, buffer, bufferSize);
-    return 1;
+    return at != Position::kFailed;
 }
 
 // --- Saving and loading ----------------------------------------------------------

@@ -323,29 +323,9 @@ void PickNothingCb(EduiMenu *menu, EduiItem *, uint32_t) {
     Discard(menu);
 }
 
-// A hook's entry i: its data, and its name through name.
-void *HookEntry(int countSlot, int i, char **name) {
-    VfxSystem *s = VFX_GetSystem();
-    VfxHookFn get = s->hooks[countSlot + 3];
-    *name = nullptr;
-    if (countSlot == 0) {
-        void *data = nullptr;
-        reinterpret_cast<VfxCutsceneGetHook>(get)(i, name, &data);
-        return data;
-    }
-    if (countSlot == 1) {
-        float *f = nullptr;
-        reinterpret_cast<VfxParamGetHook>(get)(i, name, &f);
-        return f;
-    }
-    VfxCallbackFn fn = nullptr;
-    reinterpret_cast<VfxCallbackGetHook>(get)(i, name, &fn);
-    return reinterpret_cast<void *>(fn);
-}
-
 void *HookData(int countSlot, int i) {
     char *name;
-    return HookEntry(countSlot, i, &name);
+    return VfxHookEntry(countSlot, i, &name);
 }
 
 // One command for each index below count that has a name, the index its id.
@@ -358,7 +338,7 @@ template <class Name> void AddNamed(EduiMenu *m, int count, EduiCallback cb, con
 
 const char *HookName(int countSlot, int i) {
     char *name;
-    HookEntry(countSlot, i, &name);
+    VfxHookEntry(countSlot, i, &name);
     return name;
 }
 

@@ -17,6 +17,8 @@ extern VfxState vfx;
 
 bool VfxHooksInstalled(int countSlot);
 int VfxHookCount(int countSlot);
+// Entry i of an installed hook list: its data, and its name through name.
+void *VfxHookEntry(int countSlot, int i, char **name);
 // Fires a Cutscene or Special key of an instance.
 void VfxFireCutscene(VfxInstance *inst, const VfxKey &k, int index, VuMtx *world);
 void VfxFireSpecial(VfxInstance *inst, const VfxKey &k, int index);
