@@ -121,3 +121,16 @@ template <typename... Arrays> bool edattachRemove(int index, int32_t *count, Arr
     --*count;
     return true;
 }
+
+// The same for a record holding the shared attached-particle fields and its
+// own two angle arrays, and for one holding the shared attached-sound fields.
+template <typename Record, typename Angles>
+bool edattachRemoveParticle(Record *r, int index, Angles &angleA, Angles &angleB) {
+    return edattachRemove(index, &r->particleCount, r->particleName, r->particleType,
+                          r->particleRate, r->particleOnlyMoving, r->particleOffset, angleA,
+                          angleB);
+}
+template <typename Record> bool edattachRemoveSound(Record *r, int index) {
+    return edattachRemove(index, &r->soundCount, r->soundName, r->soundHandle, r->soundRepeating,
+                          r->soundTime, r->soundOffset);
+}

@@ -357,18 +357,13 @@ void edanimAddSound(const ZoVec *position) {
 }
 
 void edanimRemoveParticle(int record, int index) {
-    AnimRecord *r = AnimRecordInUse(record) ? &anm.records[record] : nullptr;
-    if (r)
-        edattachRemove(index, &r->particleCount, r->particleName, r->particleType, r->particleRate,
-                       r->particleOnlyMoving, r->particleOffset, r->particleTiltZ,
-                       r->particleTiltY);
+    if (AnimRecord *r = AnimRecordInUse(record) ? &anm.records[record] : nullptr)
+        edattachRemoveParticle(r, index, r->particleTiltZ, r->particleTiltY);
 }
 
 void edanimRemoveSound(int record, int index) {
-    AnimRecord *r = AnimRecordInUse(record) ? &anm.records[record] : nullptr;
-    if (r)
-        edattachRemove(index, &r->soundCount, r->soundName, r->soundHandle, r->soundRepeating,
-                       r->soundTime, r->soundOffset);
+    if (AnimRecord *r = AnimRecordInUse(record) ? &anm.records[record] : nullptr)
+        edattachRemoveSound(r, index);
 }
 
 void edanimPlaceParticle(int index, const ZoVec *position) {
