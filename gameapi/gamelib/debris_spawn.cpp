@@ -180,6 +180,13 @@ DebrisParticle *Bounce(DebrisKey *k, const DebrisType *t, float time, bool floor
     return p;
 }
 
+// The emit velocity of a radial shape, turned by aY and aZ from the Y axis
+// (alongY) or the X axis.
+ZoVec EmitVel(DebrisKey *k, const DebrisType *t, int aY, int aZ, bool alongY) {
+    const float speed = S(t->randEmit[0]) + t->emitterVel;
+    return Spray(k, RotYZ(aY, aZ, alongY ? ZoVec{0, speed, 0} : ZoVec{speed, 0, 0}));
+}
+
 DebrisParticle *RadialCommon(DebrisKey *k, const DebrisType *t, float time, bool star) {
     DebrisParticle *p = NonGlassSlot(k, t, true);
     if (!p)
@@ -198,8 +205,7 @@ DebrisParticle *RadialCommon(DebrisKey *k, const DebrisType *t, float time, bool
         r = r * (ratio + (1.0f - ratio) * (1.0f - kk));
     }
     const ZoVec o = Spray(k, RotYZ(aY, aZ, ZoVec{0, r, 0}));
-    const float speed = S(t->randEmit[0]) + t->emitterVel;
-    const ZoVec v = Spray(k, RotYZ(aY, aZ, ZoVec{0, speed, 0}));
+    const ZoVec v = EmitVel(k, t, aY, aZ, true);
     return Finish(k, t, p, time, o, v, true);
 }
 
@@ -252,8 +258,7 @@ DebrisParticle *DebrisSpawnRadialRotor(DebrisKey *k, const DebrisType *t, float 
     const ZoVec b = SweptStart(k, t, time);
     const int aY = int(float(k->rotorAngleA) + b.y), aZ = int(float(k->rotorAngleB) + b.z);
     const ZoVec o = Spray(k, RotYZ(aY, aZ, ZoVec{0, b.x, 0}));
-    const float speed = S(t->randEmit[0]) + t->emitterVel;
-    const ZoVec v = Spray(k, RotYZ(aY, aZ, ZoVec{0, speed, 0}));
+    const ZoVec v = EmitVel(k, t, aY, aZ, true);
     Finish(k, t, p, time, o, v, true);
     k->rotorAngleA =
         t->randEmit[1] != 0.0f ? uint16_t(int(float(k->rotorAngleA) + t->randEmit[1])) : 0;
@@ -295,8 +300,7 @@ DebrisParticle *DebrisSpawnImprovedRadial(DebrisKey *k, const DebrisType *t, flo
     const int aY =
         int(float(int(float(int(Rand() * 65536.0f - 32768.0f)) * t->randEmit[1] / 32768.0f)) + b.y);
     const ZoVec o = Spray(k, RotYZ(aY, aZ, ZoVec{b.x, 0, 0}));
-    const float speed = S(t->randEmit[0]) + t->emitterVel;
-    const ZoVec v = Spray(k, RotYZ(aY, aZ, ZoVec{speed, 0, 0}));
+    const ZoVec v = EmitVel(k, t, aY, aZ, false);
     return Finish(k, t, p, time, o, v, true);
 }
 
