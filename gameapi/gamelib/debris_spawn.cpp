@@ -180,6 +180,14 @@ DebrisParticle *Bounce(DebrisKey *k, const DebrisType *t, float time, bool floor
     return p;
 }
 
+// A slot for a swept shape, and where its sweep starts (b); none for glass.
+DebrisParticle *SweptSlot(DebrisKey *k, const DebrisType *t, float time, ZoVec *b) {
+    DebrisParticle *p = NonGlassSlot(k, t, true);
+    if (p)
+        *b = SweptStart(k, t, time);
+    return p;
+}
+
 // The emit velocity of a radial shape, turned by aY and aZ from the Y axis
 // (alongY) or the X axis.
 ZoVec EmitVel(DebrisKey *k, const DebrisType *t, int aY, int aZ, bool alongY) {
@@ -252,10 +260,10 @@ DebrisParticle *DebrisSpawnStarRadial(DebrisKey *k, const DebrisType *t, float t
 }
 
 DebrisParticle *DebrisSpawnRadialRotor(DebrisKey *k, const DebrisType *t, float time) {
-    DebrisParticle *p = NonGlassSlot(k, t, true);
+    ZoVec b;
+    DebrisParticle *p = SweptSlot(k, t, time, &b);
     if (!p)
         return nullptr;
-    const ZoVec b = SweptStart(k, t, time);
     const int aY = int(float(k->rotorAngleA) + b.y), aZ = int(float(k->rotorAngleB) + b.z);
     const ZoVec o = Spray(k, RotYZ(aY, aZ, ZoVec{0, b.x, 0}));
     const ZoVec v = EmitVel(k, t, aY, aZ, true);
@@ -289,10 +297,10 @@ DebrisParticle *DebrisSpawnBounceXZ(DebrisKey *k, const DebrisType *t, float tim
 }
 
 DebrisParticle *DebrisSpawnImprovedRadial(DebrisKey *k, const DebrisType *t, float time) {
-    DebrisParticle *p = NonGlassSlot(k, t, true);
+    ZoVec b;
+    DebrisParticle *p = SweptSlot(k, t, time, &b);
     if (!p)
         return nullptr;
-    const ZoVec b = SweptStart(k, t, time);
     auto sine = [](float a) { return ZoSinTable[(int(a) >> 1) & 0x7fff]; };
     const float lo = sine(b.z - t->randEmit[2]), hi = sine(b.z + t->randEmit[2]);
     const float u = lo + Rand() * (hi - lo);
