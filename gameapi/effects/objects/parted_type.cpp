@@ -341,40 +341,35 @@ void OpenInstanceSettings(EduiMenu *parent) {
 
 // ---- Emitter Settings ----
 
+// The emitter value pages by their command's index; a later index is the last.
+struct ValuePage {
+    const char *title;
+    int w, h, first, count;
+};
+const ValuePage kEmitterPages[] = {
+    {"Emitter Vel", 180, 250, F_EMITTER_VEL, 1},
+    {"Gravity", 180, 250, F_GRAVITY, 2},
+    {"Random Start", 180, 300, F_RAND_START, 3},
+    {"Emitter Variation", 250, 300, F_RAND_EMIT, 3},
+    {"Emits per Second", 250, 250, F_EMITS, 1},
+    {"Emitter Timing", 260, 300, F_ON_TIME, 4},
+    {"Radii", 250, 200, F_CUTOFF, 1},
+};
+constexpr int kTimingPage = 5, kLastPage = 6;
+
 void OpenEmitterValues(EduiMenu *menu, EduiItem *item, uint32_t) {
-    EduiMenu *m = nullptr;
-    const PartEdMenuKind k = PEM_EMITTER_VALUE;
-    switch (PartEdId(item)) {
-    case 0:
-        m = FieldMenu(k, "Emitter Vel", 180, 250, menu, F_EMITTER_VEL, 1);
-        break;
-    case 1:
-        m = FieldMenu(k, "Gravity", 180, 250, menu, F_GRAVITY, 2);
-        break;
-    case 2:
-        m = FieldMenu(k, "Random Start", 180, 300, menu, F_RAND_START, 3);
-        break;
-    case 3:
-        m = FieldMenu(k, "Emitter Variation", 250, 300, menu, F_RAND_EMIT, 3);
-        break;
-    case 4:
-        m = FieldMenu(k, "Emits per Second", 250, 250, menu, F_EMITS, 1);
-        break;
-    case 5:
-        m = FieldMenu(k, "Emitter Timing", 260, 300, menu, F_ON_TIME, 4);
-        if (m) {
-            EduiItem *toggle = eduiItemCreateToggle(
-                reinterpret_cast<void *>(intptr_t(PARTF_TRIGGER_IN_CUTOFF)), PartEdColours(),
-                (pe.curType->flags & PARTF_TRIGGER_IN_CUTOFF) ? 1 : 0, 999, FlagCb,
-                "Trigger effect inside cutoff");
-            if (toggle)
-                eduiMenuInsertItem(m, toggle);
-            m->current = m->first;
-        }
-        break;
-    default:
-        m = FieldMenu(k, "Radii", 250, 200, menu, F_CUTOFF, 1);
-        break;
+    const intptr_t id = PartEdId(item);
+    const int page = id >= 0 && id < kLastPage ? int(id) : kLastPage;
+    const ValuePage &v = kEmitterPages[page];
+    EduiMenu *m = FieldMenu(PEM_EMITTER_VALUE, v.title, v.w, v.h, menu, v.first, v.count);
+    if (m && page == kTimingPage) {
+        EduiItem *toggle = eduiItemCreateToggle(
+            reinterpret_cast<void *>(intptr_t(PARTF_TRIGGER_IN_CUTOFF)), PartEdColours(),
+            (pe.curType->flags & PARTF_TRIGGER_IN_CUTOFF) ? 1 : 0, 999, FlagCb,
+            "Trigger effect inside cutoff");
+        if (toggle)
+            eduiMenuInsertItem(m, toggle);
+        m->current = m->first;
     }
     PartEdShow(m, menu);
 }
