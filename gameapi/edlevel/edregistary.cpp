@@ -337,41 +337,33 @@ Position MatrixPosition(EdRef *r, void *object, uint32_t mask, int type, VuMtx *
     return r->GetMember(object, EDTYPE_VUMTX, m, sizeof *m) ? Position::kRead : Position::kFailed;
 }
 
+// An attribute the member does not carry fails; else as MatrixPosition.
+Position AttributeAt(EdRef *r, void *object, uint32_t mask, int type, VuMtx *m) {
+    return (r->flags & mask) ? MatrixPosition(r, object, mask, type, m) : Position::kFailed;
+}
+
 } // namespace
 
 int EdRef::GetAttribute(void *object, uint32_t mask, int type, void *buffer, int bufferSize) {
-    if (!(flags & mask))
-        return 0;
     VuMtx m;
-    switch (MatrixPosition(this, object, mask, type, &m)) {
-    case Position::kFailed:
-        return 0;
-    case Position::kRead:
+    const Position at = AttributeAt(this, object, mask, type, &m);
+    if (at == Position::kRead)
         memcpy(buffer, m.m[3], sizeof(VuVec));
-        return 1;
-    case Position::kNo:
-        break;
-    }
-    GetMember(object, type, buffer, bufferSize);
-    return 1;
+    else if (at == Position::kNo)
+        GetMember(object, type, buffer, bufferSize);
+    return at != Position::kFailed;
 }
 
 int EdRef::SetAttribute(void *object, uint32_t mask, int type, const void *buffer, int bufferSize) {
-    if (!(flags & mask))
-        return 0;
     VuMtx m;
-    switch (MatrixPosition(this, object, mask, type, &m)) {
-    case Position::kFailed:
-        return 0;
-    case Position::kRead:
+    const Position at = AttributeAt(this, object, mask, type, &m);
+    if (at == Position::kRead) {
         memcpy(m.m[3], buffer, sizeof(VuVec));
         SetMember(object, EDTYPE_VUMTX, &m, sizeof m);
-        return 1;
-    case Position::kNo:
-        break;
+    } else if (at == Position::kNo) {
+        SetMember(object, type, buffer, bufferSize);
     }
-    SetMember(object, type, buffer, bufferSize);
-    return 1;
+    return at != Position::kFailed;
 }
 
 // --- Saving and loading ----------------------------------------------------------
@@ -410,22 +402,34 @@ void WriteClasses(EdRegistry *r, EdStream *s) {
     s->EndBlock();
 }
 
-void ReadTypes(EdRegistry *r, EdInputStream *s) {
-    if (!s->BeginBlock("TypeList"))
+// Reads a stored list: each entry opened under its block and named, then
+// read, for as long as the registry has room for one more.
+void ReadList(EdRegistry *r, EdInputStream *s, const char *list, const char *entry,
+              bool (*room)(const EdRegistry *r),
+              void (*read)(EdRegistry *r, EdInputStream *s, const char *name)) {
+    if (!s->BeginBlock(list))
         return;
     int32_t count = 0;
     s->SerialiseInt(&count);
-    for (int i = 0; i < count && r->typeCount < r->maxTypes; i++) {
-        if (!s->BeginBlock("Type"))
+    for (int i = 0; i < count && room(r); i++) {
+        if (!s->BeginBlock(entry))
             break;
         char *name = nullptr;
-        int32_t size = 0;
         s->SerialiseAlloc(&name);
-        s->SerialiseInt(&size);
-        AddType(r, name ? name : "", size, nullptr);
+        read(r, s, name ? name : "");
         s->EndBlock();
     }
     s->EndBlock();
+}
+
+bool TypeRoom(const EdRegistry *r) {
+    return r->typeCount < r->maxTypes;
+}
+
+void ReadType(EdRegistry *r, EdInputStream *s, const char *name) {
+    int32_t size = 0;
+    s->SerialiseInt(&size);
+    AddType(r, name, size, nullptr);
 }
 
 // One member list of a stored class; false once the block holds no more.
@@ -454,27 +458,19 @@ bool ReadMembers(EdClass *c, EdInputStream *s) {
     return true;
 }
 
-void ReadClasses(EdRegistry *r, EdInputStream *s) {
-    if (!s->BeginBlock("ClassList"))
-        return;
-    int32_t count = 0;
-    s->SerialiseInt(&count);
-    for (int i = 0; i < count && r->classCount < r->maxClasses; i++) {
-        if (!s->BeginBlock("Class"))
-            break;
-        char *name = nullptr;
-        s->SerialiseAlloc(&name);
-        EdClass *c = AddClass(r, name ? name : "", nullptr, 0);
-        if (s->version == 0) {
-            int32_t dropped;
-            s->SerialiseInt(&dropped);
-        }
-        int lists = s->version == 1 || s->version == 2 ? 2 : 1;
-        for (int k = 0; k < lists && ReadMembers(c, s); k++) {
-        }
-        s->EndBlock();
+bool ClassRoom(const EdRegistry *r) {
+    return r->classCount < r->maxClasses;
+}
+
+void ReadClass(EdRegistry *r, EdInputStream *s, const char *name) {
+    EdClass *c = AddClass(r, name, nullptr, 0);
+    if (s->version == 0) {
+        int32_t dropped;
+        s->SerialiseInt(&dropped);
     }
-    s->EndBlock();
+    int lists = s->version == 1 || s->version == 2 ? 2 : 1;
+    for (int k = 0; k < lists && ReadMembers(c, s); k++) {
+    }
 }
 
 void WriteObject(EdStream *s, const EdClass *c, void *object) {
@@ -582,8 +578,8 @@ bool ReadObject(EdInputStream *s, const EdRegistry *file, const EdClass *live, v
 void SerialiseTypesAndClasses(EdRegistry *r, EdStream *stream) {
     if (stream->IsInput()) {
         EdInputStream *in = static_cast<EdInputStream *>(stream);
-        ReadTypes(r, in);
-        ReadClasses(r, in);
+        ReadList(r, in, "TypeList", "Type", TypeRoom, ReadType);
+        ReadList(r, in, "ClassList", "Class", ClassRoom, ReadClass);
         return;
     }
     WriteTypes(r, stream);

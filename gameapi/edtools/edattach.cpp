@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "gameapi/edtools/edattach_local.h"
+#include "gameapi/edtools/edfile.h"
 #include "gameapi/edtools/edui.h"
 
 EdattachState Edattach;
@@ -334,4 +335,35 @@ void edattachOpenBounce(const EdattachRules *rules, EduiMenu *parent) {
                                                rows[i].label, rows[i].min, rows[i].range,
                                                rows[i].value));
     eduiMenuOpenOrFree(parent, m);
+}
+
+void edattachWriteSwitch(int32_t type, int32_t id, float var, float delay) {
+    edfileWriteInt(type);
+    edfileWriteInt(id);
+    edfileWriteFloat(var);
+    edfileWriteFloat(delay);
+}
+
+void edattachWriteParticle(const char *name, int nameSize, int32_t rate, int32_t onlyMoving,
+                           const float *offset, int16_t angleA, int16_t angleB) {
+    edfileWrite(name, nameSize);
+    edfileWriteInt(rate);
+    edfileWriteInt(onlyMoving);
+    edfileWriteVector(offset);
+    edfileWriteShort(angleA);
+    edfileWriteShort(angleB);
+}
+
+void edattachWriteSound(const char *name, int nameSize, int32_t repeating, float time,
+                        const float *offset) {
+    edfileWrite(name, nameSize);
+    edfileWriteInt(repeating);
+    edfileWriteFloat(time);
+    edfileWriteVector(offset);
+}
+
+void edattachWriteBounce(float gravity, float tension, float damping) {
+    edfileWriteFloat(gravity);
+    edfileWriteFloat(tension);
+    edfileWriteFloat(damping);
 }

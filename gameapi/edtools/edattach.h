@@ -102,6 +102,15 @@ void edattachOpenBounce(const EdattachRules *rules, EduiMenu *parent); // "Bounc
 
 void edattachReset(); // no editor's attachment menus open
 
+// The file form editors keep their attachments in: the switch rule, one
+// attached particle, one attached sound, the bounciness. Offsets are x, y, z.
+void edattachWriteSwitch(int32_t type, int32_t id, float var, float delay);
+void edattachWriteParticle(const char *name, int nameSize, int32_t rate, int32_t onlyMoving,
+                           const float *offset, int16_t angleA, int16_t angleB);
+void edattachWriteSound(const char *name, int nameSize, int32_t repeating, float time,
+                        const float *offset);
+void edattachWriteBounce(float gravity, float tension, float damping);
+
 // Removes entry index of *count from each of an editor record's parallel
 // arrays, the later entries moving up; false (nothing done) out of range.
 template <typename... Arrays> bool edattachRemove(int index, int32_t *count, Arrays &...arrays) {
@@ -111,4 +120,17 @@ template <typename... Arrays> bool edattachRemove(int index, int32_t *count, Arr
     (std::memmove(arrays + index, arrays + index + 1, later * sizeof arrays[0]), ...);
     --*count;
     return true;
+}
+
+// The same for a record holding the shared attached-particle fields and its
+// own two angle arrays, and for one holding the shared attached-sound fields.
+template <typename Record, typename Angles>
+bool edattachRemoveParticle(Record *r, int index, Angles &angleA, Angles &angleB) {
+    return edattachRemove(index, &r->particleCount, r->particleName, r->particleType,
+                          r->particleRate, r->particleOnlyMoving, r->particleOffset, angleA,
+                          angleB);
+}
+template <typename Record> bool edattachRemoveSound(Record *r, int index) {
+    return edattachRemove(index, &r->soundCount, r->soundName, r->soundHandle, r->soundRepeating,
+                          r->soundTime, r->soundOffset);
 }

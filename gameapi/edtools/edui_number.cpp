@@ -81,6 +81,74 @@ int Pressure(const ZoPad *pad, int i) {
     return pad->raw[i];
 }
 
+void Changed(EduiMenu *menu, EduiNumberItem *n, uint32_t held) {
+    n->changed = 60;
+    Notify(menu, n, held);
+}
+
+// L1 or R1 held: counts the repeat down; true when a step is due this frame.
+bool StepDue(int *repeat, uint32_t held, uint32_t pressed, int *up) {
+    *up = (held & ZOPAD_R1) != 0;
+    const uint32_t bit = *up ? ZOPAD_R1 : ZOPAD_L1;
+    *repeat = *repeat > 0 ? *repeat - 1 : 0;
+    return *repeat == 0 || (pressed & bit);
+}
+
+// Sets the value to target when the range holds it.
+void JumpTo(EduiMenu *menu, EduiNumberItem *n, uint32_t held, float target) {
+    if (n->min <= target && target <= n->min + n->range) {
+        SetValue(n, target);
+        Changed(menu, n, held);
+    }
+}
+
+// One L1 or R1 step of d when it is due; true when it was taken.
+bool StepHeld(EduiMenu *menu, EduiNumberItem *n, uint32_t held, uint32_t pressed, int *repeat,
+              float d) {
+    int up;
+    if (!StepDue(repeat, held, pressed, &up))
+        return false;
+    SetValue(n, Step(n, d, up));
+    Changed(menu, n, held);
+    return true;
+}
+
+// The caption line of a two-line item; returns its text colour.
+uint32_t CaptionLine(EduiItem *item, int asInt, int x, int y, int w) {
+    const EduiNumberItem *n = N(item);
+    char text[300];
+    Caption(n, asInt, n->value, text, sizeof text);
+    const uint32_t c = EduiTextColour(item);
+    EduiText(8 * (2 * x + w), y, 2, c, text);
+    return c;
+}
+
+// The analogue rate: growing while fine is asked for, coarse otherwise.
+float Rate(float *fine, bool wantFine) {
+    if (wantFine) {
+        *fine = float(double(*fine) * 1.05);
+        return *fine;
+    }
+    *fine = kFineStart;
+    return kCoarseRate;
+}
+
+// Moves the position by d, down with L2 and up with R2, kept within 0..1.
+void Slide(EduiMenu *menu, EduiNumberItem *n, uint32_t held, int l2, float d) {
+    n->position = l2 > 0 ? std::fmax(n->position - d, 0.0f) : std::fmin(n->position + d, 1.0f);
+    n->value = n->min + n->position * n->range;
+    Changed(menu, n, held);
+}
+
+// Places the item and fills its cell of the given number of lines.
+int Cell(EduiItem *item, int x, int y, int w, int lines) {
+    const int L = eduiLineHeight();
+    item->x = x;
+    item->y = y;
+    EduiCellRect(x, y, w, lines * L, EduiBackColour(item));
+    return L;
+}
+
 } // namespace
 
 int EduiNumberLabelColumns(const EduiItem *item) {
@@ -172,43 +240,21 @@ int eduiNumberInput(EduiMenu *menu, EduiItem *item, ZoPad *pad, float seconds) {
     EduiNumberItem *n = N(item);
     const uint32_t held = pad->buttons, pressed = pad->pressed;
     if ((held & ZOPAD_L1) && (held & ZOPAD_R1)) {
-        if (n->min <= 0 && 0 <= n->min + n->range) {
-            SetValue(n, 0.0f);
-            n->changed = 60;
-            Notify(menu, n, held);
-        }
+        JumpTo(menu, n, held, 0.0f);
         Edui.numberRepeat = 30;
         return 0;
     }
     if (held & (ZOPAD_L1 | ZOPAD_R1)) {
-        const int up = (held & ZOPAD_R1) != 0;
-        const uint32_t bit = up ? ZOPAD_R1 : ZOPAD_L1;
-        Edui.numberRepeat = Edui.numberRepeat > 0 ? Edui.numberRepeat - 1 : 0;
-        if (Edui.numberRepeat != 0 && !(pressed & bit))
-            return 0;
-        SetValue(n, Step(n, Edui.numberMultiplier * n->step, up));
-        n->changed = 60;
-        Notify(menu, n, held);
-        Edui.numberMultiplier += Edui.stepAcceleration;
+        if (StepHeld(menu, n, held, pressed, &Edui.numberRepeat, Edui.numberMultiplier * n->step))
+            Edui.numberMultiplier += Edui.stepAcceleration;
         return 0;
     }
     Edui.numberRepeat = 30;
     Edui.numberMultiplier = 1.0f;
     const int l2 = Pressure(pad, kEduiPressL2), r2 = Pressure(pad, kEduiPressR2);
     if (l2 > 0 || r2 > 0) {
-        float rate;
-        if (held & ZOPAD_CIRCLE) {
-            Edui.numberFine = float(double(Edui.numberFine) * 1.05);
-            rate = Edui.numberFine;
-        } else {
-            Edui.numberFine = kFineStart;
-            rate = kCoarseRate;
-        }
-        const float d = (l2 > 0 ? float(l2) : float(r2)) * (seconds * 60.0f) * rate;
-        n->position = l2 > 0 ? std::fmax(n->position - d, 0.0f) : std::fmin(n->position + d, 1.0f);
-        n->value = n->min + n->position * n->range;
-        n->changed = 60;
-        Notify(menu, n, held);
+        const float rate = Rate(&Edui.numberFine, (held & ZOPAD_CIRCLE) != 0);
+        Slide(menu, n, held, l2, (l2 > 0 ? float(l2) : float(r2)) * (seconds * 60.0f) * rate);
         return 0;
     }
     Edui.numberFine = kFineStart;
@@ -217,14 +263,8 @@ int eduiNumberInput(EduiMenu *menu, EduiItem *item, ZoPad *pad, float seconds) {
 
 int eduiFloatDraw(EduiMenu *, EduiItem *item, int x, int y, int w, int) {
     EduiNumberItem *n = N(item);
-    const int L = eduiLineHeight();
-    item->x = x;
-    item->y = y;
-    EduiCellRect(x, y, w, 2 * L, EduiBackColour(item));
-    char text[300];
-    Caption(n, 0, n->value, text, sizeof text);
-    const uint32_t c = EduiTextColour(item);
-    EduiText(8 * (2 * x + w), y, 2, c, text);
+    const int L = Cell(item, x, y, w, 2);
+    const uint32_t c = CaptionLine(item, 0, x, y, w);
     const float p = n->position;
     if (p >= 0 && p <= 1)
         EduiMarker(int(x + 1 + (w - 2) * p), int(x + (w - 2) * p), int(x - 1 + (w - 2) * p), y + L,
@@ -234,14 +274,8 @@ int eduiFloatDraw(EduiMenu *, EduiItem *item, int x, int y, int w, int) {
 
 int eduiIntDraw(EduiMenu *, EduiItem *item, int x, int y, int w, int) {
     EduiNumberItem *n = N(item);
-    const int L = eduiLineHeight();
-    item->x = x;
-    item->y = y;
-    EduiCellRect(x, y, w, 2 * L, EduiBackColour(item));
-    char text[300];
-    Caption(n, 1, n->value, text, sizeof text);
-    const uint32_t c = EduiTextColour(item);
-    EduiText(8 * (2 * x + w), y, 2, c, text);
+    const int L = Cell(item, x, y, w, 2);
+    const uint32_t c = CaptionLine(item, 1, x, y, w);
     const float p = n->position;
     EduiMarker(int(x + 1 + w * p), int(x + w * p), int(x - 1 + w * p), y + L, y + 2 * L - 1, c);
     return 2 * L;
@@ -249,10 +283,7 @@ int eduiIntDraw(EduiMenu *, EduiItem *item, int x, int y, int w, int) {
 
 int eduiFloatPlainDraw(EduiMenu *, EduiItem *item, int x, int y, int w, int) {
     EduiNumberItem *n = N(item);
-    const int L = eduiLineHeight();
-    item->x = x;
-    item->y = y;
-    EduiCellRect(x, y, w, L, EduiBackColour(item));
+    const int L = Cell(item, x, y, w, 1);
     char text[300];
     Caption(n, 0, n->value, text, sizeof text);
     EduiText(16 * x, y, 0, EduiTextColour(item), text);
@@ -262,46 +293,22 @@ int eduiFloatPlainDraw(EduiMenu *, EduiItem *item, int x, int y, int w, int) {
 int eduiChannelInput(EduiMenu *menu, EduiItem *item, ZoPad *pad, float) {
     EduiNumberItem *n = N(item);
     const uint32_t held = pad->buttons, pressed = pad->pressed;
-    const float hi = n->min + n->range;
     const bool l1r1 = (held & ZOPAD_L1) && (held & ZOPAD_R1);
     const bool l2r2 = (held & ZOPAD_L2) && (held & ZOPAD_R2);
     if (l1r1 || l2r2) {
-        const float target = l1r1 ? 0.0f : 255.0f;
-        if (n->min <= target && target <= hi) {
-            SetValue(n, target);
-            n->changed = 60;
-            Notify(menu, n, held);
-        }
+        JumpTo(menu, n, held, l1r1 ? 0.0f : 255.0f);
         Edui.channelRepeat = 30;
         return 0;
     }
     if (held & (ZOPAD_L1 | ZOPAD_R1)) {
-        const int up = (held & ZOPAD_R1) != 0;
-        const uint32_t bit = up ? ZOPAD_R1 : ZOPAD_L1;
-        Edui.channelRepeat = Edui.channelRepeat > 0 ? Edui.channelRepeat - 1 : 0;
-        if (Edui.channelRepeat != 0 && !(pressed & bit))
-            return 0;
-        SetValue(n, Step(n, n->step, up));
-        n->changed = 60;
-        Notify(menu, n, held);
+        StepHeld(menu, n, held, pressed, &Edui.channelRepeat, n->step);
         return 0;
     }
     Edui.channelRepeat = 30;
     const int l2 = Pressure(pad, kEduiPressL2), r2 = Pressure(pad, kEduiPressR2);
     if (l2 > 0 || r2 > 0) {
-        float rate;
-        if (Pressure(pad, kEduiPressCircle) > 0) {
-            Edui.channelFine = float(double(Edui.channelFine) * 1.05);
-            rate = Edui.channelFine;
-        } else {
-            Edui.channelFine = kFineStart;
-            rate = kCoarseRate;
-        }
-        const float d = (l2 > 0 ? float(l2) : float(r2)) * rate;
-        n->position = l2 > 0 ? std::fmax(n->position - d, 0.0f) : std::fmin(n->position + d, 1.0f);
-        n->value = n->min + n->position * n->range;
-        n->changed = 60;
-        Notify(menu, n, held);
+        const float rate = Rate(&Edui.channelFine, Pressure(pad, kEduiPressCircle) > 0);
+        Slide(menu, n, held, l2, (l2 > 0 ? float(l2) : float(r2)) * rate);
         return 0;
     }
     Edui.channelFine = kFineStart;
@@ -310,10 +317,7 @@ int eduiChannelInput(EduiMenu *menu, EduiItem *item, ZoPad *pad, float) {
 
 int eduiChannelDraw(EduiMenu *, EduiItem *item, int x, int y, int w, int) {
     auto *c = static_cast<EduiChannelItem *>(item);
-    const int L = eduiLineHeight();
-    item->x = x;
-    item->y = y;
-    EduiCellRect(x, y, w, 2 * L, EduiBackColour(item));
+    const int L = Cell(item, x, y, w, 2);
     const uint32_t tc = EduiTextColour(item);
     EduiText(16 * (x + 64), y, 2, tc, item->label);
     char value[64];

@@ -314,10 +314,9 @@ void ReturnUnfiled(DebrisKey *k, bool *filed) {
     RelinkChain(k);
 }
 
-void ReleaseChunks(DebrisKey *k, DebrisDrawRecord *d) {
-    const DebrisType *t = TypeOf(k);
-    const int clock = KeyClock(t);
-    const int kind = k->renderKind == DEBRIS_KIND_GLASS ? 7 : 0;
+// Files every chunk of a key on a clock's list, due at time; a chunk that
+// finds no record goes back to the pool.
+void FileChunks(DebrisKey *k, int clock, int kind, float time) {
     bool filed[DEBRIS_MAX_CHUNKS] = {};
     for (int i = 0; i < k->chunkCount; i++) {
         DropChunkRecords(k->chunks[i]);
@@ -326,11 +325,18 @@ void ReleaseChunks(DebrisKey *k, DebrisDrawRecord *d) {
             continue;
         r->chunk = k->chunks[i];
         r->kind = kind;
-        r->time = OrphanDue(t, clock);
+        r->time = time;
         InsertRecord(clock, r);
         filed[i] = true;
     }
     ReturnUnfiled(k, filed);
+}
+
+void ReleaseChunks(DebrisKey *k, DebrisDrawRecord *d) {
+    const DebrisType *t = TypeOf(k);
+    const int clock = KeyClock(t);
+    const int kind = k->renderKind == DEBRIS_KIND_GLASS ? 7 : 0;
+    FileChunks(k, clock, kind, OrphanDue(t, clock));
     if (!d)
         return;
     if (k->chunkCount == 0) {
@@ -359,19 +365,7 @@ void DropChunks(DebrisKey *k) {
         d->type = nullptr;
         d->key = nullptr;
     }
-    bool filed[DEBRIS_MAX_CHUNKS] = {};
-    for (int i = 0; i < k->chunkCount; i++) {
-        DropChunkRecords(k->chunks[i]);
-        DebrisChunkRecord *r = TakeRecordForChunk();
-        if (!r)
-            continue;
-        r->chunk = k->chunks[i];
-        r->kind = kind;
-        r->time = Deb.clock[clock];
-        InsertRecord(clock, r);
-        filed[i] = true;
-    }
-    ReturnUnfiled(k, filed);
+    FileChunks(k, clock, kind, Deb.clock[clock]);
     std::memset(k->chunks, 0, sizeof k->chunks);
     k->chunkCount = 0;
     k->capacity = 0;
@@ -721,37 +715,43 @@ void DebrisKeyInitRotated(int *h, int typeIndex, int16_t a, int16_t b, float x, 
     }
 }
 
-void DebrisKeyRelease(int *h) {
+namespace {
+
+// The key a handle names when it may be ended; a stale handle is cleared.
+DebrisKey *EndingKey(int *h) {
     if (!h || *h == -1)
-        return;
+        return nullptr;
     DebrisKey *k = KeyOf(*h);
     if (!k || InFreePart(*h)) {
         *h = -1;
-        return;
+        return nullptr;
     }
-    if (k->typeIndex == 0)
-        return;
-    DebrisDrawRecord *d = k->chunkCount ? FindDraw(k->chunks[0]) : nullptr;
-    ReleaseChunks(k, d);
+    return k->typeIndex == 0 ? nullptr : k;
+}
+
+void EndKey(DebrisKey *k, int *h) {
     Unlink(k);
     FreeKey(k, *h);
     *h = -1;
 }
 
+} // namespace
+
+void DebrisKeyRelease(int *h) {
+    DebrisKey *k = EndingKey(h);
+    if (!k)
+        return;
+    DebrisDrawRecord *d = k->chunkCount ? FindDraw(k->chunks[0]) : nullptr;
+    ReleaseChunks(k, d);
+    EndKey(k, h);
+}
+
 void DebrisKeyKill(int *h) {
-    if (!h || *h == -1)
-        return;
-    DebrisKey *k = KeyOf(*h);
-    if (!k || InFreePart(*h)) {
-        *h = -1;
-        return;
-    }
-    if (k->typeIndex == 0)
+    DebrisKey *k = EndingKey(h);
+    if (!k)
         return;
     DropChunks(k);
-    Unlink(k);
-    FreeKey(k, *h);
-    *h = -1;
+    EndKey(k, h);
 }
 
 void DebrisKeyReleaseSelf(DebrisKey *key) {

@@ -115,6 +115,11 @@ bool NoGlass(const DebrisType *t) {
     return t->renderKind == DEBRIS_KIND_GLASS;
 }
 
+// A slot for the shapes glass does not take: none for glass.
+DebrisParticle *NonGlassSlot(DebrisKey *k, const DebrisType *t, bool advance) {
+    return NoGlass(t) ? nullptr : Slot(k, t, advance);
+}
+
 void FileBounce(DebrisKey *k, const DebrisType *t, DebrisParticle *p, int slot, float t0, float hit,
                 int kind) {
     DebrisChunkRecord *r = TakeRecord(); // optional: a dry pool lets the particle fly through
@@ -136,9 +141,7 @@ void FileBounce(DebrisKey *k, const DebrisType *t, DebrisParticle *p, int slot, 
 
 // The two bounce shapes: no drift, no ghosts, the cursor advanced last.
 DebrisParticle *Bounce(DebrisKey *k, const DebrisType *t, float time, bool floor) {
-    if (NoGlass(t))
-        return nullptr;
-    DebrisParticle *p = Slot(k, t, false);
+    DebrisParticle *p = NonGlassSlot(k, t, false);
     if (!p)
         return nullptr;
     const int slot = k->cursor;
@@ -177,10 +180,23 @@ DebrisParticle *Bounce(DebrisKey *k, const DebrisType *t, float time, bool floor
     return p;
 }
 
+// A slot for a swept shape, and where its sweep starts (b); none for glass.
+DebrisParticle *SweptSlot(DebrisKey *k, const DebrisType *t, float time, ZoVec *b) {
+    DebrisParticle *p = NonGlassSlot(k, t, true);
+    if (p)
+        *b = SweptStart(k, t, time);
+    return p;
+}
+
+// The emit velocity of a radial shape, turned by aY and aZ from the Y axis
+// (alongY) or the X axis.
+ZoVec EmitVel(DebrisKey *k, const DebrisType *t, int aY, int aZ, bool alongY) {
+    const float speed = S(t->randEmit[0]) + t->emitterVel;
+    return Spray(k, RotYZ(aY, aZ, alongY ? ZoVec{0, speed, 0} : ZoVec{speed, 0, 0}));
+}
+
 DebrisParticle *RadialCommon(DebrisKey *k, const DebrisType *t, float time, bool star) {
-    if (NoGlass(t))
-        return nullptr;
-    DebrisParticle *p = Slot(k, t, true);
+    DebrisParticle *p = NonGlassSlot(k, t, true);
     if (!p)
         return nullptr;
     const int aY = int(S(t->randEmit[1]) + t->randStart[1]);
@@ -197,8 +213,7 @@ DebrisParticle *RadialCommon(DebrisKey *k, const DebrisType *t, float time, bool
         r = r * (ratio + (1.0f - ratio) * (1.0f - kk));
     }
     const ZoVec o = Spray(k, RotYZ(aY, aZ, ZoVec{0, r, 0}));
-    const float speed = S(t->randEmit[0]) + t->emitterVel;
-    const ZoVec v = Spray(k, RotYZ(aY, aZ, ZoVec{0, speed, 0}));
+    const ZoVec v = EmitVel(k, t, aY, aZ, true);
     return Finish(k, t, p, time, o, v, true);
 }
 
@@ -245,16 +260,13 @@ DebrisParticle *DebrisSpawnStarRadial(DebrisKey *k, const DebrisType *t, float t
 }
 
 DebrisParticle *DebrisSpawnRadialRotor(DebrisKey *k, const DebrisType *t, float time) {
-    if (NoGlass(t))
-        return nullptr;
-    DebrisParticle *p = Slot(k, t, true);
+    ZoVec b;
+    DebrisParticle *p = SweptSlot(k, t, time, &b);
     if (!p)
         return nullptr;
-    const ZoVec b = SweptStart(k, t, time);
     const int aY = int(float(k->rotorAngleA) + b.y), aZ = int(float(k->rotorAngleB) + b.z);
     const ZoVec o = Spray(k, RotYZ(aY, aZ, ZoVec{0, b.x, 0}));
-    const float speed = S(t->randEmit[0]) + t->emitterVel;
-    const ZoVec v = Spray(k, RotYZ(aY, aZ, ZoVec{0, speed, 0}));
+    const ZoVec v = EmitVel(k, t, aY, aZ, true);
     Finish(k, t, p, time, o, v, true);
     k->rotorAngleA =
         t->randEmit[1] != 0.0f ? uint16_t(int(float(k->rotorAngleA) + t->randEmit[1])) : 0;
@@ -285,12 +297,10 @@ DebrisParticle *DebrisSpawnBounceXZ(DebrisKey *k, const DebrisType *t, float tim
 }
 
 DebrisParticle *DebrisSpawnImprovedRadial(DebrisKey *k, const DebrisType *t, float time) {
-    if (NoGlass(t))
-        return nullptr;
-    DebrisParticle *p = Slot(k, t, true);
+    ZoVec b;
+    DebrisParticle *p = SweptSlot(k, t, time, &b);
     if (!p)
         return nullptr;
-    const ZoVec b = SweptStart(k, t, time);
     auto sine = [](float a) { return ZoSinTable[(int(a) >> 1) & 0x7fff]; };
     const float lo = sine(b.z - t->randEmit[2]), hi = sine(b.z + t->randEmit[2]);
     const float u = lo + Rand() * (hi - lo);
@@ -298,8 +308,7 @@ DebrisParticle *DebrisSpawnImprovedRadial(DebrisKey *k, const DebrisType *t, flo
     const int aY =
         int(float(int(float(int(Rand() * 65536.0f - 32768.0f)) * t->randEmit[1] / 32768.0f)) + b.y);
     const ZoVec o = Spray(k, RotYZ(aY, aZ, ZoVec{b.x, 0, 0}));
-    const float speed = S(t->randEmit[0]) + t->emitterVel;
-    const ZoVec v = Spray(k, RotYZ(aY, aZ, ZoVec{speed, 0, 0}));
+    const ZoVec v = EmitVel(k, t, aY, aZ, false);
     return Finish(k, t, p, time, o, v, true);
 }
 

@@ -357,18 +357,13 @@ void edanimAddSound(const ZoVec *position) {
 }
 
 void edanimRemoveParticle(int record, int index) {
-    AnimRecord *r = AnimRecordInUse(record) ? &anm.records[record] : nullptr;
-    if (r)
-        edattachRemove(index, &r->particleCount, r->particleName, r->particleType, r->particleRate,
-                       r->particleOnlyMoving, r->particleOffset, r->particleTiltZ,
-                       r->particleTiltY);
+    if (AnimRecord *r = AnimRecordInUse(record) ? &anm.records[record] : nullptr)
+        edattachRemoveParticle(r, index, r->particleTiltZ, r->particleTiltY);
 }
 
 void edanimRemoveSound(int record, int index) {
-    AnimRecord *r = AnimRecordInUse(record) ? &anm.records[record] : nullptr;
-    if (r)
-        edattachRemove(index, &r->soundCount, r->soundName, r->soundHandle, r->soundRepeating,
-                       r->soundTime, r->soundOffset);
+    if (AnimRecord *r = AnimRecordInUse(record) ? &anm.records[record] : nullptr)
+        edattachRemoveSound(r, index);
 }
 
 void edanimPlaceParticle(int index, const ZoVec *position) {
@@ -642,27 +637,15 @@ int edanimWriteFile(const char *name) {
         edfileWrite(special, ANIM_FILE_SPECIAL_NAME);
         edfileWriteInt(r.particleCount);
         edfileWriteInt(r.soundCount);
-        edfileWriteInt(r.switchType);
-        edfileWriteInt(r.switchId);
-        edfileWriteFloat(r.switchVar);
-        edfileWriteFloat(r.switchDelay);
-        for (int j = 0; j < r.particleCount; j++) {
-            edfileWrite(r.particleName[j], ANIM_NAME_SIZE);
-            edfileWriteInt(r.particleRate[j]);
-            edfileWriteInt(r.particleOnlyMoving[j]);
-            edfileWriteVector(&r.particleOffset[j].x);
-            edfileWriteShort(r.particleTiltZ[j]);
-            edfileWriteShort(r.particleTiltY[j]);
-        }
-        for (int j = 0; j < r.soundCount; j++) {
-            edfileWrite(r.soundName[j], ANIM_NAME_SIZE);
-            edfileWriteInt(r.soundRepeating[j]);
-            edfileWriteFloat(r.soundTime[j]);
-            edfileWriteVector(&r.soundOffset[j].x);
-        }
-        edfileWriteFloat(r.playerGravity);
-        edfileWriteFloat(r.tension);
-        edfileWriteFloat(r.damping);
+        edattachWriteSwitch(r.switchType, r.switchId, r.switchVar, r.switchDelay);
+        for (int j = 0; j < r.particleCount; j++)
+            edattachWriteParticle(r.particleName[j], ANIM_NAME_SIZE, r.particleRate[j],
+                                  r.particleOnlyMoving[j], &r.particleOffset[j].x,
+                                  r.particleTiltZ[j], r.particleTiltY[j]);
+        for (int j = 0; j < r.soundCount; j++)
+            edattachWriteSound(r.soundName[j], ANIM_NAME_SIZE, r.soundRepeating[j], r.soundTime[j],
+                               &r.soundOffset[j].x);
+        edattachWriteBounce(r.playerGravity, r.tension, r.damping);
     }
     return edfileClose();
 }

@@ -268,11 +268,8 @@ void edobjtAddParticle(const ZoVec *position) {
 }
 
 void edobjtRemoveParticle(int slot, int index) {
-    ObjtRecord *r = ObjtSlotInUse(slot) ? &objt.records[slot] : nullptr;
-    if (r)
-        edattachRemove(index, &r->particleCount, r->particleName, r->particleType, r->particleRate,
-                       r->particleOnlyMoving, r->particleOffset, r->particleAngleX,
-                       r->particleAngleY);
+    if (ObjtRecord *r = ObjtSlotInUse(slot) ? &objt.records[slot] : nullptr)
+        edattachRemoveParticle(r, index, r->particleAngleX, r->particleAngleY);
 }
 
 void edobjtAddSound(const ZoVec *position) {
@@ -290,10 +287,8 @@ void edobjtAddSound(const ZoVec *position) {
 }
 
 void edobjtRemoveSound(int slot, int index) {
-    ObjtRecord *r = ObjtSlotInUse(slot) ? &objt.records[slot] : nullptr;
-    if (r)
-        edattachRemove(index, &r->soundCount, r->soundName, r->soundHandle, r->soundRepeating,
-                       r->soundTime, r->soundOffset);
+    if (ObjtRecord *r = ObjtSlotInUse(slot) ? &objt.records[slot] : nullptr)
+        edattachRemoveSound(r, index);
 }
 
 void edobjtSetWaypoint(int index, const ZoVec *position) {

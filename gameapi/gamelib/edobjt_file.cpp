@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gameapi/edtools/edattach.h"
 #include "gameapi/edtools/edfile.h"
 #include "gameapi/gamelib/edbits.h"
 #include "gameapi/gamelib/edobjt.h"
@@ -163,18 +164,11 @@ int edobjtWriteFile(const char *name) {
         edfileWriteInt(r.waypointCount);
         edfileWriteInt(r.particleCount);
         edfileWriteInt(r.soundCount);
-        edfileWriteInt(r.switchType);
-        edfileWriteInt(r.switchId);
-        edfileWriteFloat(r.switchVar);
-        edfileWriteFloat(r.switchDelay);
-        for (int j = 0; j < r.particleCount; j++) {
-            edfileWrite(r.particleName[j], OBJT_NAME_SIZE);
-            edfileWriteInt(r.particleRate[j]);
-            edfileWriteInt(r.particleOnlyMoving[j]);
-            edfileWriteVector(&r.particleOffset[j].x);
-            edfileWriteShort(r.particleAngleX[j]);
-            edfileWriteShort(r.particleAngleY[j]);
-        }
+        edattachWriteSwitch(r.switchType, r.switchId, r.switchVar, r.switchDelay);
+        for (int j = 0; j < r.particleCount; j++)
+            edattachWriteParticle(r.particleName[j], OBJT_NAME_SIZE, r.particleRate[j],
+                                  r.particleOnlyMoving[j], &r.particleOffset[j].x,
+                                  r.particleAngleX[j], r.particleAngleY[j]);
         edfileWriteInt(r.startOffset);
         for (int k = 0; k < r.waypointCount; k++) {
             edfileWriteVector(&r.waypointPos[k].x);
@@ -182,15 +176,10 @@ int edobjtWriteFile(const char *name) {
             edfileWriteVector(&r.waypointRot[k].x);
             edfileWriteInt(r.waypointTime[k]);
         }
-        for (int j = 0; j < r.soundCount; j++) {
-            edfileWrite(r.soundName[j], OBJT_NAME_SIZE);
-            edfileWriteInt(r.soundRepeating[j]);
-            edfileWriteFloat(r.soundTime[j]);
-            edfileWriteVector(&r.soundOffset[j].x);
-        }
-        edfileWriteFloat(r.playerGravity);
-        edfileWriteFloat(r.tension);
-        edfileWriteFloat(r.damping);
+        for (int j = 0; j < r.soundCount; j++)
+            edattachWriteSound(r.soundName[j], OBJT_NAME_SIZE, r.soundRepeating[j], r.soundTime[j],
+                               &r.soundOffset[j].x);
+        edattachWriteBounce(r.playerGravity, r.tension, r.damping);
     }
     return edfileClose();
 }

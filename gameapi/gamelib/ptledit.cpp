@@ -50,6 +50,11 @@ EduiItem *Add(EduiMenu *m, EduiItem *item, bool enabled) {
     return eduiMenuAddItem(m, item);
 }
 
+EduiItem *AddCommand(EduiMenu *m, EduiCallback cb, const char *label, bool enabled) {
+    return Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, enabled ? cb : nullptr, label),
+               enabled);
+}
+
 void Bury(EduiMenu *menu) {
     if (!menu)
         return;

@@ -76,6 +76,8 @@ constexpr auto IdOf = eduiIdOf;
 // ---- Menu building blocks ----
 PtlEmitter *Selected();
 EduiItem *Add(EduiMenu *m, EduiItem *item, bool enabled = true);
+// A command item; a disabled one is greyed and runs nothing.
+EduiItem *AddCommand(EduiMenu *m, EduiCallback cb, const char *label, bool enabled = true);
 void Bury(EduiMenu *menu);
 void Closed(EduiMenu *menu, EduiMenu *);
 void Finish(EduiMenu *menu);

@@ -153,17 +153,15 @@ void OpenCard(EduiMenu *menu, EduiItem *, uint32_t) {
         return;
     const int list = PtlCurrentList();
     if (list == PTL_LIST_GENERAL)
-        Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, CardSaveList, "Save General List"));
+        AddCommand(m, CardSaveList, "Save General List");
     if (list == PTL_LIST_LEVEL) {
-        Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, CardSaveList, "Save Level List"));
-        Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, CardSaveClipboard,
-                                     "Save Level Types to Clipboard"));
+        AddCommand(m, CardSaveList, "Save Level List");
+        AddCommand(m, CardSaveClipboard, "Save Level Types to Clipboard");
     }
     if (list == PTL_LIST_CHAR)
-        Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, CardSaveList, "Save Char List"));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, CardLoadAll, "Load All from Card"));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, CardMerge,
-                                 "Merge Level Types from Clipboard"));
+        AddCommand(m, CardSaveList, "Save Char List");
+    AddCommand(m, CardLoadAll, "Load All from Card");
+    AddCommand(m, CardMerge, "Merge Level Types from Clipboard");
     Open(menu, m);
 }
 
@@ -365,7 +363,7 @@ void OpenOrphans(EduiMenu *menu, EduiItem *, uint32_t) {
     for (int i = 0; i < PTL_MAX_EMITTERS; i++) {
         const PtlEmitter *e = PtlGetEmitter(i);
         if (e && e->key != -1 && e->typeIndex == -1)
-            LeftAligned(Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, nullptr, e->name)));
+            LeftAligned(AddCommand(m, nullptr, e->name));
     }
     Open(menu, m);
 }
@@ -439,44 +437,23 @@ void OpenData(EduiMenu *menu, EduiItem *, uint32_t) {
     const bool cur = PtlCurrentType() > 0;
     const int list = PtlCurrentList();
     PtlRecountDuplicates();
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenTypeName, "Type Name..."));
-    Add(m,
-        eduiItemCreateCommand(nullptr, &kColours, 0, 0, cur ? DeleteEffect : nullptr,
-                              "Delete Effect"),
-        cur);
-    Add(m,
-        eduiItemCreateCommand(nullptr, &kColours, 0, 0, cur ? CopyEffect : nullptr, "Copy Effect"),
-        cur);
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, SaveList,
-                                 list == PTL_LIST_LEVEL  ? "Save Level list"
-                                 : list == PTL_LIST_CHAR ? "Save Char list"
-                                                         : "Save General list"));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, LoadAll, "Load all from file"));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenCard, "Mem Card..."));
+    AddCommand(m, OpenTypeName, "Type Name...");
+    AddCommand(m, DeleteEffect, "Delete Effect", cur);
+    AddCommand(m, CopyEffect, "Copy Effect", cur);
+    AddCommand(m, SaveList,
+               list == PTL_LIST_LEVEL  ? "Save Level list"
+               : list == PTL_LIST_CHAR ? "Save Char list"
+                                       : "Save General list");
+    AddCommand(m, LoadAll, "Load all from file");
+    AddCommand(m, OpenCard, "Mem Card...");
     const bool orphans = PtlOrphanCount() > 0, dups = PtlDuplicateCount() > 0;
-    Add(m,
-        eduiItemCreateCommand(nullptr, &kColours, 0, 0, cur ? OpenClipboard : nullptr,
-                              "Clipboard..."),
-        cur);
-    Add(m,
-        eduiItemCreateCommand(nullptr, &kColours, 0, 0, orphans ? OpenOrphans : nullptr,
-                              "List Orphans..."),
-        orphans);
-    Add(m,
-        eduiItemCreateCommand(nullptr, &kColours, 0, 0, orphans ? DeleteOrphans : nullptr,
-                              "Delete Orphans"),
-        orphans);
-    Add(m,
-        eduiItemCreateCommand(nullptr, &kColours, 0, 0, dups ? DeleteDuplicates : nullptr,
-                              "Delete All Duplicates"),
-        dups);
-    Add(m,
-        eduiItemCreateCommand(nullptr, &kColours, 0, 0, dups ? OpenDuplicates : nullptr,
-                              "Jump to Duplicate..."),
-        dups);
-    Add(m,
-        eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenQuickDelete, "Quick Delete Types..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenStyle, "Info Box Style..."));
+    AddCommand(m, OpenClipboard, "Clipboard...", cur);
+    AddCommand(m, OpenOrphans, "List Orphans...", orphans);
+    AddCommand(m, DeleteOrphans, "Delete Orphans", orphans);
+    AddCommand(m, DeleteDuplicates, "Delete All Duplicates", dups);
+    AddCommand(m, OpenDuplicates, "Jump to Duplicate...", dups);
+    AddCommand(m, OpenQuickDelete, "Quick Delete Types...");
+    AddCommand(m, OpenStyle, "Info Box Style...");
     Open(menu, m);
 }
 
@@ -563,7 +540,7 @@ void OpenScale(EduiMenu *menu, EduiItem *, uint32_t) {
         eduiItemSetFormat(i, "(%1.03f)");
         eduiItemSetStep(i, 0.001f);
     }
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, ScaleEffect, "Scale Effect"));
+    AddCommand(m, ScaleEffect, "Scale Effect");
     Open(menu, m);
 }
 
@@ -576,7 +553,7 @@ void OpenInstance(EduiMenu *menu, EduiItem *, uint32_t) {
                              "Base Priority"));
     Add(m, eduiItemCreateToggle(Id(F_DYNAMIC), &kColours, e->dynamicPriority != 0, OwnGroup(m),
                                 EmitterField, "Dynamic Priority"));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenScale, "Scale Effect..."));
+    AddCommand(m, OpenScale, "Scale Effect...");
     Open(menu, m);
 }
 
@@ -604,7 +581,7 @@ void OpenSwitch(EduiMenu *menu, EduiItem *, uint32_t) {
     EduiMenu *m = e ? Sub(menu, "Switch Menu", 180, 250) : nullptr;
     if (!m)
         return;
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSwitchType, "Switch Type..."));
+    AddCommand(m, OpenSwitchType, "Switch Type...");
     // The switch table has 128 entries: ids -1 (none) to 127.
     Add(m, eduiItemCreateInt(Id(F_SWITCH_ID), &kColours, 0, EmitterField, -1, kSwitchIds,
                              e->switchId, "Switch ID"));
@@ -717,7 +694,7 @@ void OpenDetail(EduiMenu *menu, EduiItem *, uint32_t) {
     for (int k = 0; k < 3; k++)
         Add(m, eduiItemCreateToggle(Id(bits[k]), &kColours, (e->detailMask & bits[k]) != 0,
                                     OwnGroup(m), DetailToggled, labels[k]));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenDetailTest, "Detail Level Test..."));
+    AddCommand(m, OpenDetailTest, "Detail Level Test...");
     Open(menu, m);
 }
 
@@ -813,7 +790,7 @@ void BuildOptions() {
         return;
     Add(m,
         eduiItemCreateToggle(nullptr, &kColours, Ptledit.snap, OwnGroup(m), SnapToggled, "Snap"));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, JumpToGame, "Jump To Game Location"));
+    AddCommand(m, JumpToGame, "Jump To Game Location");
 }
 
 } // namespace ptledit

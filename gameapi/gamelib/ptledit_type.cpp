@@ -313,7 +313,7 @@ void OpenRadii(EduiMenu *menu, EduiItem *, uint32_t) {
     const float ss = float(Ptledit.superScale);
     Add(m, eduiItemCreateToggle(Id(T_REPEAT), &kColours, t->repeat != 0, OwnGroup(m), TypeNumber,
                                 "Repeat"));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenRepeatBox, "Repeat Box..."));
+    AddCommand(m, OpenRepeatBox, "Repeat Box...");
     Number(m, T_CUT_OFF, "CutOff Rad", 0.0f, 25 * ss, t->cutOffRad);
     Number(m, T_CUT_ON, "CutOn Rad", 0.0f, 25 * ss, t->cutOnRad);
     Number(m, T_DRAW_CUT, "DrawCutOff Rad", 0.0f, 25 * ss, t->drawCutOffRad);
@@ -737,31 +737,25 @@ void OpenEmitterSettings(EduiMenu *menu, EduiItem *, uint32_t) {
     EduiMenu *m = SelectedType() ? Sub(menu, "Emitter Settings", 250, 300) : nullptr;
     if (!m)
         return;
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenEmitVel, "Emitter Vel..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenGravity, "Gravity..."));
+    AddCommand(m, OpenEmitVel, "Emitter Vel...");
+    AddCommand(m, OpenGravity, "Gravity...");
     const int g = SelectedType()->genSort;
     if (g == 0 || g == 8 || g == 9 || g == 10)
-        Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenRandomStart, "Random Start..."));
+        AddCommand(m, OpenRandomStart, "Random Start...");
     if (RadialSort(g))
-        Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenRandomStart,
-                                     "Base Emit Vector..."));
+        AddCommand(m, OpenRandomStart, "Base Emit Vector...");
     if (g == 0)
-        Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenStartVelocity,
-                                     "Start Velocity..."));
+        AddCommand(m, OpenStartVelocity, "Start Velocity...");
     if (g == 7 || g == 11)
-        Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenStartVelocity,
-                                     "Emit Point Velocity..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenVariation, "Emitter Variation..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenRate, "Particles per Sec..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenLife, "Particle Life..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenTiming, "Emitter Timing..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenRadii, "Repeat / Radii..."));
+        AddCommand(m, OpenStartVelocity, "Emit Point Velocity...");
+    AddCommand(m, OpenVariation, "Emitter Variation...");
+    AddCommand(m, OpenRate, "Particles per Sec...");
+    AddCommand(m, OpenLife, "Particle Life...");
+    AddCommand(m, OpenTiming, "Emitter Timing...");
+    AddCommand(m, OpenRadii, "Repeat / Radii...");
     const int sort = g;
     const bool ghosts = sort == 0 || sort == 6 || sort == 7 || sort == 8;
-    Add(m,
-        eduiItemCreateCommand(nullptr, &kColours, 0, 0, ghosts ? OpenGhosts : nullptr,
-                              "Particle Ghosts..."),
-        ghosts);
+    AddCommand(m, OpenGhosts, "Particle Ghosts...", ghosts);
     Add(m,
         eduiItemCreateCommand(nullptr, &kColours, 0, 0, sort == 12 ? OpenStar : nullptr,
                               "Star Settings..."),
@@ -866,9 +860,9 @@ void OpenDamage(EduiMenu *menu, EduiItem *, uint32_t) {
     EduiMenu *m = SelectedType() ? Sub(menu, "Particle Damage", 250, 300) : nullptr;
     if (!m)
         return;
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenDamageFlags, "Damage Flags..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSpheres, "Collision Spheres..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenTorus, "Collision Torus..."));
+    AddCommand(m, OpenDamageFlags, "Damage Flags...");
+    AddCommand(m, OpenSpheres, "Collision Spheres...");
+    AddCommand(m, OpenTorus, "Collision Torus...");
     Open(menu, m);
 }
 
@@ -1045,8 +1039,8 @@ void OpenSoundEntry(EduiMenu *menu, EduiItem *item, uint32_t) {
     if (!m)
         return;
     Ptledit.soundEntry = entry;
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSoundId, "Sound ID..."));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, OpenSoundControl, "Sound Control..."));
+    AddCommand(m, OpenSoundId, "Sound ID...");
+    AddCommand(m, OpenSoundControl, "Sound Control...");
     Open(menu, m);
 }
 
@@ -1088,7 +1082,7 @@ void OpenSpheres(EduiMenu *menu, EduiItem *, uint32_t) {
     Grey(m, t, G_SPHERES, "Collision Envelope");
     Add(m, eduiItemCreateInt(Id(T_SPHERES), &kColours, 0, TypeNumber, 0, 8, t->numSpheres,
                              "Num Spheres"));
-    Add(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, DefaultSpheres, "Default Envelope"));
+    AddCommand(m, DefaultSpheres, "Default Envelope");
     Open(menu, m);
 }
 

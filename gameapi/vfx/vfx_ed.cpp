@@ -246,48 +246,48 @@ EduiItem *Choice(EduiMenu *m, intptr_t id, int group, int marked, EduiCallback c
     return Add(m, eduiItemCreateChoice(Word(id), Colours(), marked, group, cb, label));
 }
 
+// Each kind's picker label, and the value item most kinds carry at 8.
+struct KindRow {
+    const char *picker;
+    const char *value; // null: the kind has no value item at 8
+    float max;
+    float step;
+};
+const KindRow kKindRows[] = {
+    {"Change particle", nullptr, 0, 0},        {"Change PART", "Shots ", 20, 1},
+    {"Change SFX", "Volume ", 1, 0.001f},      {"Change VFX", nullptr, 0, 0},
+    {"Change cutscene", "Rate ", 120, 1},      {"Change special obj", nullptr, 0, 0},
+    {"Change parameter", "Value ", 1, 0.001f}, {"Change callback", "Value ", 1, 0.001f},
+};
+
+void Fades(EduiMenu *m, intptr_t id, VfxKey &k) {
+    Number(m, id, KeyFadeInCb, "Fade in ", 0, 10, k.fadeIn, 0.1f);
+    Number(m, id + 1, KeyFadeOutCb, "Fade out ", 0, 10, k.fadeOut, 0.1f);
+}
+
 // The items for the selected key's kind.
 void KindItems(EduiMenu *m, VfxKey &k) {
+    if (k.kind < VFXKEY_PARTICLE || k.kind > VFXKEY_CALLBACK)
+        return;
+    const KindRow &row = kKindRows[k.kind];
+    Command(m, 7, PickerCb, row.picker);
+    if (row.value)
+        Number(m, 8, KeyValueCb, row.value, 0, row.max, k.value, row.step);
     switch (k.kind) {
     case VFXKEY_PARTICLE:
-        Command(m, 7, PickerCb, "Change particle");
         Command(m, 8, ScaleCb, "Scale particle");
         Number(m, 9, KeyValueCb, "Shots ", 0, 20, k.value, 1);
         Number(m, 10, KeyPriorityCb, "Priority ", 0, 60000, float(uint32_t(k.priority)), 100);
         break;
-    case VFXKEY_PART:
-        Command(m, 7, PickerCb, "Change PART");
-        Number(m, 8, KeyValueCb, "Shots ", 0, 20, k.value, 1);
-        break;
-    case VFXKEY_SFX:
-        Command(m, 7, PickerCb, "Change SFX");
-        Number(m, 8, KeyValueCb, "Volume ", 0, 1, k.value, 0.001f);
-        break;
-    case VFXKEY_VFX:
-        Command(m, 7, PickerCb, "Change VFX");
-        break;
     case VFXKEY_CUTSCENE:
-        Command(m, 7, PickerCb, "Change cutscene");
-        Number(m, 8, KeyValueCb, "Rate ", 0, 120, k.value, 1);
         Choice(m, 9, 3, (k.flags & VFXKEYF_REVERSE) != 0, ReverseCb, "Play backwards");
         Number(m, 10, KeyAlphaCb, "Alpha ", 0, 1, k.alpha, 0.01f);
-        Number(m, 11, KeyFadeInCb, "Fade in ", 0, 10, k.fadeIn, 0.1f);
-        Number(m, 12, KeyFadeOutCb, "Fade out ", 0, 10, k.fadeOut, 0.1f);
+        Fades(m, 11, k);
         break;
     case VFXKEY_SPECIAL:
-        Command(m, 7, PickerCb, "Change special obj");
         Number(m, 8, KeyAlphaCb, "Alpha ", 0, 1, k.alpha, 0.01f);
         Number(m, 9, KeyValueCb, "Duration ", 0, 10, k.value, 0.1f);
-        Number(m, 10, KeyFadeInCb, "Fade in ", 0, 10, k.fadeIn, 0.1f);
-        Number(m, 11, KeyFadeOutCb, "Fade out ", 0, 10, k.fadeOut, 0.1f);
-        break;
-    case VFXKEY_PARAM:
-        Command(m, 7, PickerCb, "Change parameter");
-        Number(m, 8, KeyValueCb, "Value ", 0, 1, k.value, 0.001f);
-        break;
-    case VFXKEY_CALLBACK:
-        Command(m, 7, PickerCb, "Change callback");
-        Number(m, 8, KeyValueCb, "Value ", 0, 1, k.value, 0.001f);
+        Fades(m, 10, k);
         break;
     default:
         break;
@@ -324,22 +324,8 @@ void PickNothingCb(EduiMenu *menu, EduiItem *, uint32_t) {
 }
 
 void *HookData(int countSlot, int i) {
-    VfxSystem *s = VFX_GetSystem();
-    VfxHookFn get = s->hooks[countSlot + 3];
-    char *name = nullptr;
-    if (countSlot == 0) {
-        void *data = nullptr;
-        reinterpret_cast<VfxCutsceneGetHook>(get)(i, &name, &data);
-        return data;
-    }
-    if (countSlot == 1) {
-        float *f = nullptr;
-        reinterpret_cast<VfxParamGetHook>(get)(i, &name, &f);
-        return f;
-    }
-    VfxCallbackFn fn = nullptr;
-    reinterpret_cast<VfxCallbackGetHook>(get)(i, &name, &fn);
-    return reinterpret_cast<void *>(fn);
+    char *name;
+    return VfxHookEntry(countSlot, i, &name);
 }
 
 // One command for each index below count that has a name, the index its id.
@@ -351,19 +337,8 @@ template <class Name> void AddNamed(EduiMenu *m, int count, EduiCallback cb, con
 }
 
 const char *HookName(int countSlot, int i) {
-    VfxSystem *s = VFX_GetSystem();
-    VfxHookFn get = s->hooks[countSlot + 3];
-    char *name = nullptr;
-    if (countSlot == 0) {
-        void *data = nullptr;
-        reinterpret_cast<VfxCutsceneGetHook>(get)(i, &name, &data);
-    } else if (countSlot == 1) {
-        float *f = nullptr;
-        reinterpret_cast<VfxParamGetHook>(get)(i, &name, &f);
-    } else {
-        VfxCallbackFn fn = nullptr;
-        reinterpret_cast<VfxCallbackGetHook>(get)(i, &name, &fn);
-    }
+    char *name;
+    VfxHookEntry(countSlot, i, &name);
     return name;
 }
 
@@ -544,21 +519,27 @@ void VFXEd_BuildMainMenu() {
     Command(m, 1, EditCb, "Edit VFX");
 }
 
+namespace {
+
+// A sub-menu just right of the one it opens from.
+EduiMenu *Beside(EduiMenu *under, int y, EduiCloseFn onClose, const char *title) {
+    return eduiMenuCreate(under->x + 10, y, 200, 400, under->font, onClose, title);
+}
+
+} // namespace
+
 void VFXEd_OpenSaveMenu(EduiMenu *under) {
-    EduiMenu *m = eduiMenuCreate(under->x + 10, 30, 200, 400, under->font, VFXEd_CloseAndDestroy,
-                                 "Save VFX data");
+    EduiMenu *m = Beside(under, 30, VFXEd_CloseAndDestroy, "Save VFX data");
     if (!m)
         return;
     Command(m, 0, SaveVfxCb, "Save VFX");
     if (VfxEd.particlesChanged)
         Command(m, 0, PtlSaveCurrentList, "Save Particles");
-    if (!eduiMenuOpen(under, m))
-        eduiMenuDestroy(m);
+    eduiMenuOpenOrFree(under, m);
 }
 
 void VFXEd_OpenSelectMenu(EduiMenu *under) {
-    EduiMenu *m = eduiMenuCreate(under->x + 10, 30, 200, 400, under->font, VFXEd_CloseAndDestroy,
-                                 "Select VFX");
+    EduiMenu *m = Beside(under, 30, VFXEd_CloseAndDestroy, "Select VFX");
     if (!m)
         return;
     for (int i = 0; i < VFX_GetCount(); i++) {
@@ -569,8 +550,7 @@ void VFXEd_OpenSelectMenu(EduiMenu *under) {
     if (EduiItem *item =
             eduiItemCreateCommand(Word(0), Colours(), 0, 0, CreateVfxCb, "Create new VFX"))
         eduiMenuInsertItem(m, item);
-    if (!eduiMenuOpen(under, m))
-        eduiMenuDestroy(m);
+    eduiMenuOpenOrFree(under, m);
 }
 
 void VFXEd_OpenKeyMenu() {
@@ -608,8 +588,7 @@ void VFXEd_OpenKeyTypeMenu(EduiMenu *under) {
                              "Cutscene key", "Special Obj key", "Parameter key", "Callback key"};
     for (int i = 0; i < 8; i++)
         Command(m, i, KeyTypeCb, labels[i]);
-    if (!eduiMenuOpen(under, m))
-        eduiMenuDestroy(m);
+    eduiMenuOpenOrFree(under, m);
 }
 
 void VFXEd_OpenDeleteMenu(EduiMenu *under) {
@@ -619,8 +598,7 @@ void VFXEd_OpenDeleteMenu(EduiMenu *under) {
         return;
     Command(m, 0, ConfirmCb, "No");
     Command(m, 1, ConfirmCb, "Yes");
-    if (!eduiMenuOpen(under, m))
-        eduiMenuDestroy(m);
+    eduiMenuOpenOrFree(under, m);
 }
 
 void VFXEd_OpenPicker(EduiMenu *under, int kind) {
@@ -687,8 +665,7 @@ void VFXEd_OpenPicker(EduiMenu *under, int kind) {
         Command(m, 0, kind <= VFXKEY_VFX ? PickIndexCb : PickNothingCb, "none");
     else if (sorted)
         eduiMenuSortItems(m);
-    if (!eduiMenuOpen(under, m))
-        eduiMenuDestroy(m);
+    eduiMenuOpenOrFree(under, m);
 }
 
 void VFXEd_OpenScaleMenu(EduiMenu *under) {
@@ -720,13 +697,11 @@ void VFXEd_OpenPreviewMenu(EduiMenu *under) {
         return;
     Number(m, 0, PreviewDistCb, "Preview dist ", 5, 50, VfxEd.previewDistance, 0.001f);
     Add(m, eduiItemCreateToggle(Word(0), Colours(), VfxEd.spin ? 1 : 0, 1, SpinCb, "Spin preview"));
-    if (!eduiMenuOpen(under, m))
-        eduiMenuDestroy(m);
+    eduiMenuOpenOrFree(under, m);
 }
 
 void VFXEd_OpenFlagsMenu(EduiMenu *under) {
-    EduiMenu *m = eduiMenuCreate(under->x + 10, 130, 200, 400, under->font, VFXEd_KeyMenuClose,
-                                 "Set VFX flags");
+    EduiMenu *m = Beside(under, 130, VFXEd_KeyMenuClose, "Set VFX flags");
     if (!m)
         return;
     const char *labels[3] = {"Face on", "Looping", "Test2"};
@@ -734,8 +709,7 @@ void VFXEd_OpenFlagsMenu(EduiMenu *under) {
     for (int i = 0; i < 3; i++)
         Add(m,
             eduiItemCreateToggle(Word(i), Colours(), (flags >> i) & 1, i + 1, FlagCb, labels[i]));
-    if (!eduiMenuOpen(under, m))
-        eduiMenuDestroy(m);
+    eduiMenuOpenOrFree(under, m);
 }
 
 // ---- Key operations ----

@@ -11,6 +11,24 @@
 #include "zomemblk.h"
 #include "zorndr.h"
 
+void *VfxHookEntry(int countSlot, int i, char **name) {
+    VfxHookFn get = vfx.sys->hooks[countSlot + 3];
+    *name = nullptr;
+    if (countSlot == 0) {
+        void *data = nullptr;
+        reinterpret_cast<VfxCutsceneGetHook>(get)(i, name, &data);
+        return data;
+    }
+    if (countSlot == 1) {
+        float *f = nullptr;
+        reinterpret_cast<VfxParamGetHook>(get)(i, name, &f);
+        return f;
+    }
+    VfxCallbackFn fn = nullptr;
+    reinterpret_cast<VfxCallbackGetHook>(get)(i, name, &fn);
+    return reinterpret_cast<void *>(fn);
+}
+
 namespace {
 
 float Max(float a, float b) {
@@ -24,24 +42,9 @@ const char *NameOf(int countSlot, const void *ptr) {
     if (!ptr || !VfxHooksInstalled(countSlot))
         return nullptr;
     const int n = VfxHookCount(countSlot);
-    VfxHookFn get = vfx.sys->hooks[countSlot + 3];
     for (int i = 0; i < n; i++) {
-        char *name = nullptr;
-        const void *data = nullptr;
-        if (countSlot == 0) {
-            void *d = nullptr;
-            reinterpret_cast<VfxCutsceneGetHook>(get)(i, &name, &d);
-            data = d;
-        } else if (countSlot == 1) {
-            float *f = nullptr;
-            reinterpret_cast<VfxParamGetHook>(get)(i, &name, &f);
-            data = f;
-        } else {
-            VfxCallbackFn fn = nullptr;
-            reinterpret_cast<VfxCallbackGetHook>(get)(i, &name, &fn);
-            data = reinterpret_cast<const void *>(fn);
-        }
-        if (data == ptr)
+        char *name;
+        if (VfxHookEntry(countSlot, i, &name) == ptr)
             return name;
     }
     return nullptr;
@@ -218,10 +221,10 @@ void VFX_DrawSpecials(int) {
     if (!s)
         return;
     for (VfxInstance &in : s->instances) {
-        if (!(in.flags & VFXINST_ACTIVE) || in.description < 0 ||
-            in.description >= s->numDescriptions)
+        const VfxDescription *playing = VfxPlaying(s, in);
+        if (!playing)
             continue;
-        const VfxDescription &d = s->descriptions[in.description];
+        const VfxDescription &d = *playing;
         const float t = in.time;
         for (int slot = 0; slot < VFX_SLOTS; slot++) {
             const int ki = in.specialKeys[slot];

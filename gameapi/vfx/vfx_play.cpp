@@ -201,16 +201,22 @@ void VFX_StopAll() {
         VFX_Stop(i);
 }
 
+VfxDescription *VfxPlaying(VfxSystem *s, const VfxInstance &in) {
+    if (!(in.flags & VFXINST_ACTIVE) || in.description < 0 || in.description >= s->numDescriptions)
+        return nullptr;
+    return &s->descriptions[in.description];
+}
+
 void VFX_Update(float dt) {
     VfxSystem *s = vfx.sys;
     if (!s)
         return;
     for (int i = 0; i < VFX_MAX_INSTANCES; i++) {
         VfxInstance &in = s->instances[i];
-        if (!(in.flags & VFXINST_ACTIVE) || in.description < 0 ||
-            in.description >= s->numDescriptions)
+        VfxDescription *playing = VfxPlaying(s, in);
+        if (!playing)
             continue;
-        VfxDescription &d = s->descriptions[in.description];
+        VfxDescription &d = *playing;
         for (int k = 0; k < d.numKeys && (in.flags & VFXINST_ACTIVE); k++) {
             const VfxKey &key = d.keys[k];
             if (VFX_IsEditing() && (key.flags & VFXKEYF_HIDDEN))
@@ -231,10 +237,10 @@ void VFX_UpdateAttachments(float) {
         return;
     for (int i = 0; i < VFX_MAX_INSTANCES; i++) {
         VfxInstance &in = s->instances[i];
-        if (!(in.flags & VFXINST_ACTIVE) || in.description < 0 ||
-            in.description >= s->numDescriptions)
+        const VfxDescription *playing = VfxPlaying(s, in);
+        if (!playing)
             continue;
-        const VfxDescription &d = s->descriptions[in.description];
+        const VfxDescription &d = *playing;
         bool busy = VfxUpdateCutscenes(&in, d);
         busy = VfxUpdateSpecials(&in, d) || busy;
         const float t = in.time;

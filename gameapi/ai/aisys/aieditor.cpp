@@ -440,8 +440,7 @@ void aieditor_SelectModeMenu(EduiMenu *menu, EduiItem *, uint32_t) {
         if (current)
             m->current = item;
     }
-    if (!eduiMenuOpen(menu, m))
-        eduiMenuDestroy(m);
+    eduiMenuOpenOrFree(menu, m);
 }
 
 void aieditor_SaveAIData(EduiMenu *menu, EduiItem *, uint32_t) {

@@ -68,8 +68,7 @@ void SelectShape(EduiMenu *menu, EduiItem *, uint32_t) {
         if (on)
             m->current = item;
     }
-    if (!eduiMenuOpen(menu, m))
-        eduiMenuDestroy(m);
+    eduiMenuOpenOrFree(menu, m);
 }
 
 void FlipFlag(EduiMenu *, EduiItem *item, uint32_t) {

@@ -256,8 +256,7 @@ void SelectPath(EduiMenu *menu, EduiItem *, uint32_t) {
     for (AIEdPathNet *n = Next(&r->netUsed, static_cast<AIEdPathNet *>(nullptr)); n;
          n = Next(&r->netUsed, n), i++)
         aieditor_AddCommand(m, n->name, PickPath, i);
-    if (!eduiMenuOpen(menu, m))
-        eduiMenuDestroy(m);
+    eduiMenuOpenOrFree(menu, m);
 }
 
 void CreatePath(EduiMenu *, EduiItem *, uint32_t) {
@@ -308,8 +307,7 @@ void AskDelete(EduiMenu *menu, const char *title, EduiCallback answer) {
         return;
     aieditor_AddCommand(m, "No", answer, 2);
     aieditor_AddCommand(m, "Yes", answer, 1);
-    if (!eduiMenuOpen(menu, m))
-        eduiMenuDestroy(m);
+    eduiMenuOpenOrFree(menu, m);
 }
 
 void DeletePath(EduiMenu *menu, EduiItem *, uint32_t) {
@@ -562,8 +560,7 @@ void RouteUsers(EduiMenu *menu, EduiItem *, uint32_t) {
                 eduiItemCreateChoice(reinterpret_cast<void *>(intptr_t(63)), &kColours,
                                      int(users >> 63 & 1), 64, FlipRouteUser, "Everyone"))
             eduiMenuAddItem(m, item);
-    if (!eduiMenuOpen(menu, m))
-        eduiMenuDestroy(m);
+    eduiMenuOpenOrFree(menu, m);
 }
 
 EduiMenu *RouteOptions() {

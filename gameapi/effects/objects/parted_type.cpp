@@ -132,12 +132,27 @@ EduiItem *AddField(EduiMenu *m, int id) {
     }
 }
 
+// A menu of the current type; null when there is none or it cannot be built.
+EduiMenu *TypeMenu(PartEdMenuKind kind, int w, int h, const char *title, EduiMenu *parent) {
+    return pe.curType ? PartEdNewMenu(kind, w, h, title, parent) : nullptr;
+}
+
+// Shows a built menu with its first item current.
+void ShowFromFirst(EduiMenu *m, EduiMenu *parent) {
+    m->current = m->first;
+    PartEdShow(m, parent);
+}
+
+// One command a label, each opening the page of its index.
+void PageCommands(EduiMenu *m, const char *const *labels, int count, EduiCallback open) {
+    for (int i = 0; i < count; i++)
+        PartEdCommand(m, labels[i], open, i);
+}
+
 // A menu of value fields, or null when it cannot be built.
 EduiMenu *FieldMenu(PartEdMenuKind kind, const char *title, int w, int h, EduiMenu *parent,
                     int first, int count) {
-    if (!pe.curType)
-        return nullptr;
-    EduiMenu *m = PartEdNewMenu(kind, w, h, title, parent);
+    EduiMenu *m = TypeMenu(kind, w, h, title, parent);
     if (!m)
         return nullptr;
     for (int i = 0; i < count; i++)
@@ -257,8 +272,7 @@ void OpenInstanceSelect(EduiMenu *parent) {
     PartEdCommand(m, "Things Scene...", OpenSceneList, 1);
     PartEdChoice(m, "Random Distribution", SetDistribution, 0, t->distribution == 0);
     PartEdChoice(m, "Sequential Distribution", SetDistribution, 1, t->distribution == 1);
-    m->current = m->first;
-    PartEdShow(m, parent);
+    ShowFromFirst(m, parent);
 }
 
 // ---- Instance Settings ----
@@ -316,72 +330,59 @@ void OpenInstanceValues(EduiMenu *menu, EduiItem *item, uint32_t) {
 }
 
 void OpenInstanceSettings(EduiMenu *parent) {
-    if (!pe.curType)
-        return;
-    EduiMenu *m = PartEdNewMenu(PEM_INSTANCE_SETTINGS, 250, 300, "Instance Settings", parent);
+    EduiMenu *m = TypeMenu(PEM_INSTANCE_SETTINGS, 250, 300, "Instance Settings", parent);
     if (!m)
         return;
-    PartEdCommand(m, "Max Instance Life...", OpenInstanceValues, 0);
-    PartEdCommand(m, "Instance Orientation...", OpenInstanceValues, 1);
-    PartEdCommand(m, "Instance Flags...", OpenInstanceValues, 2);
-    PartEdCommand(m, "Instance Tint...", OpenInstanceValues, 3);
-    m->current = m->first;
-    PartEdShow(m, parent);
+    static const char *const kLabels[] = {"Max Instance Life...", "Instance Orientation...",
+                                          "Instance Flags...", "Instance Tint..."};
+    PageCommands(m, kLabels, 4, OpenInstanceValues);
+    ShowFromFirst(m, parent);
 }
 
 // ---- Emitter Settings ----
 
+// The emitter value pages by their command's index; a later index is the last.
+struct ValuePage {
+    const char *title;
+    int w, h, first, count;
+};
+const ValuePage kEmitterPages[] = {
+    {"Emitter Vel", 180, 250, F_EMITTER_VEL, 1},
+    {"Gravity", 180, 250, F_GRAVITY, 2},
+    {"Random Start", 180, 300, F_RAND_START, 3},
+    {"Emitter Variation", 250, 300, F_RAND_EMIT, 3},
+    {"Emits per Second", 250, 250, F_EMITS, 1},
+    {"Emitter Timing", 260, 300, F_ON_TIME, 4},
+    {"Radii", 250, 200, F_CUTOFF, 1},
+};
+constexpr int kTimingPage = 5, kLastPage = 6;
+
 void OpenEmitterValues(EduiMenu *menu, EduiItem *item, uint32_t) {
-    EduiMenu *m = nullptr;
-    const PartEdMenuKind k = PEM_EMITTER_VALUE;
-    switch (PartEdId(item)) {
-    case 0:
-        m = FieldMenu(k, "Emitter Vel", 180, 250, menu, F_EMITTER_VEL, 1);
-        break;
-    case 1:
-        m = FieldMenu(k, "Gravity", 180, 250, menu, F_GRAVITY, 2);
-        break;
-    case 2:
-        m = FieldMenu(k, "Random Start", 180, 300, menu, F_RAND_START, 3);
-        break;
-    case 3:
-        m = FieldMenu(k, "Emitter Variation", 250, 300, menu, F_RAND_EMIT, 3);
-        break;
-    case 4:
-        m = FieldMenu(k, "Emits per Second", 250, 250, menu, F_EMITS, 1);
-        break;
-    case 5:
-        m = FieldMenu(k, "Emitter Timing", 260, 300, menu, F_ON_TIME, 4);
-        if (m) {
-            EduiItem *toggle = eduiItemCreateToggle(
-                reinterpret_cast<void *>(intptr_t(PARTF_TRIGGER_IN_CUTOFF)), PartEdColours(),
-                (pe.curType->flags & PARTF_TRIGGER_IN_CUTOFF) ? 1 : 0, 999, FlagCb,
-                "Trigger effect inside cutoff");
-            if (toggle)
-                eduiMenuInsertItem(m, toggle);
-            m->current = m->first;
-        }
-        break;
-    default:
-        m = FieldMenu(k, "Radii", 250, 200, menu, F_CUTOFF, 1);
-        break;
+    const intptr_t id = PartEdId(item);
+    const int page = id >= 0 && id < kLastPage ? int(id) : kLastPage;
+    const ValuePage &v = kEmitterPages[page];
+    EduiMenu *m = FieldMenu(PEM_EMITTER_VALUE, v.title, v.w, v.h, menu, v.first, v.count);
+    if (m && page == kTimingPage) {
+        EduiItem *toggle = eduiItemCreateToggle(
+            reinterpret_cast<void *>(intptr_t(PARTF_TRIGGER_IN_CUTOFF)), PartEdColours(),
+            (pe.curType->flags & PARTF_TRIGGER_IN_CUTOFF) ? 1 : 0, 999, FlagCb,
+            "Trigger effect inside cutoff");
+        if (toggle)
+            eduiMenuInsertItem(m, toggle);
+        m->current = m->first;
     }
     PartEdShow(m, menu);
 }
 
 void OpenEmitterSettings(EduiMenu *parent) {
-    if (!pe.curType)
-        return;
-    EduiMenu *m = PartEdNewMenu(PEM_EMITTER_SETTINGS, 250, 300, "Emitter Settings", parent);
+    EduiMenu *m = TypeMenu(PEM_EMITTER_SETTINGS, 250, 300, "Emitter Settings", parent);
     if (!m)
         return;
     static const char *const kLabels[] = {"Emitter Vel...", "Gravity...",       "Random Start...",
                                           "Random Emit...", "Emits per Sec...", "Emitter Timing...",
                                           "Radii..."};
-    for (int i = 0; i < 7; i++)
-        PartEdCommand(m, kLabels[i], OpenEmitterValues, i);
-    m->current = m->first;
-    PartEdShow(m, parent);
+    PageCommands(m, kLabels, 7, OpenEmitterValues);
+    ShowFromFirst(m, parent);
 }
 
 // ---- Debris Settings and the two type lists ----
@@ -420,9 +421,7 @@ void SetImpactPart(EduiMenu *, EduiItem *item, uint32_t) {
 }
 
 void OpenDebrisList(EduiMenu *menu, EduiItem *item, uint32_t) {
-    if (!pe.curType)
-        return;
-    EduiMenu *m = PartEdNewMenu(PEM_DEBRIS_LIST, 250, 250, "Debris Type", menu);
+    EduiMenu *m = TypeMenu(PEM_DEBRIS_LIST, 250, 250, "Debris Type", menu);
     if (!m)
         return;
     pe.debrisListChoice = int(PartEdId(item));
@@ -450,9 +449,7 @@ void OpenDebrisList(EduiMenu *menu, EduiItem *item, uint32_t) {
 }
 
 void OpenPartList(EduiMenu *menu, EduiItem *item, uint32_t) {
-    if (!pe.curType)
-        return;
-    EduiMenu *m = PartEdNewMenu(PEM_PART_LIST, 250, 250, "Part Type", menu);
+    EduiMenu *m = TypeMenu(PEM_PART_LIST, 250, 250, "Part Type", menu);
     if (!m)
         return;
     pe.partListChoice = int(PartEdId(item));
@@ -492,25 +489,20 @@ void OpenDebrisSlot(EduiMenu *menu, EduiItem *item, uint32_t) {
     PartEdCommand(m, "Level List...", open, 1, pe.curType->list == 1);
     if (slot < 2)
         AddField(m, slot == 0 ? F_TRAIL1_RATE : F_TRAIL2_RATE);
-    m->current = m->first;
-    PartEdShow(m, menu);
+    ShowFromFirst(m, menu);
 }
 
 void OpenDebrisSettings(EduiMenu *parent) {
-    if (!pe.curType)
-        return;
-    EduiMenu *m = PartEdNewMenu(PEM_DEBRIS_SETTINGS, 300, 300, "Debris Settings", parent);
+    EduiMenu *m = TypeMenu(PEM_DEBRIS_SETTINGS, 300, 300, "Debris Settings", parent);
     if (!m)
         return;
     static const char *const kLabels[] = {"Trail 1 Debris...", "Trail 2 Debris...",
                                           "Emitter Debris...", "Impact Debris...",
                                           "Die Debris...",     "Impact Part..."};
-    for (int i = 0; i < 6; i++)
-        PartEdCommand(m, kLabels[i], OpenDebrisSlot, i);
+    PageCommands(m, kLabels, 6, OpenDebrisSlot);
     PartEdToggle(m, "Debris stops when Part stops", FlagCb, intptr_t(PARTF_DEBRIS_STOPS),
                  pe.curType->flags & PARTF_DEBRIS_STOPS);
-    m->current = m->first;
-    PartEdShow(m, parent);
+    ShowFromFirst(m, parent);
 }
 
 // ---- Attached Sounds ----
@@ -600,14 +592,11 @@ void OpenSoundSlot(EduiMenu *menu, EduiItem *item, uint32_t) {
     pe.soundSlot = slot;
     PartEdCommand(m, "Sound ID...", OpenSoundId, slot);
     PartEdCommand(m, "Sound Control...", OpenSoundControl, slot);
-    m->current = m->first;
-    PartEdShow(m, menu);
+    ShowFromFirst(m, menu);
 }
 
 void OpenSounds(EduiMenu *parent) {
-    if (!pe.curType)
-        return;
-    EduiMenu *m = PartEdNewMenu(PEM_SOUNDS, 250, 300, "Attached Sounds", parent);
+    EduiMenu *m = TypeMenu(PEM_SOUNDS, 250, 300, "Attached Sounds", parent);
     if (!m)
         return;
     for (int i = 0; i < PART_SOUNDS; i++) {
@@ -615,8 +604,7 @@ void OpenSounds(EduiMenu *parent) {
         std::snprintf(label, sizeof label, "Sound %d...", i + 1);
         PartEdCommand(m, label, OpenSoundSlot, i);
     }
-    m->current = m->first;
-    PartEdShow(m, parent);
+    ShowFromFirst(m, parent);
 }
 
 } // namespace
