@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "gameapi/edtools/edfile.h"
 #include "gameapi/edtools/edfile_bounded.h"
@@ -186,7 +187,10 @@ void WriteEmitter(const PtlEmitter &e) {
 } // namespace
 
 void PtlReset() {
-    ptl = PtlState{};
+    // Made in place: a temporary of the whole record would not fit a console
+    // thread's stack with the address checker's padding.
+    ptl.~PtlState();
+    new (&ptl) PtlState{};
     for (PtlEmitter &e : ptl.emitters) {
         e.key = -1;
         e.typeIndex = -1;
