@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "gameapi/edtools/edfile.h"
 #include "gameapi/edtools/edfile_bounded.h"
@@ -17,6 +16,7 @@
 #include "gameapi/gamelib/edbits.h"
 #include "zoerror.h"
 #include "zofile.h"
+#include "gameapi/support/framework.h"
 
 namespace {
 
@@ -187,10 +187,7 @@ void WriteEmitter(const PtlEmitter &e) {
 } // namespace
 
 void PtlReset() {
-    // Made in place: a temporary of the whole record would not fit a console
-    // thread's stack with the address checker's padding.
-    ptl.~PtlState();
-    new (&ptl) PtlState{};
+    FrameworkStateRenew(ptl);
     for (PtlEmitter &e : ptl.emitters) {
         e.key = -1;
         e.typeIndex = -1;

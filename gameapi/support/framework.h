@@ -1,4 +1,7 @@
 #pragma once
+#include <new>
+#include <type_traits>
+
 // The game framework's one reset. Each framework library lends a table with
 // its state reset and has one slot; the program's entry and the test
 // programs register the tables of the libraries they link, and
@@ -30,3 +33,11 @@ struct FrameworkServices {
 void FrameworkServicesRegister(const FrameworkServices *services);
 // Every registered library's state reset, libraries above first.
 void FrameworkReset();
+
+// A module's record back to its start state: built afresh where it lies, from
+// its default member initialisers, so a record larger than a console thread's
+// stack needs no temporary.
+template <typename T> void FrameworkStateRenew(T &state) {
+    static_assert(std::is_trivially_destructible_v<T>);
+    new (&state) T{};
+}

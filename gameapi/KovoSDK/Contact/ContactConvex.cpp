@@ -2,6 +2,7 @@
 #include "gameapi/KovoSDK/Contact/contact_local.h"
 #include "gameapi/KovoSDK/Gjk/GjkPenetration.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
+#include "gameapi/support/framework.h"
 
 namespace {
 
@@ -81,5 +82,5 @@ int ClipPolygon(int planeCount, int count, const VuVec *vertices, const VuVec *p
 }
 
 void ContactConvexReset() {
-    cv = ConvexScratch{};
+    FrameworkStateRenew(cv);
 }

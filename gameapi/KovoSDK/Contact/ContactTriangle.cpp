@@ -9,6 +9,7 @@
 #include "gameapi/KovoSDK/Geoms/TerrainTriangle.h"
 #include "gameapi/KovoSDK/Toolkit/KovoIntersect.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
+#include "gameapi/support/framework.h"
 
 namespace {
 
@@ -234,5 +235,5 @@ void ContactTriangleCapsule(ContactResult **list, const VuVec &a, const VuVec &b
 }
 
 void ContactTriangleReset() {
-    tb = TriangleScratch{};
+    FrameworkStateRenew(tb);
 }

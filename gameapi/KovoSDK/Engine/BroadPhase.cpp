@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "zoerror.h"
+#include "gameapi/support/framework.h"
 
 namespace {
 
@@ -201,5 +202,5 @@ int BroadPhase::Query(const KovoRay &ray, const VuVec &ext, Collider **out, int 
 }
 
 void BroadPhaseStateReset() {
-    bp = BroadPhaseState{};
+    FrameworkStateRenew(bp);
 }

@@ -3,11 +3,15 @@
 #include "zoerror.h"
 
 #include "gameapi/KovoSDK/Engine/KovoScene.h"
+#include "gameapi/support/framework.h"
 
 Geom::Geom()
     : owner(nullptr), transform(nullptr), data(0), collider(nullptr), type(0), group(0),
       groupMask(1), flags(GEOM_QUERYABLE | GEOM_TERRAINPAIR), timeOfImpact(0) {
     SetGroup(0);
+    // Pools free shapes without destroying them: a shape built in such a
+    // block drops whatever surface the block's last shape left behind.
+    SetSurface(nullptr);
 }
 
 namespace {
@@ -31,7 +35,7 @@ int FindSurface(const Geom *g) {
 } // namespace
 
 void GeomSurfacesReset() {
-    gst = GeomSurfaceTable{};
+    FrameworkStateRenew(gst);
 }
 
 SurfaceMaterial *Geom::GetSurface() const {

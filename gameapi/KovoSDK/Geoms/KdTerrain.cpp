@@ -12,6 +12,7 @@
 #include "zodll.h"
 #include "zoerror.h"
 #include "zoplane.h"
+#include "gameapi/support/framework.h"
 
 // Every walker pops nodes from a fixed stack: an inner node pushes its high
 // child (the next node) before its low child, so the low child's subtree is
@@ -650,7 +651,7 @@ SweepState sweep;
 } // namespace
 
 void KdTerrainSweepReset() {
-    sweep = SweepState{};
+    FrameworkStateRenew(sweep);
 }
 
 int KdTerrain::EllipseCast(const KovoRay &ray, KovoHit &hit, uint32_t options) {

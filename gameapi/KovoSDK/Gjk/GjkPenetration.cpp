@@ -5,6 +5,7 @@
 
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 #include "zoerror.h"
+#include "gameapi/support/framework.h"
 
 namespace {
 
@@ -342,5 +343,5 @@ float GjkPenetration(GjkConvex &a, GjkConvex &b, VuVec *pa, VuVec *pb, VuVec *no
 }
 
 void GjkPenetrationReset() {
-    B = Buffers{};
+    FrameworkStateRenew(B);
 }
