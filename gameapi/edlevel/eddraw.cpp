@@ -1,4 +1,5 @@
 #include "gameapi/edlevel/eddraw.h"
+#include "gameapi/edlevel/edlevel_state.h"
 
 #include <cmath>
 
@@ -10,7 +11,7 @@
 
 namespace {
 
-Geom *ground;
+Geom *&ground = EdLevelModule.ground;
 
 float Sin(uint32_t a) {
     return ZoSinTable[(a >> 1) & 0x7FFF];

@@ -237,7 +237,7 @@ constexpr EdpickEntries kPickerEntries = {
 
 } // namespace
 
-EditorDescriptor LevelEditorDescriptor = edpickRow("Level Editor", "LEV1", kPickerEntries);
+// LevelEditorDescriptor is the module record's; EdLevelPickerRow, at the end, makes it.
 
 void EdLevelReset() {
     TheEdLevel.~EdLevel();
@@ -629,4 +629,8 @@ void EdLevelItemToggle(EduiMenu *, EduiItem *item, uint32_t) {
     int32_t *v = static_cast<int32_t *>(item->id);
     *v ^= 1;
     edpickMark(item, *v & 1);
+}
+
+EditorDescriptor EdLevelPickerRow() {
+    return edpickRow("Level Editor", "LEV1", kPickerEntries);
 }

@@ -61,8 +61,9 @@ struct EdLevel {
     EditorSettings settings;
     EduiMenu *rootMenu;
 };
-extern EdLevel &TheEdLevel;                    // EdLevelModule.level
-extern EditorDescriptor LevelEditorDescriptor; // "Level Editor", id "LEV1"
+extern EdLevel &TheEdLevel;                     // EdLevelModule.level
+extern EditorDescriptor &LevelEditorDescriptor; // "Level Editor", id "LEV1"
+EditorDescriptor EdLevelPickerRow();
 
 void EdLevelReset(); // program-start state: no editors, no file, nothing open
 

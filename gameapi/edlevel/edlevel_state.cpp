@@ -26,6 +26,7 @@ CursorTool &TheCursorTool = EdLevelModule.cursorTool;
 SplineTool &TheSplineTool = EdLevelModule.splineTool;
 SplineEditor &TheSplineEditor = EdLevelModule.splineEditor;
 EdSplineSelection &TheSplineSelection = EdLevelModule.splineSelection;
+EditorDescriptor &LevelEditorDescriptor = EdLevelModule.descriptor;
 
 void EdLevelStateReset() {
     EdRegistryReset();

@@ -17,6 +17,9 @@
 #include "gameapi/edlevel/edrigid.h"
 #include "gameapi/edlevel/edspline.h"
 #include "gameapi/edlevel/edtool.h"
+#include "gameapi/edtools/edman.h"
+
+class Geom;
 
 struct EdLevelModuleState {
     EdRegistry registry;
@@ -32,6 +35,8 @@ struct EdLevelModuleState {
     SplineTool splineTool;
     SplineEditor splineEditor;
     EdSplineSelection splineSelection;
+    Geom *ground;                                     // the editors' ground, when one is set
+    EditorDescriptor descriptor = EdLevelPickerRow(); // LevelEditorDescriptor
 };
 extern EdLevelModuleState EdLevelModule;
 

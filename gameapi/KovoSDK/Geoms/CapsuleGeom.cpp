@@ -1,5 +1,6 @@
 #include "gameapi/KovoSDK/Geoms/CapsuleGeom.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -14,13 +15,11 @@ namespace {
 
 // The constants of the mass properties as the physics data was tuned with:
 // neither is the float nearest pi or 4 pi / 3.
-float Bits(uint32_t u) {
-    float f;
-    std::memcpy(&f, &u, sizeof f);
-    return f;
+constexpr float Bits(uint32_t u) {
+    return std::bit_cast<float>(u);
 }
-const float kPi = Bits(0x40490FA1);
-const float kSphere = Bits(0x40860A6C);
+constexpr float kPi = Bits(0x40490FA1);
+constexpr float kSphere = Bits(0x40860A6C);
 
 } // namespace
 

@@ -188,6 +188,11 @@ struct AIEditorRecord {
 typedef void (*AIEditorMovePlayerFn)(const ZoVec *position);
 
 // The shell's state: kept across leave and entry, cleared at start-up.
+// Node index pairs, one bit each (indices taken modulo 256).
+struct AIEdPairSet {
+    uint32_t bits[256 * 256 / 32];
+};
+
 struct AIEditorState {
     char pathName[AIED_NAME_SIZE];
     char creatureName[AIED_NAME_SIZE];  // the selected placement's at the last leave
@@ -205,7 +210,8 @@ struct AIEditorState {
     int32_t modes[6]; // the indices the six modes were registered at
     AIEditorRecord *record;
     AIEditorMovePlayerFn movePlayer;
-    void *font; // the editor manager's, for every menu
+    void *font;        // the editor manager's, for every menu
+    AIEdPairSet pairs; // the path drawing's and locating's links already visited
 };
 extern AIEditorState AIEditor;
 

@@ -14,22 +14,18 @@ constexpr uint32_t kOther = 0x50505050u;
 constexpr uint32_t kSelected = 0xff0000ffu;
 constexpr uint32_t kUnder = 0xff00ffffu;
 constexpr uint32_t kRoute = 0xffff0000u;
-constexpr int kPairWords = 256 * 256 / 32;
 
-struct PairSet {
-    uint32_t bits[kPairWords];
-    bool TestAndSet(int a, int b) {
-        if (a > b) {
-            const int t = a;
-            a = b;
-            b = t;
-        }
-        const int k = (a & 255) * 256 + (b & 255);
-        const bool was = bits[k >> 5] >> (k & 31) & 1;
-        bits[k >> 5] |= 1u << (k & 31);
-        return was;
+bool TestAndSet(AIEdPairSet &set, int a, int b) {
+    if (a > b) {
+        const int t = a;
+        a = b;
+        b = t;
     }
-};
+    const int k = (a & 255) * 256 + (b & 255);
+    const bool was = set.bits[k >> 5] >> (k & 31) & 1;
+    set.bits[k >> 5] |= 1u << (k & 31);
+    return was;
+}
 
 template <class T> T *Next(const ZoList *list, const T *node) {
     return static_cast<T *>(ZoListGetNext(list, node));
@@ -77,7 +73,7 @@ void aieditor_DrawPathNet(AIEdPathNet *net) {
     const int slot = net->route ? int(net->route - net->routes) : -1;
     AIEdPathNode *sel = current ? net->selected : nullptr;
     AIEdPathNode *under = current ? net->under : nullptr;
-    static PairSet drawn;
+    AIEdPairSet &drawn = AIEditor.pairs;
     std::memset(&drawn, 0, sizeof drawn);
     for (AIEdPathNode *n = Next(&net->nodes, static_cast<AIEdPathNode *>(nullptr)); n;
          n = Next(&net->nodes, n)) {
@@ -93,7 +89,7 @@ void aieditor_DrawPathNet(AIEdPathNet *net) {
                 continue;
             const uint32_t mc = (n == sel && l.other == under) ? kUnder : base;
             aieditor_DrawPathCnxType(&n->pos, &l.other->pos, l.flags, mc, n->radius);
-            if (drawn.TestAndSet(n->index, l.other->index))
+            if (TestAndSet(drawn, n->index, l.other->index))
                 continue;
             const bool pair = (n == sel && l.other == under) || (n == under && l.other == sel);
             const uint32_t lc = pair ? kUnder : (n == sel || l.other == sel) ? kSelected : base;
@@ -165,13 +161,13 @@ void aieditor_LocateOnPath(const ZoVec *p, AIEdPathPos *out, AIEdPathNet *net, f
     *out = AIEdPathPos{};
     if (!net || !p)
         return;
-    static PairSet tested;
+    AIEdPairSet &tested = AIEditor.pairs;
     std::memset(&tested, 0, sizeof tested);
     for (AIEdPathNode *n = Next(&net->nodes, static_cast<AIEdPathNode *>(nullptr)); n;
          n = Next(&net->nodes, n)) {
         for (const AIEdNodeLink &l : n->links) {
             AIEdPathNode *o = l.other;
-            if (!o || tested.TestAndSet(n->index, o->index))
+            if (!o || TestAndSet(tested, n->index, o->index))
                 continue;
             AIPathNode nodes[2] = {RunTime(n, widening), RunTime(o, widening)};
             AIPathCnx cnx = {};

@@ -166,8 +166,6 @@ void Gizmo() {
                   c.y, c.z, 0.25f, 0.25f, 0.25f);
 }
 
-uint32_t textColour = kBlack;
-
 // Each line is kept for the panel's readers, then printed.
 void Text(int x, int y, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
 void Text(int x, int y, const char *fmt, ...) {
@@ -180,8 +178,8 @@ void Text(int x, int y, const char *fmt, ...) {
     va_end(args);
     line.x = x;
     line.y = y;
-    line.colour = textColour;
-    ZoQFntSetColour(nullptr, textColour);
+    line.colour = pe.textColour;
+    ZoQFntSetColour(nullptr, pe.textColour);
     ZoQFntPrintf(nullptr, x, y, 0, "%s", line.text);
 }
 
@@ -424,10 +422,10 @@ void PartEditorInfoBox() {
     ZoQFntSetRenderState(nullptr);
     ZoQFntSetScale(nullptr, 0.9f, 0.9f);
     pe.infoCount = 0;
-    textColour = kWhite;
+    pe.textColour = kWhite;
     constexpr int x = 6080;
     Text(x, 2440, "%s", pe.infoBoxStyle == 1 ? "Co-ordinates" : "Info Box");
-    textColour = kBlack;
+    pe.textColour = kBlack;
     const PartEmitter *e = pe.curEmitter;
     if (pe.infoBoxStyle == 1) {
         if (e) {
@@ -462,9 +460,9 @@ void PartEditorInfoBox() {
             }
         } else {
             if (pe.enclosedCount > PARTED_GRAB)
-                textColour = kRed;
+                pe.textColour = kRed;
             Text(x, 3120, "Enclosed: %d", pe.enclosedCount);
-            textColour = kBlack;
+            pe.textColour = kBlack;
         }
         Text(x, 3440, "Types: %d/%d; Emits: %d/%d", part.typeCount, PART_MAX_TYPES, part.emitsUsed,
              PART_MAX_EMITTERS);

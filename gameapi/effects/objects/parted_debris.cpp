@@ -14,9 +14,6 @@ constexpr float kToAngle = 182.04445f;
 constexpr float kToDegrees = 0.005493164f;
 constexpr uint32_t kBounceItem = 0, kFactorItem = 1;
 
-// While a menu is built its items' first calls store their own values only.
-bool building;
-
 struct Keys {
     uint32_t k[8][9];
     int n;
@@ -315,7 +312,7 @@ void RepeatCb(EduiMenu *, EduiItem *item, uint32_t) {
     const int axis = int(PartEdId(item));
     const float v = PartEdValue(item);
     t->repeatBox[axis] = v;
-    if (pe.xzLock && axis != 1 && !building) {
+    if (pe.xzLock && axis != 1 && !pe.buildingMenu) {
         const int other = axis == 0 ? 2 : 0;
         t->repeatBox[other] = v;
         if (EduiItem *o = pe.items[PEI_REPEAT + other])
@@ -528,9 +525,9 @@ void PartEdOpenDebrisMenu(int which, EduiMenu *parent) {
         return;
     const float S = float(pe.superScale);
     EduiMenu *m = nullptr;
-    building = true;
+    pe.buildingMenu = true;
     Build(which, t, k, S, parent, &m);
-    building = false;
+    pe.buildingMenu = false;
     Show(m, parent);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The PART editor's one state record and the helpers its files share.
+#include "gameapi/edtools/edman.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/effects/objects/parted.h"
 
@@ -59,6 +60,8 @@ enum PartEdItemRef {
     PEI_COUNT = PEI_REPEAT + 3
 };
 
+EditorDescriptor PartEdPickerRow(); // the picker row; PartEdDescriptor gives the live one
+
 struct PartEditorState {
     int32_t curTypeIndex = -1;
     PartType *curType = nullptr;
@@ -103,6 +106,13 @@ struct PartEditorState {
     EduiItem *items[PEI_COUNT] = {};
     PartEdInfoLine info[PARTED_INFO_LINES] = {};
     int32_t infoCount = 0;
+    // A menu closed while the menus update ends after the update.
+    bool menusUpdating = false;
+    bool endAfterUpdate[PEM_COUNT] = {};
+    uint32_t textColour = 0x80000000; // the info panel's next line
+    // While a menu is built its items' first calls store their own values only.
+    bool buildingMenu = false;
+    EditorDescriptor descriptor = PartEdPickerRow();
 };
 extern PartEditorState pe;
 

@@ -26,12 +26,6 @@ namespace {
 constexpr EduiColourSet kNormal = {0x80000000, 0x80ff0000, 0x80808080, 0x80404040};
 constexpr EduiColourSet kDisabled = {0x80303030, 0x80303030, 0x80808080, 0x80808080};
 
-struct Pending {
-    bool inUpdate;
-    bool end[PEM_COUNT];
-};
-Pending pending;
-
 int KindOf(const EduiMenu *menu) {
     for (int k = 0; k < PEM_COUNT; k++)
         if (menu && pe.menus[k] == menu)
@@ -70,8 +64,8 @@ void EndNow(int kind) {
 
 void RunPending() {
     for (int k = 0; k < PEM_COUNT; k++)
-        if (pending.end[k]) {
-            pending.end[k] = false;
+        if (pe.endAfterUpdate[k]) {
+            pe.endAfterUpdate[k] = false;
             EndNow(k);
         }
 }
@@ -301,11 +295,13 @@ void OpenSettings(EduiMenu *menu, EduiItem *item, uint32_t) {
 
 void Nothing() {}
 
-EditorDescriptor Descriptor =
-    edpickRow("PART Editor", "part",
-              {PartEdInit, PartEdExit, PartEdEnter, nullptr, PartEdUpdate, PartEdDraw, Nothing});
-
 } // namespace
+
+EditorDescriptor PartEdPickerRow() {
+    return edpickRow(
+        "PART Editor", "part",
+        {PartEdInit, PartEdExit, PartEdEnter, nullptr, PartEdUpdate, PartEdDraw, Nothing});
+}
 
 // ---- Shared helpers ----
 
@@ -355,8 +351,8 @@ void PartEdCloseMenu(EduiMenu *menu, EduiMenu *) {
 }
 
 void PartEdEndMenu(PartEdMenuKind kind) {
-    if (pending.inUpdate)
-        pending.end[kind] = true;
+    if (pe.menusUpdating)
+        pe.endAfterUpdate[kind] = true;
     else
         EndNow(kind);
 }
@@ -482,15 +478,15 @@ int PartEdUpdate(ZoPad *pad, float seconds) {
     if (!pad)
         return 0;
     if (pe.rootMenu) {
-        pending.inUpdate = true;
+        pe.menusUpdating = true;
         eduiMenuUpdate(pe.rootMenu, pad, seconds);
-        pending.inUpdate = false;
+        pe.menusUpdating = false;
         RunPending();
         return 0;
     }
-    pending.inUpdate = true;
+    pe.menusUpdating = true;
     PartEditorUpdate(pad);
-    pending.inUpdate = false;
+    pe.menusUpdating = false;
     RunPending();
     PartEditorSelectNearest(1.0f);
     return (pad->pressed & ZOPAD_START) ? 1 : 0;
@@ -505,15 +501,16 @@ void PartEdDraw(int, int) {
 }
 
 EditorDescriptor *PartEdDescriptor() {
-    return &Descriptor;
+    return &pe.descriptor;
 }
 
 void PartEdReset() {
-    pending = Pending{};
+    pe.menusUpdating = false;
+    for (bool &end : pe.endAfterUpdate)
+        end = false;
     for (int k = PEM_COUNT - 1; k >= 0; k--)
         EndNow(k);
     pe = PartEditorState{};
-    edpickUnlink(&Descriptor);
 }
 
 // ---- Main menu ----

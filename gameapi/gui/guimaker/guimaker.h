@@ -278,6 +278,7 @@ struct GUIMakerState {
     ZoWChar finalString[12];
     ZoWChar numbers[21][4];
     // The reader.
+    GUINamed inertObject; // the placeholder a block that made nothing pushes
     GUINamed *current;
     CStack<GUINamed *, 16> objects;
     char includePath[64];

@@ -13,7 +13,7 @@
 
 namespace {
 
-GUINamed inertObject; // the placeholder of a block that made nothing; never changed
+GUINamed &inertObject = GuiMaker.inertObject; // a block that made nothing; never changed
 // Whether each open block pushed a table: GuiMaker.tablePushed, by depth.
 
 GUIMaker *M() {
