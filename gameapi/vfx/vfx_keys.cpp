@@ -119,9 +119,12 @@ void VfxFireCutscene(VfxInstance *in, const VfxKey &k, int index, VuMtx *w) {
     }
     if (k.flags & VFXKEYF_FACEON)
         VFX_FaceCamera(w);
+    // Faded in from nothing by the attachment pass.
+    ci->drawScale = 0.0f;
     ci->rate = k.value;
     instZoGCutSceneReset(ci);
     instZoGCutSceneSetMatrix(ci, w);
+    instZoGCutSceneSetOption(ci, 0);
     if (k.flags & VFXKEYF_REVERSE) {
         instZoGCutSceneSkipToEnd(ci);
         instZoGCutScenePlay(ci, 0);
@@ -159,6 +162,10 @@ bool VfxUpdateCutscenes(VfxInstance *in, const VfxDescription &d) {
         if (!ci || ki < 0 || ki >= d.numKeys)
             continue;
         const VfxKey &k = d.keys[ki];
+        // Before the key's time (after a loop) the fade-in stays negative.
+        const float a = Min((in->time - k.time) / Max(k.fadeIn, 0.0001f), 1.0f);
+        const float r = instZoGCutSceneGetTimeLeft(ci) / Max(k.fadeOut, 0.0001f);
+        ci->drawScale = Min(a, r) * k.alpha;
         if (instZoGCutSceneIsFinished(ci)) {
             RemoveCutscene(in, slot);
             continue;

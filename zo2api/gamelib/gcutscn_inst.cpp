@@ -499,6 +499,11 @@ void instZoGCutSceneSetHoldAtEnd(ZoGCutSceneInst *inst, int on) {
     inst->options = (inst->options & ~ZOGCUTO_HOLDEND) | ((on & 1) ? ZOGCUTO_HOLDEND : 0);
 }
 
+// The option bit the effect keys clear: hold-at-end.
+void instZoGCutSceneSetOption(ZoGCutSceneInst *inst, int on) {
+    inst->options = (inst->options & ~ZOGCUTO_HOLDEND) | (on ? ZOGCUTO_HOLDEND : 0);
+}
+
 void instZoGCutSceneSetRepeat(ZoGCutSceneInst *inst, int count) {
     if (count >= 32) {
         ZO_DEBUGMSG("instZoGCutSceneSetRepeat: <%d> exceeds max num of repeats <32>", count);

@@ -310,7 +310,7 @@ struct alignas(16) ZoGCutSceneInst {
     uint8_t spare;
     float chunkStart;
     float frameStep;
-    float drawScale;
+    float drawScale; // the alpha of the drawn objects: 1.0 opaque, lower fades them
     uint8_t *nextLoad;
     ZoGCutSceneInst *nextOwner;
 };
@@ -440,6 +440,7 @@ void instZoGCutScenePause(ZoGCutSceneInst *inst, int on);
 void instZoGCutSceneSuspend(ZoGCutSceneInst *inst);
 void instZoGCutSceneResume(ZoGCutSceneInst *inst);
 void instZoGCutSceneSetHoldAtEnd(ZoGCutSceneInst *inst, int on);
+void instZoGCutSceneSetOption(ZoGCutSceneInst *inst, int on); // hold-at-end, on or off
 void instZoGCutSceneSetRepeat(ZoGCutSceneInst *inst, int count);
 void instZoGCutSceneChain(ZoGCutSceneInst *inst, ZoGCutSceneInst *next);
 void instZoGCutSceneSetEndCallback(ZoGCutSceneInst *inst, void (*fn)(ZoGCutSceneInst *));

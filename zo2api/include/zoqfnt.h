@@ -53,6 +53,21 @@ static_assert(sizeof(void *) != 4 || sizeof(ZoQFnt) == 80, "font record layout")
 static_assert(sizeof(void *) != 4 || __builtin_offsetof(ZoQFnt, glyphs) == 52);
 static_assert(sizeof(void *) != 4 || __builtin_offsetof(ZoQFnt, drawState) == 72);
 
+// What the engine reads of an interface font: the interface system's record
+// starts with these fields, in this order.
+struct ZoQFntGuiFont {
+    ZoMtl *mtl; // its texture is the font's
+    uint32_t glyphCount;
+    uint16_t height, baseline, spacing; // texels
+    uint16_t spare;
+    float texLeft, texRight; // (right - left) x texture width: the space width
+    ZoQFntGlyph *glyphs;
+};
+static_assert(sizeof(void *) != 4 || sizeof(ZoQFntGuiFont) == 28, "interface font layout");
+static_assert(__builtin_offsetof(ZoQFntGuiFont, height) == sizeof(void *) + 4);
+static_assert(__builtin_offsetof(ZoQFntGuiFont, texLeft) == sizeof(void *) + 12);
+static_assert(sizeof(void *) != 4 || __builtin_offsetof(ZoQFntGuiFont, glyphs) == 24);
+
 constexpr uint16_t ZOQFNT_F_SHARED_TEXTURE = 1; // the font does not own its texture
 constexpr uint16_t ZOQFNT_F_3D = 2;
 constexpr uint16_t ZOQFNT_NO_GLYPH = 0xFFFF;
@@ -82,6 +97,11 @@ ZoQFnt *ZoQFntLoad(const char *name, int flags, int plane, uint8_t **cursor, uin
 // A copy of the record in the buffer drawing with the source's texture.
 ZoQFnt *ZoQFntCreateFromBuffer(ZoQFnt *source, int flags, int plane, uint8_t **cursor,
                                uint8_t **end);
+// A header-only record at the cursor drawing an interface font's glyphs
+// with a private copy of its material; creation flags in the low 16 bits of
+// flagsPlane, the render plane in the high 16. Null for no font or material.
+ZoQFnt *ZoQFntCreateFromGui(const ZoQFntGuiFont *gui, uint32_t unused, uint32_t flagsPlane,
+                            uint8_t **cursor);
 void ZoQFntDestroy(ZoQFnt *font);
 void ZoQFntShutdown(); // forgets the default font and resets the unit (tests, restart)
 

@@ -7,6 +7,7 @@
 
 #include "fatal_trap.h"
 #include "gameapi/vfx/vfx_ed_local.h"
+#include "gameapi/vfx/vfx_local.h"
 #include "gameapi/vfx/vfx_sys.h"
 #include "parfile.h"
 #include "tests/zo2api/gamelib/cutscene_fixture.h"
@@ -101,6 +102,52 @@ TEST_F(VfxCutscene, WhileEditingAStartedCutsceneIsChecked) {
         VFX_Stop(h);
     }
     VfxEd.editing = 0;
+}
+
+// A fading key starts its cut-scene at alpha 0, without hold-at-end, and
+// each pass fades it in from the key's time and out over the end of the
+// cut-scene, scaled by the key's alpha.
+TEST_F(VfxCutscene, KeysFadeTheirCutsceneInAndOut) {
+    zotools::VfxKeyDesc k;
+    k.kind = zotools::VfxKeyDesc::Cutscene;
+    k.name = "Spin";
+    k.rate = 10; // 30 frames: frames 1 to 29 in 2.8 s
+    k.fadeIn = 0.5f;
+    k.fadeOut = 0.5f;
+    k.alpha = 0.8f;
+    zotest::WriteHostFile("VFX.CFG", zotools::WriteVfxCfg({{"Fades", {k}}}));
+    ASSERT_EQ(LoadVFXData("host0:VFX.CFG", &top_, end_, 0), 1);
+    VuMtx m = ZoMtxIdentityConst;
+
+    const int fired = VFX_Trigger(0, &m);
+    VfxFireCutscene(&VFX_GetSystem()->instances[fired], VFX_GetDescription(0)->keys[0], 0, &m);
+    ZoGCutSceneInst *ci = VFX_GetCutsceneInstance(fired, 0);
+    ASSERT_NE(ci, nullptr);
+    EXPECT_EQ(ci->drawScale, 0.0f);
+    EXPECT_EQ(ci->options & ZOGCUTO_HOLDEND, 0u);
+    EXPECT_TRUE(ci->flags & ZOGCUTF_PLAYING);
+    VFX_Stop(fired);
+
+    // Pass n: the VFX at n / 10 s, the cut-scene at frame n - 1.
+    const struct {
+        int pass;
+        float alpha;
+    } cases[] = {{1, 0.16f}, {3, 0.48f}, {5, 0.8f}, {20, 0.8f}, {26, 0.8f}, {27, 0.64f}, {29, 0.32f}};
+    const int h = VFX_Trigger(0, &m);
+    int pass = 0;
+    for (const auto &c : cases) {
+        while (pass < c.pass) {
+            VFX_Update(0.1f);
+            ZoGCutSceneUpdateAll(0, 0, 0.1f);
+            pass++;
+        }
+        ci = VFX_GetCutsceneInstance(h, 0);
+        ASSERT_NE(ci, nullptr) << c.pass;
+        EXPECT_NEAR(ci->drawScale, c.alpha, 1e-4f) << c.pass;
+    }
+    VFX_Update(0.1f); // finished: the slot is emptied
+    EXPECT_EQ(VFX_GetCutsceneInstance(h, 0), nullptr);
+    VFX_Stop(h);
 }
 
 } // namespace

@@ -122,6 +122,23 @@ TEST_F(CutScene, StopLeavesTheFrameCountAndNoTimeLeft) {
     EXPECT_FALSE(a->flags & ZOGCUTF_PLAYING);
 }
 
+// The option bit holds an instance on its last frame, finished but playing;
+// cleared, the instance stops at its end.
+TEST_F(CutScene, TheOptionBitHoldsTheLastFrame) {
+    for (int on : {1, 0}) {
+        ZoGCutSceneInst *a = Make(Load(TwoCameras(5)));
+        instZoGCutSceneSetOption(a, 1 - on);
+        instZoGCutSceneSetOption(a, on);
+        EXPECT_EQ(a->options & ZOGCUTO_HOLDEND, on ? ZOGCUTO_HOLDEND : 0u) << on;
+        instZoGCutSceneStart(a);
+        Step(6);
+        EXPECT_EQ(instZoGCutSceneIsFinished(a), -1) << on;
+        EXPECT_EQ((a->flags & ZOGCUTF_PLAYING) != 0, on == 1) << on;
+        EXPECT_EQ(a->time, on ? 4.0f : 5.0f) << on;
+        instZoGCutSceneRemove(a);
+    }
+}
+
 TEST_F(CutScene, AChainedInstanceShowsItsFirstFramePlusTheOvershootAtOnce) {
     ZoGCutSceneData *h = Load(TwoCameras(11));
     ZoGCutSceneInst *b = Make(h, "b");

@@ -14,6 +14,7 @@
 #include "ps2dma.h"
 #include "guifile.h"
 #include "qfntfile.h"
+#include "zomtl.h"
 #include "zotex.h"
 
 namespace {
@@ -285,6 +286,63 @@ TEST_F(Fonts, RecordFilesLoadAndCopiesShareTheTexture) {
     EXPECT_EQ(ZoQFntLoad("host0:none", 4, 0, &cursor, &end), nullptr);
     EXPECT_EQ(cursor, before);
     EXPECT_NE(out.text().find("unable to create QFont host0:none"), std::string::npos);
+}
+
+// An interface font becomes a header-only record on its glyph table, with
+// its metrics from the interface's fields and a private copy of its
+// material set up as a font material on the plane of the high half-word.
+TEST_F(Fonts, InterfaceFontsMakeHeaderOnlyRecordsWithTheirOwnMaterial) {
+    ZoQFnt *base = ZoQFntDefault;
+    ZoQFntGuiFont gui{};
+    gui.mtl = base->mtl;
+    gui.glyphCount = base->glyphCount;
+    gui.height = 18;
+    gui.baseline = 13;
+    gui.spacing = 2;
+    gui.texLeft = 0.25f;
+    gui.texRight = 0.5f;
+    gui.glyphs = base->glyphs;
+    const int texture = base->mtl->texture;
+    ASSERT_GT(ZoTexGetWidth(texture), 0);
+    uint8_t *cursor = buffer_ + 64 * 1024 + 4;
+    uint8_t *const start = cursor;
+    ZoQFnt *f = ZoQFntCreateFromGui(&gui, 0, 5u << 16 | 8 | 2, &cursor);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(reinterpret_cast<uint8_t *>(f), buffer_ + 64 * 1024 + 16);
+    EXPECT_EQ(f->size, 80u);
+    EXPECT_EQ(f->flags, ZOQFNT_F_SHARED_TEXTURE | ZOQFNT_F_3D);
+    EXPECT_EQ(f->glyphCount, base->glyphCount);
+    EXPECT_EQ(f->glyphs, base->glyphs);
+    EXPECT_EQ(f->height, 18.0f);
+    EXPECT_EQ(f->baseline, 13.0f);
+    EXPECT_EQ(f->spacing, 2.0f);
+    EXPECT_EQ(f->spaceWidth, 0.25f * float(ZoTexGetWidth(texture)));
+    EXPECT_EQ(f->source, uint32_t(uintptr_t(&gui)));
+    EXPECT_EQ(f->metrics[0], 2.0f);
+    EXPECT_EQ(f->metrics[1], 18.0f);
+    EXPECT_EQ(zotest::WalkPtr(f->drawState[1])[16 + 1] >> 28, 12u); // the 3D GIF tag
+    // The material: a copy after the drawing state, in the buffer.
+    ZoMtl *m = f->mtl;
+    ASSERT_NE(m, nullptr);
+    EXPECT_NE(m, base->mtl);
+    EXPECT_GT(reinterpret_cast<uint8_t *>(m), reinterpret_cast<uint8_t *>(f->drawState));
+    EXPECT_EQ(reinterpret_cast<uint8_t *>(m + 1), cursor);
+    EXPECT_TRUE(ZoMtlIsValid(m));
+    EXPECT_EQ(ZoMtlPlane(m), 5);
+    EXPECT_EQ(m->texture, texture);
+    EXPECT_EQ(ZoMtlGet(m->attr, ZOMTL_A_ALPHA), 0u);
+    EXPECT_EQ(ZoMtlGet(m->attr, ZOMTL_A_DEPTH), 3u);
+    EXPECT_EQ(ZoMtlGet(m->attr2, ZOMTL_B_FST), 0u);
+    EXPECT_EQ(m->stream.program, base->mtl->stream.program);
+    EXPECT_EQ(ZoMtlPlane(base->mtl), 0); // the interface's material stays as it was
+    ZoQFntDestroy(f);
+    EXPECT_EQ(base->mtl->texture, texture);
+    // No font or no material: nothing is made.
+    cursor = start;
+    EXPECT_EQ(ZoQFntCreateFromGui(nullptr, 0, 4, &cursor), nullptr);
+    gui.mtl = nullptr;
+    EXPECT_EQ(ZoQFntCreateFromGui(&gui, 0, 4, &cursor), nullptr);
+    EXPECT_EQ(cursor, start);
 }
 
 } // namespace

@@ -67,18 +67,19 @@ void Copy(ZoRndrStream *s, uint32_t packetAt, uint32_t size) {
         Close(s, ZoQwCopy(p, ZoPtr<uint32_t>(packetAt), int(size / 16)));
 }
 
-} // namespace
-
-int ZoQFntCreate(ZoQFnt *font, int texture, int flags, int plane, uint8_t **cursor, uint8_t *end) {
-    if (!font)
-        return 0;
+// Builds the drawing-state block at the cursor (no limit without an end)
+// and sets the font's material up: a new one on the plane, or, given a
+// material, a private copy of it in the buffer after the block.
+int Build(ZoQFnt *font, int texture, int flags, int plane, uint8_t **cursor, uint8_t *end,
+          const ZoMtl *copyOf) {
     const int tw = ZoTexGetWidth(texture), th = ZoTexGetHeight(texture);
     const uint32_t glyphs = font->glyphCount;
     const uint32_t runs = (glyphs + 255) / 256;
     // Header, draw-state packet, scale and colour packets, REFs, RET.
     const uint32_t bytes = 16 * (3 + 5 + 2 + 2 + runs + 1) + 16 + 8 * (glyphs + 4 * runs) + 64;
     auto *h = reinterpret_cast<uint32_t *>(ZoAlignUp(*cursor, 16));
-    if (reinterpret_cast<uint8_t *>(h) + bytes > end)
+    const uint32_t room = bytes + (copyOf ? 15 + sizeof(ZoMtl) : 0);
+    if (end && reinterpret_cast<uint8_t *>(h) + room > end)
         return 0;
     std::memset(h, 0, bytes);
     const bool threeD = flags & 8;
@@ -149,7 +150,14 @@ int ZoQFntCreate(ZoQFnt *font, int texture, int flags, int plane, uint8_t **curs
     font->printCounter = 0;
     if (threeD)
         font->flags |= ZOQFNT_F_3D;
-    ZoMtl *m = ZoMtlCreateOnPlane(1, plane);
+    ZoMtl *m;
+    if (copyOf) {
+        m = ZoCarve<ZoMtl>(cursor, 1, 16);
+        std::memcpy(static_cast<void *>(m), copyOf, sizeof *m);
+        ZoMtlAttachOnPlane(m, plane);
+    } else {
+        m = ZoMtlCreateOnPlane(1, plane);
+    }
     if (!m)
         return 0;
     m->texture = texture;
@@ -168,6 +176,38 @@ int ZoQFntCreate(ZoQFnt *font, int texture, int flags, int plane, uint8_t **curs
     m->stream.program = program;
     font->mtl = m;
     return 1;
+}
+
+} // namespace
+
+int ZoQFntCreate(ZoQFnt *font, int texture, int flags, int plane, uint8_t **cursor, uint8_t *end) {
+    return font ? Build(font, texture, flags, plane, cursor, end, nullptr) : 0;
+}
+
+ZoQFnt *ZoQFntCreateFromGui(const ZoQFntGuiFont *gui, uint32_t, uint32_t flagsPlane,
+                            uint8_t **cursor) {
+    if (!gui || !gui->mtl || !cursor || !*cursor)
+        return nullptr;
+    uint8_t *const start = *cursor;
+    ZoQFnt *f = ZoCarve<ZoQFnt>(cursor, 1, 16);
+    std::memset(static_cast<void *>(f), 0, sizeof *f);
+    const int texture = gui->mtl->texture;
+    // The interface keeps the texture; the record is the header alone.
+    f->flags = ZOQFNT_F_SHARED_TEXTURE;
+    f->size = sizeof *f;
+    f->glyphCount = gui->glyphCount;
+    f->height = float(gui->height);
+    f->baseline = float(gui->baseline);
+    f->spacing = float(gui->spacing);
+    f->spaceWidth = (gui->texRight - gui->texLeft) * float(ZoTexGetWidth(texture));
+    f->source = ZoAddr(gui);
+    f->glyphs = gui->glyphs;
+    if (!Build(f, texture, int(flagsPlane & 0xFFFF), int(flagsPlane >> 16), cursor, nullptr,
+               gui->mtl)) {
+        *cursor = start;
+        return nullptr;
+    }
+    return f;
 }
 
 void ZoQFntProjectPos(ZoRndrStream *s, ZoQFnt *font, float x, float y, float z) {
