@@ -132,7 +132,8 @@ TEST_F(VfxCutscene, KeysFadeTheirCutsceneInAndOut) {
     const struct {
         int pass;
         float alpha;
-    } cases[] = {{1, 0.16f}, {3, 0.48f}, {5, 0.8f}, {20, 0.8f}, {26, 0.8f}, {27, 0.64f}, {29, 0.32f}};
+    } cases[] = {{1, 0.16f}, {3, 0.48f},  {5, 0.8f},  {20, 0.8f},
+                 {26, 0.8f}, {27, 0.64f}, {29, 0.32f}};
     const int h = VFX_Trigger(0, &m);
     int pass = 0;
     for (const auto &c : cases) {
