@@ -1,6 +1,6 @@
 // Device files read through the sound module itself (the platform's model):
-// the 32 KB read-ahead, direct reads with their short tail, the end of the
-// file and the handle table's bounds.
+// the 32 KB read-ahead, direct reads with their short tail, reads after a
+// failed one, the end of the file and the handle table's bounds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
