@@ -177,6 +177,65 @@ TEST_P(LevelLoadFaults, ReadsThatFailAreReadAgainAndDamagedFilesStopTheLoad) {
     }
 }
 
+// The scene right after the configuration and longer than the 32 KB
+// read-ahead, so the read-ahead of the configuration's retried read holds
+// its first bytes: the level loads whole, its last spline among them.
+TEST_P(LevelLoadFaults, ASceneBeyondTheReadAheadLoadsAfterARetriedConfigurationRead) {
+    hw::Machine *m = hw::Current();
+    std::string config = "LEVEL Fix\nPATH Levels\\Fix\nSCENE Fix\nSKIES 0 0\n";
+    for (int i = 0; i < 400; i++)
+        config += "; a comment line that the reader passes over " + std::to_string(i) + "\n";
+    config += "STARTPOS 3 4 5\nENDLEVEL\n";
+    zotools::SampleSplines extra;
+    for (int i = 0; i < 400; i++)
+        extra.push_back({"Extra" + std::to_string(i), {{float(i), 0, 0}, {float(i), 0, 1}}});
+    const std::vector<uint8_t> scene = zotools::SampleLevelSceneWith(extra);
+    ASSERT_GT(scene.size(), 3u * 32768);
+    auto build = zotools::BuildDat({{kConfig, Text(config), false},
+                                    {kScene, scene, false},
+                                    {kSky, zotools::SampleSkyScene(), false}});
+    ASSERT_TRUE(build.error.empty()) << build.error;
+    const fs::path archive = fs::path(m->cdvd.Root()) / "NEAR.DAT";
+    std::ofstream(archive, std::ios::binary)
+        .write(reinterpret_cast<const char *>(build.bytes.data()),
+               std::streamsize(build.bytes.size()));
+    m->cdvd.Insert();
+    ZoDat *near = ZoDatOpen("cdrom0:\\NEAR.DAT;1", nullptr, nullptr);
+    ASSERT_NE(near, nullptr);
+    ZoDatSetCurrent(near);
+    const int configAt = near->entries[ZoDatFindFile(near, kConfig)].offset;
+    const struct {
+        ReadFaultKind kind;
+        int times;
+    } cases[] = {{ReadFaultKind::kFail, 1}, {ReadFaultKind::kShort, 2}};
+    hw::ReadFaults &faults = m->cdvd.Faults();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        faults.Aim({"NEAR.DAT", configAt + 1, 0, c.times, c.kind});
+        LevelRecord *level = nullptr;
+        auto [traps, text] = gametest::Trapped([&] { level = LoadLevelWorld(0, &top_, end_); });
+        EXPECT_GE(faults.Hits(), 1);
+        faults.Clear();
+        EXPECT_EQ(traps, 0) << text;
+        ASSERT_NE(level, nullptr);
+        ASSERT_NE(level->scene, nullptr);
+        EXPECT_NE(level->skyScene, nullptr);
+        EXPECT_EQ(level->startMatrix.m[3][0], 3);
+        const ZoGScn *s = level->scene;
+        ASSERT_GT(s->splineCount, 0);
+        EXPECT_STREQ(s->splines[s->splineCount - 1].name, "Extra399");
+        ZoGScnDestroy(Level.record.scene);
+        if (Level.record.skyScene)
+            ZoGScnDestroy(Level.record.skyScene);
+        Level.record.scene = Level.record.skyScene = nullptr;
+    }
+    ZoDatSetCurrent(dat_);
+    ZoDatClose(near);
+    std::error_code ec;
+    fs::remove(archive, ec);
+    m->cdvd.Insert();
+}
+
 // The character pack, loaded once per run of the program: one fault a test.
 void LoadCharacter(const FaultCase &c, uint32_t *top, uint32_t end, int64_t at) {
     alignas(16) static uint8_t animPool[8192];

@@ -104,8 +104,11 @@ int SoundRead(int descriptor, void *dst, int count) {
     std::memcpy(out, bounce, static_cast<size_t>(got));
     if (got < first || first == count)
         return got;
-    // A failed rest fails the read: the caller reads again from its start.
+    // A failed rest fails the read, and the head goes back with it, so the
+    // caller reads again from where the read began, whether it seeks or not.
     int rest = state.soundService->read(descriptor, out + first, count - first);
+    if (rest < 0)
+        state.soundService->seek(descriptor, -got, ZOFILE_SEEK_CUR);
     return rest < 0 ? rest : got + rest;
 }
 

@@ -32,6 +32,11 @@ uint8_t (&SOUND_SPUChannelState)[SOUND_SPU_CHANNELS] = soundLib.spuChannelState;
 uint32_t (&SOUND_FileReply)[6] = soundLib.fileReply;
 
 void ZoStreamStateReset() {
+    // An answer still on its way (a flush that did not wait) lands first:
+    // taken after the rebuild, the run before's streams would play in the
+    // next run's tables.
+    while (soundLib.rpcPending && hw::sif::CheckStatRpc(&soundLib.client))
+        hw::kernel::Poll();
     // Rebuilt in place: the record is too big for a temporary on a console
     // thread's stack.
     SoundLoadStateRelease();

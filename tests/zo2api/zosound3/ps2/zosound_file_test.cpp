@@ -1,15 +1,21 @@
 // Device files read through the sound module itself (the platform's model):
-// the 32 KB read-ahead, direct reads with their short tail, the end of the
-// file and the handle table's bounds.
+// the 32 KB read-ahead, direct reads with their short tail, reads after a
+// failed one, the end of the file and the handle table's bounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
+#include "datfile.h"
 #include "fatal_trap.h"
 #include "sound_fixture.h"
+#include "zodat.h"
+#include "zofile.h"
 #include "zofile_ps2.h"
+#include "zomemfile.h"
 #include "zosound.h"
 #include "zostream.h"
 #include "zostreamfile.h"
@@ -141,6 +147,52 @@ TEST_F(SoundFiles, AnUnalignedReadWhoseRestFailsFails) {
     ZoSoundFileClose(h);
 }
 
+// A read into memory off the DMA unit goes in two parts; when the second
+// fails, the whole read fails and the file stands where the read began, so
+// the same read again, without a seek, brings the same bytes: through the
+// file layer and through an archive entry, whose reads seek only when their
+// own position differs from the archive file's.
+TEST_F(SoundFiles, AFailedUnalignedReadLeavesTheFileWhereTheReadBegan) {
+    std::vector<uint8_t> other(5000, 0x5A);
+    const std::vector<uint8_t> entry(data.begin() + 1000, data.begin() + 61000);
+    const zotools::DatBuild dat = zotools::BuildDat({{"Other.bin", other, false},
+                                                     {"Big.bin", entry, false}});
+    ASSERT_TRUE(dat.error.empty()) << dat.error;
+    const fs::path archive = fs::path(hw::Current()->hostfs.Root()) / "FILES.DAT";
+    std::ofstream(archive, std::ios::binary)
+        .write(reinterpret_cast<const char *>(dat.bytes.data()), std::streamsize(dat.bytes.size()));
+    ZoDat *zd = ZoDatOpen("host0:FILES.DAT", nullptr, nullptr);
+    ASSERT_NE(zd, nullptr);
+    struct Case {
+        bool archived;
+        int skip; // module reads that succeed first (1: the head arrives, the rest fails)
+        int count;
+    } cases[] = {{false, 0, 40000}, {false, 1, 40000}, {false, 0, 200},
+                 {true, 0, 40000},  {true, 1, 40000},  {true, 0, 200}};
+    hw::ReadFaults &faults = hw::Current()->hostfs.Faults();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.archived) + " " + std::to_string(c.skip) + " " +
+                     std::to_string(c.count));
+        const ZoFileHandle h = c.archived ? ZoDatFileOpen(zd, "Big.bin", ZOFILE_MODE_READ)
+                                          : ZoFileOpen("host0:SNDFILE.BIN", ZOFILE_MODE_READ);
+        ASSERT_NE(h, 0);
+        if (!c.archived) {
+            ASSERT_EQ(ZoFileSeek(h, 1000, ZOFILE_SEEK_SET), 1000);
+        }
+        faults.Aim({c.archived ? "FILES.DAT" : "SNDFILE.BIN", -1, c.skip, 1,
+                    hw::ReadFaultKind::kFail});
+        EXPECT_EQ(ZoFileRead(h, buffer + 1, c.count), -1);
+        EXPECT_EQ(faults.Hits(), 1);
+        faults.Clear();
+        EXPECT_EQ(ZoFilePos(h), c.archived ? 0 : 1000);
+        ASSERT_EQ(ZoFileRead(h, buffer + 1, c.count), c.count);
+        EXPECT_EQ(std::memcmp(buffer + 1, &data[1000], size_t(c.count)), 0);
+        ZoFileClose(h);
+    }
+    ZoDatClose(zd);
+    fs::remove(archive);
+}
+
 TEST_F(SoundFiles, MissingFilesClosedHandlesAndTheSeventeenthOpen) {
     EXPECT_EQ(ZoSoundFileOpen("host0:NOSUCH.BIN"), -1);
     zotest::FatalTrap trap;
@@ -211,6 +263,96 @@ TEST_F(SoundFiles, TheMemoryMapCoversSoundMemoryOnceAskedFor) {
     // Offsets outside a block read nothing.
     EXPECT_EQ(ZoSoundReadMemoryMap(SOUND_GetStatusBuffer(), SOUND_STATUS_WORDS, blocks, 64), 0);
     EXPECT_EQ(ZoSoundReadMemoryMap(SOUND_GetStatusBuffer(), -3, blocks, 64), 0);
+}
+
+
+// Any file reads the same after a read that failed once and was read again,
+// of a configuration before it or of its own first bytes: shorter than, as
+// long as and longer than the read-ahead, in small and large pieces into
+// memory of any alignment, and as blocks walked by their headers.
+TEST_F(SoundFiles, AnyFileReadsTheSameAfterARetriedRead) {
+    struct Case {
+        int size;
+        const char *faulted; // the file whose first module read fails once
+        hw::ReadFaultKind kind;
+    };
+    const Case cases[] = {
+        {5000, "CONFIG.TXT", hw::ReadFaultKind::kFail},
+        {5000, "SNDFILE.BIN", hw::ReadFaultKind::kFail},
+        {32768, "CONFIG.TXT", hw::ReadFaultKind::kFail},
+        {32768, "SNDFILE.BIN", hw::ReadFaultKind::kShort},
+        {32769, "SNDFILE.BIN", hw::ReadFaultKind::kFail},
+        {40000, "CONFIG.TXT", hw::ReadFaultKind::kShort},
+        {100000, "CONFIG.TXT", hw::ReadFaultKind::kFail},
+        {100000, "SNDFILE.BIN", hw::ReadFaultKind::kShort},
+    };
+    hw::Machine *m = hw::Current();
+    const fs::path config = fs::path(m->hostfs.Root()) / "CONFIG.TXT";
+    std::string text;
+    for (int i = 0; i < 300; i++)
+        text += "LINE " + std::to_string(i) + "\n";
+    std::ofstream(config, std::ios::binary) << text;
+    hw::ReadFaults &faults = m->hostfs.Faults();
+    // The configuration, read whole with the file layer's retry.
+    auto readConfig = [&] {
+        std::vector<char> cfg(text.size() + 64);
+        EXPECT_EQ(ZoFileLoadBuffer("host0:CONFIG.TXT", cfg.data(), int(cfg.size())),
+                  int(text.size()));
+        EXPECT_EQ(std::memcmp(cfg.data(), text.data(), text.size()), 0);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " " + c.faulted + " " + std::to_string(int(c.kind)));
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char *>(data.data()), c.size);
+        faults.Aim({c.faulted, -1, 0, 1, c.kind});
+        readConfig();
+        const ZoFileHandle h = ZoFileOpen("host0:SNDFILE.BIN", ZOFILE_MODE_READ);
+        ASSERT_NE(h, 0);
+        ASSERT_EQ(ZoFileHandleSize(h), c.size);
+        const int pieces[] = {8, 100, 4000, 8, 40000, 13, 65536};
+        int at = 0;
+        for (int k = 0; at < c.size; k++) {
+            const int want = std::min(pieces[k % 7], c.size - at);
+            uint8_t *to = buffer + (k % 3) * 8;
+            const int n = ZoFileReadRetried(h, to, want, at, {"read failed %d", "seek failed %d"});
+            ASSERT_EQ(n, want) << at;
+            ASSERT_EQ(std::memcmp(to, &data[size_t(at)], size_t(n)), 0) << at;
+            at += n;
+        }
+        EXPECT_EQ(ZoFileRead(h, buffer, 64), 0);
+        ZoFileClose(h);
+        EXPECT_EQ(faults.Hits(), 1);
+        faults.Clear();
+    }
+    // Blocks of 10000 bytes (id, size, then the id repeated) past the
+    // read-ahead, walked after a retried configuration read.
+    std::vector<int32_t> blocks;
+    for (int32_t id = 1; id <= 5; id++) {
+        blocks.push_back(id);
+        blocks.push_back(10000);
+        blocks.insert(blocks.end(), 10000 / 4 - 2, id);
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char *>(blocks.data()), std::streamsize(blocks.size() * 4));
+    faults.Aim({"CONFIG.TXT", -1, 0, 1, hw::ReadFaultKind::kFail});
+    readConfig();
+    EXPECT_EQ(faults.Hits(), 1);
+    faults.Clear();
+    zotest::FatalTrap trap;
+    const ZoFileHandle h = ZoFileOpen("host0:SNDFILE.BIN", ZOFILE_MODE_READ);
+    ASSERT_NE(h, 0);
+    for (int32_t id = 1; id <= 5; id++) {
+        ASSERT_EQ(ZoFileBeginBlkRead(h, id), id);
+        int32_t body[3] = {};
+        ASSERT_EQ(ZoFileRead(h, body, sizeof body), int(sizeof body));
+        EXPECT_EQ(body[0], id);
+        EXPECT_EQ(body[2], id);
+        ZoFileendBlockRead(h);
+    }
+    EXPECT_EQ(ZoFileBeginBlkRead(h, 0), 0); // the end
+    ZoFileClose(h);
+    EXPECT_EQ(trap.count(), 0);
+    fs::remove(config);
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include "sound_fixture.h"
 #include "vagfile.h"
 #include "zofile.h"
+#include "zoapi.h"
+#include "zomath.h"
 #include "zosound.h"
 
 namespace {
@@ -73,6 +75,61 @@ TEST_F(SoundPlay, AToneOfTheToolsMixesAsItsDecodedFile) {
         ASSERT_EQ(mix[2 * (first + i) + 1], 0) << "sample " << i;
     }
     EXPECT_GT(compared, 7000);
+}
+
+// A looped 3D sound the whole way: refused until its sample is resident,
+// resident once the module has loaded it and the countdown's quiet frames
+// have passed, then left alone until its emitter stops it. The same case
+// after the engine reset (the module still running, its sample still in
+// sound memory) goes the same way each time.
+TEST_F(SoundPlay, ALoopedSoundGoesTheSameWayAfterEachEngineReset) {
+    const std::vector<uint8_t> vag =
+        zotools::WriteVag(zotools::MakeTone(440, 100, 48000, 440), 48000, "hum");
+    ZoFileSetCurrentDir("host0:");
+    file = fs::path(hw::Current()->hostfs.Root()) / "HUM.VAG";
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char *>(vag.data()), std::streamsize(vag.size()));
+    static ZoSoundSample list[] = {{"hum.vag", 4096, 0, 4096, 0}, {nullptr, 0, 0, -1, 0}};
+    static const uint16_t table[1] = {1};
+    const VuMtx identity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    const ZoVec at{0, 0, 1.0f};
+    auto frame = [] {
+        ZoSoundUpdateV(8, 0);
+        hw::kernel::Spend(hw::kBusClockHz / 60);
+    };
+    for (int run = 0; run < 3; run++) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        if (run > 0) {
+            ZoEngineReset();
+            ZoFileSetCurrentDir("host0:");
+        }
+        ASSERT_EQ(ZoSoundInitV(nullptr, 0, 4, 1, list, 2, 300, 0), 1);
+        ZoSoundSetRequestTable(table, 1);
+        ZoSoundSetListener(&identity);
+        const ZoSound3DEmitter *e = ZoSoundGetEmitter(ZOSOUND_EMITTERS - 1);
+        int frames = 0;
+        for (; frames < 120 && !(ZoSoundGetLoadedShadow()[0] & 1); frames++) {
+            ZoSoundPlay3DLooped(&at, 0, 8000, 8000, 4096, 0, 0, 0, 0);
+            ASSERT_EQ(e->life, 0) << frames; // refused while not resident
+            frame();
+        }
+        ASSERT_EQ(ZoSoundGetLoadedShadow()[0] & 1, 1);
+        EXPECT_GE(frames, 60); // the countdown's quiet frames
+        EXPECT_LE(frames, 70);
+        EXPECT_EQ(ZoSoundLoadCountdownRunning(), 0);
+        EXPECT_EQ(SOUND_GetStreamState(uint32_t(ZoSoundGetVoice(4)->stream)), 0);
+        ZoSoundPlay3DLooped(&at, 0, 8000, 8000, 4096, 0, 0, 0, 0);
+        ASSERT_EQ(e->playing, 1);
+        frames = 0;
+        while (e->playing && frames < 30) {
+            frame();
+            frames++;
+        }
+        EXPECT_EQ(e->playing, 0);
+        EXPECT_GE(frames, 11);
+        EXPECT_LE(frames, 19);
+        ZoSoundSetListener(nullptr);
+    }
 }
 
 } // namespace
