@@ -155,8 +155,8 @@ TEST_F(SoundFiles, AnUnalignedReadWhoseRestFailsFails) {
 TEST_F(SoundFiles, AFailedUnalignedReadLeavesTheFileWhereTheReadBegan) {
     std::vector<uint8_t> other(5000, 0x5A);
     const std::vector<uint8_t> entry(data.begin() + 1000, data.begin() + 61000);
-    const zotools::DatBuild dat = zotools::BuildDat({{"Other.bin", other, false},
-                                                     {"Big.bin", entry, false}});
+    const zotools::DatBuild dat =
+        zotools::BuildDat({{"Other.bin", other, false}, {"Big.bin", entry, false}});
     ASSERT_TRUE(dat.error.empty()) << dat.error;
     const fs::path archive = fs::path(hw::Current()->hostfs.Root()) / "FILES.DAT";
     std::ofstream(archive, std::ios::binary)
@@ -179,8 +179,8 @@ TEST_F(SoundFiles, AFailedUnalignedReadLeavesTheFileWhereTheReadBegan) {
         if (!c.archived) {
             ASSERT_EQ(ZoFileSeek(h, 1000, ZOFILE_SEEK_SET), 1000);
         }
-        faults.Aim({c.archived ? "FILES.DAT" : "SNDFILE.BIN", -1, c.skip, 1,
-                    hw::ReadFaultKind::kFail});
+        faults.Aim(
+            {c.archived ? "FILES.DAT" : "SNDFILE.BIN", -1, c.skip, 1, hw::ReadFaultKind::kFail});
         EXPECT_EQ(ZoFileRead(h, buffer + 1, c.count), -1);
         EXPECT_EQ(faults.Hits(), 1);
         faults.Clear();
@@ -264,7 +264,6 @@ TEST_F(SoundFiles, TheMemoryMapCoversSoundMemoryOnceAskedFor) {
     EXPECT_EQ(ZoSoundReadMemoryMap(SOUND_GetStatusBuffer(), SOUND_STATUS_WORDS, blocks, 64), 0);
     EXPECT_EQ(ZoSoundReadMemoryMap(SOUND_GetStatusBuffer(), -3, blocks, 64), 0);
 }
-
 
 // Any file reads the same after a read that failed once and was read again,
 // of a configuration before it or of its own first bytes: shorter than, as
