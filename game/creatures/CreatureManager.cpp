@@ -141,16 +141,33 @@ CreatureManager::CreatureManager()
     CreatureMgr.backfireDebris = DebrisFindTypeInList("Backfire", -1);
     for (int i = 0; i < CREATUREMGR_GLASS; i++)
         glassMaterials[i] = CreatureGlassMaterial{CreatureMgr.glass[i], 0};
-    if (TheCreatureManager == this)
+    if (TheCreatureManager == this) {
         TerrChars.touch = Creature::Touch;
+        TerrChars.eachPusher = EachPusher;
+    }
 }
 
 CreatureManager::~CreatureManager() {
-    if (TheCreatureManager == this)
+    if (TheCreatureManager == this) {
         TerrChars.touch = nullptr;
+        TerrChars.eachPusher = nullptr;
+    }
     while (creatures.head)
         RemoveCreature(this, creatures.head);
     CreatureDefs.ReleaseModels();
+}
+
+void CreatureManager::EachPusher(Creature *owner,
+                                 void (*visit)(Creature *other, TerrChar *terr, void *ctx),
+                                 void *ctx) {
+    if (!owner || !TheCreatureManager)
+        return;
+    for (Creature *c = TheCreatureManager->creatures.head; c; c = c->link.next) {
+        if (c == owner || !(c->aiBody.flags & CREATURE_AI_ACTIVE) || c->aiBody.dead ||
+            c->aiBody.uid <= owner->aiBody.uid)
+            continue;
+        visit(c, &c->terr, ctx);
+    }
 }
 
 // The glass materials start white and nearly clear, blended over what lies

@@ -81,6 +81,11 @@ class CreatureManager : public SoleThing<CreatureManager, TheCreatureManager> {
     static void ReturnGlassMaterial(CreatureManager *mgr, const ZoMtl *material);
     static CreatureMsgTrigger *FreeMsgTrigger(CreatureManager *mgr);
     static void OnPlayerDeath(CreatureManager *mgr);
+    // The live creatures that push a mover apart, in list order: each active,
+    // living one other than the mover's owner whose push key exceeds the
+    // owner's, with its terrain record.
+    static void EachPusher(Creature *owner,
+                           void (*visit)(Creature *other, TerrChar *terr, void *ctx), void *ctx);
 
     // The visibility passes of one frame.
     void UpdatePlayerVisibility();

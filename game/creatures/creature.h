@@ -417,6 +417,9 @@ int CreaturePoolIndex(const Creature *rec); // the block number, -1 outside the 
 // What the move-animation kind function chose this frame (-1 none).
 struct CreatureMoveState {
     int32_t moveAnimKind;
+    // The boss's flight on its spline: start and end of the move as its goal
+    // gave them last, and the seconds flown since it was last held.
+    float yastrelStart, yastrelEnd, yastrelElapsed;
 };
 extern CreatureMoveState CreatureMove;
 void CreatureMoveReset();

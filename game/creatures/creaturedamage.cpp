@@ -157,6 +157,8 @@ bool TakeHit(Creature *rec, int damage, bool player, bool applying, float now, i
     }
     rec->glassBlockTime = now + 5.0f;
     if (player) {
+        if (TheHero)
+            TheHero->HeroMarkHit();
         const int vfx = VFX_FindByName("PLAYER_HIT");
         if (vfx >= 0)
             VFX_Trigger(vfx, &rec->terr.orient);
@@ -383,7 +385,7 @@ int Creature::UpdateDeath(Creature *rec) {
                 return 1;
             }
         } else if (rec->terr.surface == kDeathSurface) {
-            // The level's kill height is not kept by the level yet.
+            // No level sets a kill height: only the death surface kills here.
             rec->flags |= CREATURE_DEATH_REQUESTED;
         }
     }

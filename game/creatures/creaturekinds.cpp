@@ -2,13 +2,18 @@
 // definition names beyond the creature's own behaviour.
 #include <cmath>
 
+#include "GameAI.h"
 #include "creature.h"
 #include "hero.h"
 #include "game/framework/bulletdef.h"
 #include "game/framework/debugdraw.h"
 #include "game/framework/gamesys.h"
+#include "game/framework/spline.h"
 #include "game/framework/support.h"
+#include "game/world/levelworld.h"
+#include "game/world/terrchar.h"
 #include "game/world/combat.h"
+#include "gameapi/KovoSDK/Engine/RigidBody.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 #include "zotrig.h"
 
@@ -76,6 +81,70 @@ void SeekYawTo(Creature *c, int target) {
     int16_t yaw = static_cast<int16_t>(c->yaw);
     SeekAngle16(&yaw, static_cast<int16_t>(target), Seek(SEEK_0_1));
     c->yaw = static_cast<uint16_t>(yaw);
+}
+
+// The boss on its spline: its move goal gives the flight's start and end
+// (each when non-zero) and holds it while its height is above 0; it flies
+// under its gravity until the flight's time is up, then stops and falls,
+// always facing away from the nearest point of the centre spline.
+void YastrelSplineFlight(Creature *rec) {
+    CreatureMoveState &m = CreatureMove;
+    TerrChar &t = rec->terr;
+    const ZoVec &goal = rec->ai.goal_target_pos;
+    if (goal.x != 0.0f)
+        m.yastrelStart = goal.x;
+    if (goal.z != 0.0f)
+        m.yastrelEnd = goal.z;
+    const bool held = goal.y > 0.0f;
+    const VuVec up{0.0f, 1.0f, 0.0f, 0.0f};
+    const VuVec &lo = t.localOffset;
+    VuVec anchor =
+        t.centre - t.orientRows[0] * lo.x - t.orientRows[1] * lo.y - t.orientRows[2] * lo.z;
+    anchor.w = 1.0f;
+    VuVec centre = t.centre;
+    if (held) {
+        m.yastrelElapsed = 0.0f;
+    } else if (m.yastrelEnd - m.yastrelStart <= m.yastrelElapsed) {
+        rec->gravity = kDeadGravity;
+        t.velocity = VuVec{0.0f, 0.0f, 0.0f, t.velocity.w};
+    } else {
+        const float dt = FrameTiming.dt;
+        t.velocity = t.velocity + up * (rec->gravity * dt);
+        m.yastrelElapsed += dt;
+        centre = centre + t.velocity * dt;
+        centre.w = 1.0f;
+    }
+    VuVec z{0.0f, 0.0f, 1.0f, 0.0f}; // without the centre spline
+    RuntimeSpline *hub = nullptr;
+    if (TheGameAI && GameAIFindSplines(TheGameAI, "spathYastrelCentre", &hub, 1) == 1 && hub &&
+        hub->segments && hub->count > 1) {
+        VuVec nearest{};
+        SplineGetPosAtParam(hub, &nearest, 0, SplineGetParam(hub, &anchor));
+        const VuVec away = Unit(anchor - nearest);
+        if (KovoLengthSq(away) > 0.0f)
+            z = away;
+    }
+    VuVec x = Unit(KovoCross(up, z));
+    if (KovoLengthSq(x) == 0.0f)
+        x = VuVec{1.0f, 0.0f, 0.0f, 0.0f};
+    const VuVec y = KovoCross(z, x);
+    VuMtx frame{};
+    const VuVec rows[3] = {x, y, z};
+    for (int r = 0; r < 3; r++) {
+        frame.m[r][0] = rows[r].x;
+        frame.m[r][1] = rows[r].y;
+        frame.m[r][2] = rows[r].z;
+        frame.m[r][3] = 0.0f;
+    }
+    frame.m[3][0] = centre.x;
+    frame.m[3][1] = centre.y;
+    frame.m[3][2] = centre.z;
+    frame.m[3][3] = 1.0f;
+    TerrCharSetMatrix(&t, &frame, 1);
+    if (RigidBody *body = rec->body) {
+        body->SetTransform(frame);
+        body->UpdateTransform();
+    }
 }
 
 } // namespace
@@ -213,10 +282,20 @@ void Creature::ThrenixMove() {
 void Creature::SkarelDunMove() {}
 
 void Creature::YastrelMove() {
-    // The level's counted objects and the spline move's goal values are
-    // not kept yet; off a spline the creature moves as the default.
-    if (!(terr.flags & kOnWalls))
+    // Pickups drop on damage while no vortex can be broken.
+    if (TheLevelWorld) {
+        if (TheLevelWorld->BossVortexBreakable())
+            flags &= ~CREATURE_DROPS_ON_DAMAGE;
+        else
+            flags |= CREATURE_DROPS_ON_DAMAGE;
+    }
+    // The invulnerable mark would also go to the target's flag bit 46, but
+    // the target's flag word has 32 bits.
+    if (!(terr.flags & kOnWalls)) {
         DefaultMove();
+        return;
+    }
+    YastrelSplineFlight(this);
 }
 
 void Creature::ThrenixMoveAnim() {

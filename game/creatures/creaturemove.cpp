@@ -23,7 +23,7 @@
 CreatureMoveState CreatureMove;
 
 void CreatureMoveReset() {
-    CreatureMove = CreatureMoveState{CANIM_IDLE};
+    CreatureMove = CreatureMoveState{CANIM_IDLE, 0.0f, 0.0f, 0.0f};
 }
 
 namespace {

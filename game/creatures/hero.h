@@ -14,9 +14,12 @@ class HeroInterface {
     virtual const Target *HeroLockTarget() const = 0;
     virtual int HeroFireRequest() const = 0;
     // The player's health, which its creature record's damage changes: a
-    // decrease waits out the hurt cool-down; the hit marker is set.
+    // decrease waits out the hurt cool-down.
     virtual float HeroHealth() const = 0;
     virtual void HeroTakeHealth(float health) = 0;
+    // A damaging hit on its creature record: the hurt flash and sound follow
+    // in the player's next update.
+    virtual void HeroMarkHit() = 0;
     virtual void HeroResetIdleTimer() = 0;
     // Where the hero stood that many seconds ago.
     virtual void HeroPastPosition(float secondsAgo, VuVec *out) const = 0;

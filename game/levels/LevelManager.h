@@ -324,7 +324,7 @@ class LevelManager : public SoleThing<LevelManager, TheLevelManager, true>,
     void SetupBossVortices(PoolRecord *poolTop, uint32_t poolEnd);
     // 1 when a boss vortex not hidden by a standing shootable has a health
     // above 0 and below the player's whole Kelo count.
-    int BossVortexBreakable();
+    int BossVortexBreakable() override;
 
     // Ability edges, context moves and cameras, no-radar areas.
     void SetupAbilityEdges(PoolRecord *poolTop, uint32_t poolEnd);

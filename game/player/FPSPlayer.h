@@ -160,6 +160,7 @@ class FPSPlayer : public Thing, public HeroInterface {
     int HeroIsGold() const override { return goldModeActive; }
     float HeroHealth() const override { return health; }
     void HeroTakeHealth(float value) override { SetHealth(value, 0); }
+    void HeroMarkHit() override { hurtSoundRequest = 1; }
     void HeroResetIdleTimer() override;
     void HeroPastPosition(float secondsAgo, VuVec *out) const override {
         GetPastPosition(secondsAgo, 1.0f, out);

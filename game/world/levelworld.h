@@ -63,6 +63,9 @@ class LevelWorldInterface {
     virtual void SetNamedFlag(const char *) {}
     virtual void ResetPuzzle(const char *) {}
     virtual void AddVulnerability(const char *, uint32_t) {}
+    // 1 when a boss vortex the player can reach has a health above 0 and
+    // below the player's whole Kelo count.
+    virtual int BossVortexBreakable() { return 0; }
     // What the player's camera and movement ask: ground points along the
     // context camera path at the matrix (-1 off its ground), the camera
     // area's distance value (1.0 none), and the current context move's kind

@@ -138,16 +138,30 @@ bool PushFrom(TerrChar *rec, const VuVec &target, const TerrChar *other) {
     return true;
 }
 
-// The other characters push the move apart. The creatures of the creature
-// manager join once its list exists; the player's creature always pushes.
+struct PushMove {
+    TerrChar *rec;
+    VuVec target; // where the move aimed before any push
+};
+
+void PushByCreature(Creature *other, TerrChar *terr, void *ctx) {
+    auto *move = static_cast<PushMove *>(ctx);
+    if (terr && PushFrom(move->rec, move->target, terr) && T.touch)
+        T.touch(move->rec->owner, other);
+}
+
+// The other characters push the move apart: the player's creature first,
+// then the creature manager's creatures that take part; each touch deals
+// the contact damage of both.
 void PushCharacters(TerrChar *rec) {
     if (!(rec->flags & TERRCHAR_PUSH_OTHERS) || !rec->owner || GameSys.aiOff)
         return;
-    const VuVec target = rec->centre + rec->delta;
+    PushMove move{rec, rec->centre + rec->delta};
     const TerrChar *hero = T.player.terr;
-    if (!rec->player && hero && hero != rec && PushFrom(rec, target, hero) && T.touch &&
+    if (!rec->player && hero && hero != rec && PushFrom(rec, move.target, hero) && T.touch &&
         hero->owner)
         T.touch(rec->owner, hero->owner);
+    if (T.eachPusher)
+        T.eachPusher(rec->owner, PushByCreature, &move);
 }
 
 void EdgeStage(TerrChar *rec, VuVec *contactNormals, float *contactTimes) {

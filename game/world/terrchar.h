@@ -108,6 +108,12 @@ struct TerrCharState {
     // Two characters that touch while pushing apart: their contact damage,
     // installed by the creature manager; null while none exists.
     void (*touch)(Creature *owner, Creature *other);
+    // The creatures that push a mover apart besides the player's: each one
+    // of the creature manager's list that takes part against the mover's
+    // owner is visited with its terrain record, in list order; installed by
+    // the creature manager, null while none exists.
+    void (*eachPusher)(Creature *owner, void (*visit)(Creature *other, TerrChar *terr, void *ctx),
+                       void *ctx);
 };
 extern TerrCharState TerrChars;
 void TerrCharStateReset();

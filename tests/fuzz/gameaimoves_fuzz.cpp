@@ -10,6 +10,7 @@
 
 #include "game/creatures/creature.h"
 #include "game/creatures/gameaiscript.h"
+#include "game/creatures/gameaiscript_local.h"
 #include "harness.h"
 
 namespace {
@@ -87,13 +88,26 @@ void Build(World &w) {
     w.self.ai.locator = &w.locators[0];
 }
 
+// The rows by name, in the order the first byte numbers them; the table
+// keeps them among the small rows.
+#define GAMEAI_MOVE_NAME(name) #name,
+const char *const kRowNames[] = {GAMEAI_COMBAT_SPAWN_MOVE_ACTIONS(GAMEAI_MOVE_NAME)};
+#undef GAMEAI_MOVE_NAME
+
+const AIActionRow *Row(int index) {
+    const int count = static_cast<int>(sizeof kRowNames / sizeof kRowNames[0]);
+    const char *name = kRowNames[index % count];
+    for (const AIActionRow *r = GameAIActions; r->name; r++)
+        if (std::strcmp(r->name, name) == 0)
+            return r;
+    return nullptr;
+}
+
 void Run() {
-    int rows = 0;
-    while (GameAIActions[rows].name)
-        rows++;
-    if (rows == 0)
+    const AIActionRow *found = Row(rowIndex);
+    if (!found || !found->run)
         return;
-    const AIActionRow &row = GameAIActions[rowIndex % rows];
+    const AIActionRow &row = *found;
     auto *w = new World();
     Build(*w);
     std::vector<std::string> own = words;

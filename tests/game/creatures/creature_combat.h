@@ -51,6 +51,7 @@ class TestHero : public HeroInterface {
     float HeroHealth() const override { return health; }
     void HeroTakeHealth(float value) override { health = value; }
     void HeroResetIdleTimer() override { idleResets++; }
+    void HeroMarkHit() override { hitMarks++; }
     void HeroPastPosition(float secondsAgo, VuVec *out) const override {
         askedDelay = secondsAgo;
         *out = past;
@@ -58,6 +59,7 @@ class TestHero : public HeroInterface {
     Creature record{};
     float health = 100.0f;
     int idleResets = 0;
+    int hitMarks = 0;
     VuVec past{0, 0, 0, 1};
     mutable float askedDelay = -1.0f;
 };

@@ -4,6 +4,7 @@
 // and release.
 #include <gtest/gtest.h>
 
+#include "game/world/terrchar.h"
 #include "tests/game/creatures/creature_combat.h"
 
 namespace {
@@ -114,6 +115,7 @@ TEST_F(CreatureDamageTest, ThePlayersRecordChangesThePlayersHealth) {
     EXPECT_EQ(reportedDamage, 30);
     EXPECT_EQ(reportedHealth, 70);
     EXPECT_EQ(hero.idleResets, 1);
+    EXPECT_EQ(hero.hitMarks, 1);
     EXPECT_EQ(hero.record.lastAttacker, c);
     EXPECT_EQ(hero.record.health, 0); // its own record's health stays unused
     // The player's own team, its own shot, and a harmless shot do nothing.
@@ -122,6 +124,7 @@ TEST_F(CreatureDamageTest, ThePlayersRecordChangesThePlayersHealth) {
     t.damage(&t, 30, reinterpret_cast<void *>(intptr_t(1)), -1, &c->owner, 0x20000, nullptr);
     EXPECT_FLOAT_EQ(hero.health, 70.0f);
     EXPECT_EQ(reports, 1) << "nor are they reported";
+    EXPECT_EQ(hero.hitMarks, 2) << "a harmless hit still marks the player";
     Creatures.onHit = keep;
     EXPECT_EQ(Creature::ApplyDamage(&hero.record, 80, 0, nullptr, nullptr, 0), 1);
     EXPECT_FLOAT_EQ(hero.health, -10.0f); // the player's own health rules clamp it
@@ -253,6 +256,74 @@ TEST_F(CreatureDamageTest, TouchingThePlayerDealsTheMarksContactDamage) {
     EXPECT_EQ(hero.record.contactPartner, c);
     Creature::Touch(c, &hero.record); // within the interval
     EXPECT_FLOAT_EQ(hero.health, 85.0f);
+}
+
+} // namespace
+
+namespace {
+
+class CreatureTouchTest : public gametest::CreatureCombatFixture {
+  protected:
+    // A mover of radius 0.5 that pushes others, active; b holds a contact
+    // block against a.
+    Creature *Mover(float x, int key) {
+        Creature *c = At(x, 0, 0);
+        TerrCharSetEllipse(&c->terr, 0.5f, 1.0f, 0.0f);
+        c->terr.flags |= TERRCHAR_PUSH_OTHERS;
+        c->terr.onGround = 0;
+        c->terr.velocity = VuVec{0, 0, 0, 0};
+        c->aiBody.flags |= CREATURE_AI_ACTIVE;
+        c->aiBody.uid = static_cast<uint16_t>(key);
+        return c;
+    }
+    static void Move(Creature *c) {
+        c->terr.delta = VuVec{0, 0, 0, 0};
+        TerrCharMove(&c->terr, nullptr, nullptr);
+    }
+    const CreatureContactPoi block_{15, 0, 0, 0.5f, 0.0f};
+};
+
+TEST_F(CreatureTouchTest, CreaturesThatTouchDealTheirContactDamage) {
+    def_.Health = 100;
+    Creature *a = Mover(0.0f, 1), *b = Mover(0.6f, 2);
+    b->contactData = const_cast<CreatureContactPoi *>(&block_);
+    b->opponent = a;
+    // The larger push key stands: b's own move passes a by.
+    Move(b);
+    EXPECT_EQ(a->health, 100);
+    EXPECT_EQ(b->contactPartner, nullptr);
+    // a's move meets b: b's hit lands and each is the other's partner.
+    Move(a);
+    EXPECT_EQ(a->health, 85);
+    EXPECT_EQ(a->contactPartner, b);
+    EXPECT_EQ(b->contactPartner, a);
+    // Out of reach of each other: no touch.
+    mgr_->Reset();
+    Creature *c = Mover(0.0f, 1), *d = Mover(1.0f, 2);
+    d->contactData = const_cast<CreatureContactPoi *>(&block_);
+    d->opponent = c;
+    Move(c);
+    EXPECT_EQ(c->health, 100);
+    EXPECT_EQ(c->contactPartner, nullptr);
+}
+
+TEST_F(CreatureTouchTest, TheDeadAndTheInactiveTouchNoOne) {
+    def_.Health = 100;
+    struct Case {
+        bool dead, active;
+    } cases[] = {{true, true}, {false, false}};
+    for (const Case &k : cases) {
+        mgr_->Reset();
+        Creature *a = Mover(0.0f, 1), *b = Mover(0.6f, 2);
+        b->contactData = const_cast<CreatureContactPoi *>(&block_);
+        b->opponent = a;
+        b->aiBody.dead = k.dead ? 1 : 0;
+        if (!k.active)
+            b->aiBody.flags &= ~CREATURE_AI_ACTIVE;
+        Move(a);
+        EXPECT_EQ(a->health, 100) << k.dead << k.active;
+        EXPECT_EQ(a->contactPartner, nullptr) << k.dead << k.active;
+    }
 }
 
 } // namespace

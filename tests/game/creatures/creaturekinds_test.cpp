@@ -3,6 +3,9 @@
 
 #include <cmath>
 
+#include "game/creatures/GameAI.h"
+#include "game/framework/spline.h"
+#include "game/world/levelworld.h"
 #include "tests/game/creatures/creature_combat.h"
 
 namespace {
@@ -96,6 +99,116 @@ TEST_F(CreatureKindsTest, MoveAnimationsFollowSpeedAndMode) {
     c->moveSpeed = 0.0f;
     c->ThrenixMoveAnim();
     EXPECT_EQ(CreatureMove.moveAnimKind, -1);
+}
+
+} // namespace
+
+namespace {
+
+class YastrelMoveTest : public gametest::CreatureCombatFixture {
+  protected:
+    void SetUp() override {
+        CreatureCombatFixture::SetUp();
+        FrameTiming.dt = 0.125f;
+    }
+    Creature *OnSpline(float x, float y, float z) {
+        Creature *c = At(x, y, z);
+        if (c)
+            c->terr.flags |= 1ull << 33;
+        return c;
+    }
+};
+
+// A level that answers whether a boss vortex can be broken.
+class VortexLevel : public LevelWorldInterface {
+  public:
+    RtlLightSet *GetLightSet() const override { return nullptr; }
+    void ApplyShadowSettings() override {}
+    int MirrorInReflectionBox(const VuVec &, const VuMtx &, VuMtx *) const override { return 0; }
+    int MirrorPointInReflectionBox(const VuVec &, VuVec *) const override { return 0; }
+    CheckpointRecord *GetCheckpoint(int) override { return nullptr; }
+    int GetCurrentCheckpoint() const override { return -1; }
+    const CheckpointRecord *FindCheckpoint(int) const override { return nullptr; }
+    int UpdateCutSceneAreas(const VuVec &) override { return 0; }
+    int BossVortexBreakable() override { return breakable; }
+    int breakable = 0;
+};
+
+TEST_F(YastrelMoveTest, OnItsSplineItFliesItsGoalsTimeThenStopsAndFalls) {
+    Creature *c = OnSpline(0, 5, 0);
+    c->gravity = -10.0f;
+    c->terr.velocity = VuVec{0, 5, 0, 0};
+    c->ai.goal_target_pos = ZoVec{1.0f, 0.0f, 1.5f}; // half a second of flight
+    for (int f = 0; f < 4; f++)
+        c->YastrelMove();
+    EXPECT_FLOAT_EQ(c->terr.velocity.y, 0.0f);
+    EXPECT_FLOAT_EQ(c->terr.centre.y, 5.9375f);
+    EXPECT_FLOAT_EQ(c->terr.centre.x, 0.0f);
+    EXPECT_FLOAT_EQ(c->gravity, -10.0f);
+    // The time is up: it stops where it is, and falls from now on.
+    c->terr.velocity = VuVec{1, 2, 3, 0};
+    c->ai.goal_target_pos = ZoVec{0, 0, 0}; // zero values keep the flight's own
+    c->YastrelMove();
+    EXPECT_FLOAT_EQ(c->gravity, -19.6f);
+    EXPECT_FLOAT_EQ(c->terr.velocity.x, 0.0f);
+    EXPECT_FLOAT_EQ(c->terr.velocity.y, 0.0f);
+    EXPECT_FLOAT_EQ(c->terr.centre.y, 5.9375f);
+    // Held, it stays and its time starts again; let go, it flies on.
+    c->ai.goal_target_pos = ZoVec{0, 1, 0};
+    c->YastrelMove();
+    EXPECT_FLOAT_EQ(c->terr.centre.y, 5.9375f);
+    c->ai.goal_target_pos = ZoVec{0, 0, 0};
+    c->YastrelMove();
+    EXPECT_FLOAT_EQ(c->terr.velocity.y, -19.6f * 0.125f);
+    EXPECT_FLOAT_EQ(c->terr.centre.y, 5.9375f - 19.6f * 0.125f * 0.125f);
+}
+
+TEST_F(YastrelMoveTest, ItFacesAwayFromTheCentreSpline) {
+    Creature *c = OnSpline(5, 2, 0);
+    c->YastrelMove(); // no centre spline: the fixed direction
+    EXPECT_FLOAT_EQ(c->terr.orientRows[2].z, 1.0f);
+    EXPECT_FLOAT_EQ(c->terr.orientRows[0].x, 1.0f);
+    EXPECT_FLOAT_EQ(c->terr.orientRows[1].y, 1.0f);
+    GameAI g;
+    VuVec points[2] = {{0, 0, 0, 1}, {0, 10, 0, 1}};
+    VuVec segments[1] = {{0, 10, 0, 0}};
+    RuntimeSpline hub{};
+    hub.name = "spathYastrelCentre";
+    hub.points = points;
+    hub.segments = segments;
+    hub.count = 2;
+    RuntimeSpline *list[1] = {&hub};
+    g.splines = list;
+    g.numSplines = 1;
+    ASSERT_EQ(TheGameAI, &g);
+    c->YastrelMove();
+    const VuVec &z = c->terr.orientRows[2], &x = c->terr.orientRows[0];
+    EXPECT_NEAR(z.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(z.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(x.z, -1.0f, 1e-5f);
+    EXPECT_NEAR(c->terr.orientRows[1].y, 1.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(c->terr.centre.x, 5.0f);
+    g.splines = nullptr;
+    g.numSplines = 0;
+}
+
+TEST_F(YastrelMoveTest, PickupsDropOnDamageWhileNoVortexCanBreak) {
+    VortexLevel level;
+    for (int breakable : {0, 1}) {
+        for (bool onSpline : {false, true}) {
+            mgr_->Reset();
+            level.breakable = breakable;
+            Creature *c = onSpline ? OnSpline(0, 0, 0) : At(0, 0, 0);
+            // The opposite of what the level's answer gives.
+            if (breakable)
+                c->flags |= CREATURE_DROPS_ON_DAMAGE;
+            else
+                c->flags &= ~CREATURE_DROPS_ON_DAMAGE;
+            c->YastrelMove();
+            EXPECT_EQ((c->flags & CREATURE_DROPS_ON_DAMAGE) != 0, breakable == 0)
+                << breakable << onSpline;
+        }
+    }
 }
 
 } // namespace

@@ -77,6 +77,20 @@ TEST_F(GameAIActionsTest, TheTableHoldsTheRowsUnderTheirNames) {
     }
 }
 
+TEST_F(GameAIActionsTest, TheRowsStandInTheirNumberedOrder) {
+    static const struct {
+        int index;
+        const char *name;
+    } kRows[] = {{0, "SetMessage"},          {1, "EngageOpponent"}, {6, "PlayCutscene"},
+                 {29, "SkarelFlyingAttack"}, {54, "YastrelMove"},   {70, "CreatureSet"},
+                 {73, "FaceDirection"},      {83, "ResetPuzzle"}};
+    for (const auto &row : kRows) {
+        ASSERT_NE(GameAIActions[row.index].name, nullptr) << row.index;
+        EXPECT_STREQ(GameAIActions[row.index].name, row.name) << row.index;
+    }
+    EXPECT_EQ(GameAIActions[84].name, nullptr);
+}
+
 TEST_F(GameAIActionsTest, EngageKeepsItsGoalRangeBand) {
     Creature *c = At(0, 0, 0), *t = At(0, 0, 0);
     Face(c, t, true);

@@ -12,6 +12,7 @@
 #include "game/player/FPSPlayer.h"
 #include "game/world/SceneMgr.h"
 #include "game/framework/charattrib.h"
+#include "game/creatures/creature.h"
 #include "game/creatures/creaturedata.h"
 #include "gameapi/KovoSDK/Engine/Memory.h"
 #include "gameapi/KovoSDK/Engine/TerrainHook.h"
@@ -257,6 +258,28 @@ TEST_F(PlayerTest, OneShotFlagsAreClearedOnceServed) {
     Frame(Stick(0, 0));
     EXPECT_EQ(flags[GF_DieNow], 0);
     EXPECT_GT(player_->maskLossTimer, 0); // full health, and still the mask goes
+}
+
+TEST_F(PlayerTest, AHitOnItsCreatureFlashesAndSoundsTheHurtNextFrame) {
+    struct Case {
+        int damage, invuln;
+        bool marked;
+    } cases[] = {{10, 0, true}, {0, 0, false}, {10, 1 << 0, false}};
+    for (const Case &k : cases) {
+        player_->hurtSoundRequest = 0;
+        player_->flashKind = 0;
+        player_->flashTimer = 0;
+        player_->hurtCoolDown = 0;
+        player_->character.invulnFlags = k.invuln;
+        const float before = player_->health;
+        Creature::ApplyDamage(&player_->character, k.damage, 0, nullptr, nullptr, 0);
+        EXPECT_EQ(player_->hurtSoundRequest, k.marked ? 1 : 0) << k.damage << " " << k.invuln;
+        EXPECT_FLOAT_EQ(player_->health, before - (k.marked ? k.damage : 0));
+        Frame(Stick(0, 0));
+        EXPECT_EQ(player_->hurtSoundRequest, 0);
+        EXPECT_EQ(player_->flashKind, k.marked ? 3 : 0) << k.damage << " " << k.invuln;
+    }
+    player_->character.invulnFlags = 0;
 }
 
 TEST_F(PlayerTest, NonFiniteValuesAreRefused) {
