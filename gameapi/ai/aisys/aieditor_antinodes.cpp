@@ -58,16 +58,8 @@ void SelectShape(EduiMenu *menu, EduiItem *, uint32_t) {
     if (!m)
         return;
     const char *labels[3] = {"Circle", "Ellipse", "Rectangle"};
-    for (int i = 0; i < 3; i++) {
-        const int on = e->antinode.shape == i;
-        EduiItem *item = eduiItemCreateChoice(reinterpret_cast<void *>(intptr_t(i)), &kColours, on,
-                                              0, ShapeChosen, labels[i]);
-        if (!item)
-            continue;
-        eduiMenuAddItem(m, item);
-        if (on)
-            m->current = item;
-    }
+    for (int i = 0; i < 3; i++)
+        aieditor_AddChoice(m, i, e->antinode.shape == i, ShapeChosen, labels[i]);
     eduiMenuOpenOrFree(menu, m);
 }
 

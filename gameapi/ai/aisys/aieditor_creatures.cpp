@@ -40,24 +40,23 @@ void SetPlace(AIEdPlace *p, const AIEdPathPos &at, int32_t yaw) {
     p->yawOffset = Relative(yaw, at.angle);
 }
 
-AIEdArea *AreaNamed(const AIArea *a) {
+// The edited object in the record's used list that carries the level object's name.
+template <class E, class T> E *EditedNamed(ZoList AIEditorRecord::*used, T E::*object, const T *o) {
     AIEditorRecord *r = R();
-    if (!a || !a->name[0])
+    if (!o || !o->name[0])
         return nullptr;
-    for (AIEdArea *e = First<AIEdArea>(&r->areaUsed); e; e = Next(&r->areaUsed, e))
-        if (ZoStrNICmp(e->area.name, a->name, AIED_NAME_SIZE) == 0)
+    for (E *e = First<E>(&(r->*used)); e; e = Next(&(r->*used), e))
+        if (ZoStrNICmp((e->*object).name, o->name, AIED_NAME_SIZE) == 0)
             return e;
     return nullptr;
 }
 
+AIEdArea *AreaNamed(const AIArea *a) {
+    return EditedNamed(&AIEditorRecord::areaUsed, &AIEdArea::area, a);
+}
+
 AIEdLocator *LocatorNamed(const AILocator *l) {
-    AIEditorRecord *r = R();
-    if (!l || !l->name[0])
-        return nullptr;
-    for (AIEdLocator *e = First<AIEdLocator>(&r->locatorUsed); e; e = Next(&r->locatorUsed, e))
-        if (ZoStrNICmp(e->locator.name, l->name, AIED_NAME_SIZE) == 0)
-            return e;
-    return nullptr;
+    return EditedNamed(&AIEditorRecord::locatorUsed, &AIEdLocator::locator, l);
 }
 
 ZoVec SlotPoint(const AIEdCreature *c, int k) {
