@@ -42,16 +42,14 @@ float Ease(int kind, float t) {
     return t;
 }
 
-// Windows under a point are counted off, children first: true for the one
-// the index asks for.
-bool CountedOff(int *index) {
+} // namespace
+
+bool GUICountedOff(int *index) {
     if (*index == 0)
         return true;
     (*index)--;
     return false;
 }
-
-} // namespace
 
 GUIWindow::GUIWindow() {
     m_type = GUITYPE_WINDOW;
@@ -448,17 +446,17 @@ float GUIWindow::GetAbsoluteY() const {
 GUIWindow *GUIWindow::FindWindowAt(int *index, float x, float y) {
     for (GUIWindow *c = m_children.First(); c; c = c->Next())
         if (GUIWindow *f = c->FindWindowAt(index, x - m_pos[0], y - m_pos[1]))
-            if (CountedOff(index))
+            if (GUICountedOff(index))
                 return f;
     const bool inside =
         m_pos[0] < x && x < m_pos[0] + m_size[0] && m_pos[1] < y && y < m_pos[1] + m_size[1];
-    return inside && CountedOff(index) ? this : nullptr;
+    return inside && GUICountedOff(index) ? this : nullptr;
 }
 
 GUIWindow *GUIWindow::FindWindowAtRotated(int *index, float x, float y) {
     for (GUIWindow *c = m_children.First(); c; c = c->Next())
         if (GUIWindow *f = c->FindWindowAtRotated(index, x - m_pos[0], y - m_pos[1]))
-            if (CountedOff(index))
+            if (GUICountedOff(index))
                 return f;
     // The point in the window's own unrotated frame, about its pivot.
     const int a = int(m_angle * 65536.0f / 360.0f);
@@ -466,7 +464,7 @@ GUIWindow *GUIWindow::FindWindowAtRotated(int *index, float x, float y) {
     const float dx = x - m_pos[0] - m_pivot[0], dy = y - m_pos[1] - m_pivot[1];
     const float lx = dx * c + dy * s + m_pivot[0], ly = -dx * s + dy * c + m_pivot[1];
     const bool inside = 0 < lx && lx < m_size[0] && 0 < ly && ly < m_size[1];
-    return inside && CountedOff(index) ? this : nullptr;
+    return inside && GUICountedOff(index) ? this : nullptr;
 }
 
 void SetQuery(GUIWindow *window, char *name, int kind) {

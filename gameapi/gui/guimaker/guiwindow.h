@@ -208,5 +208,9 @@ struct GUIWindow : public GUINamed {
     void Interpolate(float t, int closedKey, bool jitter);
 };
 
+// Windows under a point are counted off, children first: true for the one
+// the index asks for.
+bool GUICountedOff(int *index);
+
 // Binds a query (lower-cased, found through the registry) for a property.
 void SetQuery(GUIWindow *window, char *name, int kind);
