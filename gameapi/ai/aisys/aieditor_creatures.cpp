@@ -31,15 +31,6 @@ bool CreatureNameTaken(const char *name) {
     return false;
 }
 
-void SetPlace(AIEdPlace *p, const AIEdPathPos &at, int32_t yaw) {
-    p->net = at.net;
-    p->a = at.a;
-    p->b = at.b;
-    p->along = at.t;
-    p->side = at.side;
-    p->yawOffset = Relative(yaw, at.angle);
-}
-
 // The edited object in the record's used list that carries the level object's name.
 template <class E, class T> E *EditedNamed(ZoList AIEditorRecord::*used, T E::*object, const T *o) {
     AIEditorRecord *r = R();

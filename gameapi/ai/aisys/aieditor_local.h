@@ -149,4 +149,22 @@ inline int32_t Relative(int32_t yaw, int32_t angle) {
     return ZoAngleSub(yaw, angle);
 }
 
+// An object's place on a path link, and its yaw relative to the link.
+inline void SetPlace(AIEdPlace *p, const AIEdPathPos &at, int32_t yaw) {
+    p->net = at.net;
+    p->a = at.a;
+    p->b = at.b;
+    p->along = at.t;
+    p->side = at.side;
+    p->yawOffset = Relative(yaw, at.angle);
+}
+
+// Each object of a used list, which f may delete.
+template <class E, class F> void EachUsedDeletable(ZoList *used, F f) {
+    for (E *e = First<E>(used), *next; e; e = next) {
+        next = Next(used, e);
+        f(e);
+    }
+}
+
 } // namespace aiedobj

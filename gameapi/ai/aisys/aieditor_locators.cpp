@@ -31,15 +31,6 @@ bool Contains(const AIEdLocator *l, const ZoVec &p, float s) {
     return std::fabs(t.x) < s && std::fabs(t.z) < s;
 }
 
-void SetPlace(AIEdPlace *p, const AIEdPathPos &at, int32_t yaw) {
-    p->net = at.net;
-    p->a = at.a;
-    p->b = at.b;
-    p->along = at.t;
-    p->side = at.side;
-    p->yawOffset = Relative(yaw, at.angle);
-}
-
 void RenameAccepted(EduiMenu *, EduiItem *item, uint32_t) {
     AIEditorRecord *r = R();
     const char *text = static_cast<EduiTextItem *>(item)->text;
@@ -60,6 +51,18 @@ void DeleteAnswer(EduiMenu *, EduiItem *item, uint32_t) {
     if (r && IdOf(item) == 1 && r->selectedLocator && r->selectedLocator == r->underLocator)
         aieditor_DeleteLocator(r->selectedLocator);
     aieditor_CloseMenu(nullptr, nullptr);
+}
+
+// An object on a link that moved: placed again on the current network where
+// it stands, else deleted.
+template <class E>
+void Reattach(AIEditorRecord *r, E *e, const ZoVec &pos, int32_t yaw, void (*drop)(E *)) {
+    AIEdPathPos at = {};
+    aieditor_LocateOnPath(&pos, &at, r->currentNet, 0.0f);
+    if (at.found)
+        SetPlace(&e->place, at, yaw);
+    else
+        drop(e);
 }
 
 ZoVec Turned(const ZoVec &v, int yaw) {
@@ -263,44 +266,29 @@ void aieditor_ReattachObjects(const AIEdPathNode *node) {
     AIEditorRecord *r = R();
     if (!r || !node)
         return;
-    for (AIEdLocator *l = First<AIEdLocator>(&r->locatorUsed), *next; l; l = next) {
-        next = Next(&r->locatorUsed, l);
-        if (l->place.a != node && l->place.b != node)
-            continue;
-        AIEdPathPos at = {};
-        aieditor_LocateOnPath(&l->locator.pos, &at, r->currentNet, 0.0f);
-        if (at.found)
-            SetPlace(&l->place, at, l->locator.yaw);
-        else
-            aieditor_DeleteLocator(l);
-    }
-    for (AIEdCreature *c = First<AIEdCreature>(&r->creatureUsed), *next; c; c = next) {
-        next = Next(&r->creatureUsed, c);
-        if (c->place.a != node && c->place.b != node)
-            continue;
-        AIEdPathPos at = {};
-        aieditor_LocateOnPath(&c->placed.pos, &at, r->currentNet, 0.0f);
-        if (at.found)
-            SetPlace(&c->place, at, c->placed.yaw);
-        else
-            aieditor_DeleteCreature(c);
-    }
+    auto onNode = [node](const AIEdPlace &p) { return p.a == node || p.b == node; };
+    EachUsedDeletable<AIEdLocator>(&r->locatorUsed, [&](AIEdLocator *l) {
+        if (onNode(l->place))
+            Reattach(r, l, l->locator.pos, l->locator.yaw, aieditor_DeleteLocator);
+    });
+    EachUsedDeletable<AIEdCreature>(&r->creatureUsed, [&](AIEdCreature *c) {
+        if (onNode(c->place))
+            Reattach(r, c, c->placed.pos, c->placed.yaw, aieditor_DeleteCreature);
+    });
 }
 
 void aieditor_DropObjects(const AIEdPathNet *net) {
     AIEditorRecord *r = R();
     if (!r || !net)
         return;
-    for (AIEdLocator *l = First<AIEdLocator>(&r->locatorUsed), *next; l; l = next) {
-        next = Next(&r->locatorUsed, l);
+    EachUsedDeletable<AIEdLocator>(&r->locatorUsed, [net](AIEdLocator *l) {
         if (l->place.net == net)
             aieditor_DeleteLocator(l);
-    }
-    for (AIEdCreature *c = First<AIEdCreature>(&r->creatureUsed), *next; c; c = next) {
-        next = Next(&r->creatureUsed, c);
+    });
+    EachUsedDeletable<AIEdCreature>(&r->creatureUsed, [net](AIEdCreature *c) {
         if (c->place.net == net)
             aieditor_DeleteCreature(c);
-    }
+    });
 }
 
 void aieditor_DrawLocators() {

@@ -172,17 +172,13 @@ int CircleTarget(AIScriptInst *inst, AICreature *ai, AIBody *target, char **para
 // Reads mintime, maxtime (and faceoffset into *offset when given) and a
 // time; the time is kept in actionTime.
 void FacingWords(AICreature *ai, AIScriptInst *inst, char **params, int count, float *offset) {
-    float minTime = 0.0f, maxTime = 0.0f, v;
+    float minTime = 0.0f, maxTime = 0.0f;
     bool timed = false;
     for (int i = 0; i < count; i++) {
         const char *w = params[i];
         if (offset && AIWordFloat(ai, inst, w, "faceoffset", offset))
             continue;
-        if (AIWordFloat(ai, inst, w, "mintime", &v))
-            minTime = v;
-        else if (AIWordFloat(ai, inst, w, "maxtime", &v))
-            maxTime = v;
-        else {
+        if (!AITimeRangeWord(ai, inst, w, &minTime, &maxTime)) {
             inst->actionTime = Value(ai, inst, w);
             timed = true;
         }
@@ -258,11 +254,7 @@ struct WaitWords {
         if (AIWordFloat(ai, inst, w, "waittime", &v)) {
             wait = v;
             given = true;
-        } else if (AIWordFloat(ai, inst, w, "mintime", &v)) {
-            minTime = v;
-        } else if (AIWordFloat(ai, inst, w, "maxtime", &v)) {
-            maxTime = v;
-        } else {
+        } else if (!AITimeRangeWord(ai, inst, w, &minTime, &maxTime)) {
             return 0;
         }
         return 1;
@@ -575,16 +567,12 @@ int AIActFollowPath(AILevelData *, AIScriptInst *inst, AICreature *ai, char **pa
         return 1;
     if (first) {
         ai->wander_cnx = nullptr;
-        float minTime = 0.0f, maxTime = 0.0f, v;
+        float minTime = 0.0f, maxTime = 0.0f;
         for (int i = 0; i < count; i++) {
             const char *w = params[i];
             if (AISpeedWord(ai, w))
                 continue;
-            if (AIWordFloat(ai, inst, w, "mintime", &v)) {
-                minTime = v;
-            } else if (AIWordFloat(ai, inst, w, "maxtime", &v)) {
-                maxTime = v;
-            } else {
+            if (!AITimeRangeWord(ai, inst, w, &minTime, &maxTime)) {
                 inst->actionTime = Value(ai, inst, w);
                 inst->actionFrames |= kTimed;
             }
