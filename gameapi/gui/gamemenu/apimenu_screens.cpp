@@ -224,8 +224,7 @@ void LoadDraw(ApiMenuEntry *e) {
     apimenuCancel(e);
 }
 void LoadUpdate(ApiMenuEntry *e) {
-    SlotListUpdate(
-        e, LoadCheck, [](int slot) { return Present(slot); }, 1017, 1013);
+    SlotListUpdate(e, LoadCheck, Present, 1017, 1013);
 }
 
 // ---- card problems ------------------------------------------------------------
