@@ -368,8 +368,7 @@ void *CreaturesPad(AIEditorRecord *r, uint32_t held, uint32_t pressed) {
             aieditor_FormationMask(sel);
         }
     }
-    r->underLocator = aieditor_PickLocator(1);
-    r->underCreature = aieditor_PickCreature(1);
+    PickUnderCursor(r);
     return nullptr;
 }
 
@@ -380,12 +379,12 @@ void *aieditor_CreaturesUpdate(void *padWord) {
 }
 
 void aieditor_DrawCreatures() {
-    AIEditorRecord *r = R();
-    if (!r || !AISysHooks.DrawAITypeHook)
+    if (!AISysHooks.DrawAITypeHook)
         return;
-    for (AIEdCreature *c = First<AIEdCreature>(&r->creatureUsed); c; c = Next(&r->creatureUsed, c))
+    EachUsed<AIEdCreature>(&AIEditorRecord::creatureUsed, [](AIEditorRecord *, AIEdCreature *c) {
         if (!aieditor_CreatureHidden(c))
             DrawOne(c, 0u, 0xffffffffu, 0x00008000u, false);
+    });
 }
 
 void aieditor_CreaturesDraw(int x, int y, float, float) {

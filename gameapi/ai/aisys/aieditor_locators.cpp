@@ -90,25 +90,21 @@ void DrawLocator(const ZoVec &pos, int yaw, uint32_t colour, float s) {
 } // namespace
 
 void aieditor_LocatorsInit() {
-    AIEditorRecord *r = R();
-    if (!r)
-        return;
-    const AILevelData *l = r->level;
-    edpoolLoad(&r->locatorFree, &r->locatorUsed, r->locators,
-               l && l->locators ? l->num_locators : 0, [r, l](AIEdLocator &e, int i) {
-                   const AILocator &in = l->locators[i];
-                   e.locator = in;
-                   e.locator.name[AIED_NAME_SIZE - 1] = 0;
-                   e.locator.path_pos = AIPathPos{};
-                   AIEdPathPos at = {};
-                   if (!PlaceOnPath(in.path_pos, in.pos, &at)) {
-                       ZO_DEBUGMSG("aieditor: locator %s is on no path link, dropped",
-                                   e.locator.name);
-                       edpoolGive(&r->locatorFree, &r->locatorUsed, &e);
-                       return;
-                   }
-                   SetPlace(&e.place, at, e.locator.yaw);
-               });
+    LoadFromLevel(&AIEditorRecord::locatorFree, &AIEditorRecord::locatorUsed,
+                  &AIEditorRecord::locators, &AILevelData::locators, &AILevelData::num_locators,
+                  [](AIEditorRecord *r, AIEdLocator &e, const AILocator &in) {
+                      e.locator = in;
+                      e.locator.name[AIED_NAME_SIZE - 1] = 0;
+                      e.locator.path_pos = AIPathPos{};
+                      AIEdPathPos at = {};
+                      if (!PlaceOnPath(in.path_pos, in.pos, &at)) {
+                          ZO_DEBUGMSG("aieditor: locator %s is on no path link, dropped",
+                                      e.locator.name);
+                          edpoolGive(&r->locatorFree, &r->locatorUsed, &e);
+                          return;
+                      }
+                      SetPlace(&e.place, at, e.locator.yaw);
+                  });
 }
 
 AIEdLocator *aieditor_PickLocator(int contain) {
@@ -214,8 +210,7 @@ void *LocatorsPad(AIEditorRecord *r, uint32_t held, uint32_t pressed) {
             s->place.yawOffset = Relative(s->locator.yaw, cp.angle);
         }
     }
-    r->underCreature = aieditor_PickCreature(1);
-    r->underLocator = aieditor_PickLocator(1);
+    PickUnderCursor(r);
     return nullptr;
 }
 
@@ -292,25 +287,21 @@ void aieditor_DropObjects(const AIEdPathNet *net) {
 }
 
 void aieditor_DrawLocators() {
-    AIEditorRecord *r = R();
-    if (!r)
-        return;
-    const bool mode = AIEditorModules.current_module == AIEditor.modes[AIEDMODE_LOCATORS];
-    for (AIEdLocator *l = First<AIEdLocator>(&r->locatorUsed); l; l = Next(&r->locatorUsed, l))
-        DrawLocator(l->locator.pos, l->locator.yaw,
-                    mode ? PickColour(l == r->selectedLocator, l == r->underLocator) : 0u,
-                    AISysLocatorSize);
+    DrawUsed<AIEdLocator>(
+        &AIEditorRecord::locatorUsed, AIEDMODE_LOCATORS,
+        [](AIEditorRecord *r, AIEdLocator *l, bool mode) {
+            DrawLocator(l->locator.pos, l->locator.yaw,
+                        mode ? PickColour(l == r->selectedLocator, l == r->underLocator) : 0u,
+                        AISysLocatorSize);
+        });
 }
 
 void aieditor_LocatorsDraw(int x, int y, float sx, float sy) {
-    AIEditorRecord *r = R();
+    AIEditorRecord *r = PanelTitle(x, y, "Locator Editor");
     if (!r)
         return;
-    aieditor_Print(x, y - 5, "Locator Editor");
-    if (ZoQFntDefault) {
-        ZoQFntSetColour(ZoQFntDefault, 0x80000000u);
+    if (ZoQFntDefault)
         ZoQFntSetScale(ZoQFntDefault, sx, sy);
-    }
     const AIEdLocator *info = r->selectedLocator ? r->selectedLocator : r->underLocator;
     if (info)
         aieditor_Print(x, y + 15, "\"%s\", xzrng=%.2f", info->locator.name,
