@@ -467,19 +467,19 @@ GUIWindow *GUIWindow::FindWindowAtRotated(int *index, float x, float y) {
     return inside && GUICountedOff(index) ? this : nullptr;
 }
 
-void SetQuery(GUIWindow *window, char *name, int kind) {
-    if (!window || !g_guiMaker)
-        return;
-    if (!window->m_events) {
+GUIInteraction *GUIWindowEvents(GUIWindow *w) {
+    if (!w->m_events) {
         GUIDatabank *bank = g_guiMaker->Bank(g_guiMaker->m_currentDatabank);
-        window->m_events = GUINew<GUIInteraction>(&bank->m_pools[GUIPOOL_INTERACTION]);
-        if (!window->m_events)
-            return;
+        w->m_events = GUINew<GUIInteraction>(&bank->m_pools[GUIPOOL_INTERACTION]);
     }
-    GUIInteraction *e = window->m_events;
-    int slot = 0;
-    while (slot < 3 && e->m_queries[slot])
-        slot++;
+    return w->m_events;
+}
+
+void SetQuery(GUIWindow *window, char *name, int kind) {
+    GUIInteraction *e = window && g_guiMaker ? GUIWindowEvents(window) : nullptr;
+    if (!e)
+        return;
+    const int slot = GUIFreeSlot(e->m_queries);
     if (slot == 3) {
         ZO_ERROR("SetQuery : Too many queries in this window");
         return;
