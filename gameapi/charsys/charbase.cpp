@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "gameapi/charsys/charbase_local.h"
+#include "gameapi/charsys/charsys_tokens.h"
 #include "gameapi/charsys/charfx.h"
 #include "gameapi/charsys/cstbr.h"
 #include "zoerror.h"
@@ -300,12 +301,10 @@ void charbaseInit(uint32_t *bufferCursor, uint32_t bufferEnd, ...) {
 
     va_list args;
     va_start(args, bufferEnd);
-    for (;;) {
-        const uint32_t token = va_arg(args, uint32_t);
-        if (token == CB_END)
-            break;
+    CharReadTokens(args, CB_END, [&](uint32_t token) {
         ReadToken(token, va_arg(args, uint32_t));
-    }
+        return true;
+    });
     va_end(args);
 
     CarveTables(bufferCursor, bufferEnd);

@@ -32,6 +32,26 @@ template <class T, class F> void EachBackwards(T *table, int total, int first, i
     }
 }
 
+// A record with a handler whose window holds the phase and that has not fired
+// once already; a once-only record is marked fired.
+template <class A> bool Due(const A &r, float phase, uint8_t flags, uint32_t &once, int i) {
+    if (!Window(r.start, r.end, phase) || (once & Bit(i)) || r.handler == -1)
+        return false;
+    if (flags & CHARACT_ONCE)
+        once |= Bit(i);
+    return true;
+}
+
+// Adds a record to the frame's channels; false (a fatal report) when they are full.
+template <class A> bool Take(A **taken, int &n, A *r) {
+    if (n == CHAR_MAX_CHANNELS) {
+        ZoError("Too many POI channels");
+        return false;
+    }
+    taken[n++] = r;
+    return true;
+}
+
 } // namespace
 
 void charbaseFirePOIs(CHARINST *inst, const VuMtx *joints) {
@@ -47,21 +67,13 @@ void charbaseFirePOIs(CHARINST *inst, const VuMtx *joints) {
         const bool isNext = s == &inst->next;
         EachBackwards(def->activePois, def->activePoiCount, s->entry->firstPoi, s->entry->poiCount,
                       [&](ACTIVEPOI &p, int i) {
-                          if (full || !Window(p.start, p.end, s->phase) || (s->oncePOI & Bit(i)) ||
-                              p.handler == -1)
+                          if (full || !Due(p, s->phase, p.poiFlags, s->oncePOI, i))
                               return;
-                          if (p.poiFlags & CHARACT_ONCE)
-                              s->oncePOI |= Bit(i);
                           if (isNext)
                               for (int k = 0; k < fromCur; k++)
                                   if (taken[k] == &p)
                                       return;
-                          if (n == CHAR_MAX_CHANNELS) {
-                              ZoError("Too many POI channels");
-                              full = true;
-                              return;
-                          }
-                          taken[n++] = &p;
+                          full = !Take(taken, n, &p);
                       });
         if (!isNext)
             fromCur = n;
@@ -91,17 +103,8 @@ void charbaseFireSEMs(CHARINST *inst) {
             continue;
         EachBackwards(def->activeSems, def->activeSemCount, s->entry->firstSem, s->entry->semCount,
                       [&](ACTIVESEM &r, int i) {
-                          if (full || !Window(r.start, r.end, s->phase) || (s->onceSEM & Bit(i)) ||
-                              r.handler == -1)
-                              return;
-                          if (r.semFlags & CHARACT_ONCE)
-                              s->onceSEM |= Bit(i);
-                          if (n == CHAR_MAX_CHANNELS) {
-                              ZoError("Too many POI channels");
-                              full = true;
-                              return;
-                          }
-                          taken[n++] = &r;
+                          if (!full && Due(r, s->phase, r.semFlags, s->onceSEM, i))
+                              full = !Take(taken, n, &r);
                       });
     }
     if (full)

@@ -11,8 +11,7 @@ PTLSLOT *Slots(CHARINST *inst) {
 }
 
 void Parse(ZoFPar *p, ACTIVEPOI *poi) {
-    PTLPOIDATA *d = static_cast<PTLPOIDATA *>(CharFxAllocData(sizeof(PTLPOIDATA)));
-    poi->data = d;
+    PTLPOIDATA *d = CharFxNewData<PTLPOIDATA>(poi);
     if (!d)
         return;
     d->particleType = -1;
@@ -70,8 +69,7 @@ void Fire(CHARINST *inst, const VuMtx *poiMatrix, void *, ACTIVEPOI *poi) {
 } // namespace
 
 void charptlSetMaxSlots(int n) {
-    CharFx.ptlSlots = n > 0 ? n : 0;
-    CharFx.ptlModule.size = uint32_t(CharFx.ptlSlots) * sizeof(PTLSLOT);
+    CharFxSetMaxSlots<PTLSLOT>(n, &CharFx.ptlSlots, &CharFx.ptlModule);
 }
 
 void charptlInit(int index, uint32_t *, uint32_t) {
@@ -80,14 +78,10 @@ void charptlInit(int index, uint32_t *, uint32_t) {
 }
 
 void charptlResolveNames() {
-    for (CHARDEF *def = charbaseNextCharDef(nullptr); def; def = charbaseNextCharDef(def)) {
-        int16_t it[3] = {0, 0, 0};
-        void *data = nullptr;
-        while (charbaseNextPOIData(def, Fire, it, &data))
-            if (PTLPOIDATA *d = static_cast<PTLPOIDATA *>(data))
-                d->particleType = int16_t(
-                    d->particleName ? CharFx.calls.debrisFindTypeInList(d->particleName, 0) : -1);
-    }
+    CharFxEachData<PTLPOIDATA>(Fire, [](PTLPOIDATA *d) {
+        d->particleType =
+            int16_t(d->particleName ? CharFx.calls.debrisFindTypeInList(d->particleName, 0) : -1);
+    });
 }
 
 void charptlCreate(CHARINST *, void *slots) {
@@ -104,17 +98,9 @@ void charptlDestroy(CHARINST *, void *slots) {
 }
 
 void charptlUpdate(CHARINST *, void *slots) {
-    PTLSLOT *s = static_cast<PTLSLOT *>(slots);
-    for (int i = 0; i < CharFx.ptlSlots; i++) {
-        if (!(s[i].slotFlags & CHARSLOT_IN_USE))
-            continue;
-        if (s[i].slotFlags & CHARSLOT_REFRESHED) {
-            s[i].slotFlags &= uint8_t(~CHARSLOT_REFRESHED);
-            continue;
-        }
-        if (s[i].key != -1)
-            CharFx.calls.debrisKeyRelease(&s[i].key);
-        s[i].key = -1;
-        s[i].slotFlags &= uint8_t(~CHARSLOT_IN_USE);
-    }
+    CharFxFreeStaleSlots(static_cast<PTLSLOT *>(slots), CharFx.ptlSlots, [](PTLSLOT &s) {
+        if (s.key != -1)
+            CharFx.calls.debrisKeyRelease(&s.key);
+        s.key = -1;
+    });
 }

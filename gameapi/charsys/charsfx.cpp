@@ -6,8 +6,7 @@
 namespace {
 
 void Parse(ZoFPar *p, ACTIVEPOI *poi) {
-    SFXPOIDATA *d = static_cast<SFXPOIDATA *>(CharFxAllocData(sizeof(SFXPOIDATA)));
-    poi->data = d;
+    SFXPOIDATA *d = CharFxNewData<SFXPOIDATA>(poi);
     if (!d)
         return;
     d->sfx = -1;
@@ -45,8 +44,7 @@ void Fire(CHARINST *inst, const VuMtx *poiMatrix, void *, ACTIVEPOI *poi) {
 } // namespace
 
 void charsfxSetMaxSlots(int n) {
-    CharFx.sfxSlots = n > 0 ? n : 0;
-    CharFx.sfxModule.size = uint32_t(CharFx.sfxSlots) * sizeof(SFXSLOT);
+    CharFxSetMaxSlots<SFXSLOT>(n, &CharFx.sfxSlots, &CharFx.sfxModule);
 }
 
 void charsfxInit(int index, uint32_t *, uint32_t) {
@@ -55,13 +53,9 @@ void charsfxInit(int index, uint32_t *, uint32_t) {
 }
 
 void charsfxResolveNames() {
-    for (CHARDEF *def = charbaseNextCharDef(nullptr); def; def = charbaseNextCharDef(def)) {
-        int16_t it[3] = {0, 0, 0};
-        void *data = nullptr;
-        while (charbaseNextPOIData(def, Fire, it, &data))
-            if (SFXPOIDATA *d = static_cast<SFXPOIDATA *>(data))
-                d->sfx = d->soundName ? CharFx.calls.audioFindSfx(d->soundName) : -1;
-    }
+    CharFxEachData<SFXPOIDATA>(Fire, [](SFXPOIDATA *d) {
+        d->sfx = d->soundName ? CharFx.calls.audioFindSfx(d->soundName) : -1;
+    });
 }
 
 void charsfxSetValue(int value) {

@@ -7,8 +7,7 @@
 namespace {
 
 void Parse(ZoFPar *p, ACTIVEPOI *poi) {
-    VFXPOIDATA *d = static_cast<VFXPOIDATA *>(CharFxAllocData(sizeof(VFXPOIDATA)));
-    poi->data = d;
+    VFXPOIDATA *d = CharFxNewData<VFXPOIDATA>(poi);
     if (!d)
         return;
     while (const char *w = CharFxNextWord(p)) {
@@ -56,8 +55,7 @@ void Stop(VFXSLOT &s) {
 } // namespace
 
 void charvfxSetMaxSlots(int n) {
-    CharFx.vfxSlots = n > 0 ? n : 0;
-    CharFx.vfxModule.size = uint32_t(CharFx.vfxSlots) * sizeof(VFXSLOT);
+    CharFxSetMaxSlots<VFXSLOT>(n, &CharFx.vfxSlots, &CharFx.vfxModule);
 }
 
 void charvfxInit(int index, uint32_t *, uint32_t) {
@@ -66,27 +64,13 @@ void charvfxInit(int index, uint32_t *, uint32_t) {
 }
 
 void charvfxResolveNames() {
-    for (CHARDEF *def = charbaseNextCharDef(nullptr); def; def = charbaseNextCharDef(def)) {
-        int16_t it[3] = {0, 0, 0};
-        void *data = nullptr;
-        while (charbaseNextPOIData(def, Fire, it, &data))
-            if (VFXPOIDATA *d = static_cast<VFXPOIDATA *>(data))
-                d->vfx = d->vfxName ? CharFx.calls.vfxFindByName(d->vfxName) : -1;
-    }
+    CharFxEachData<VFXPOIDATA>(Fire, [](VFXPOIDATA *d) {
+        d->vfx = d->vfxName ? CharFx.calls.vfxFindByName(d->vfxName) : -1;
+    });
 }
 
 void charvfxUpdate(CHARINST *, void *slots) {
-    VFXSLOT *s = static_cast<VFXSLOT *>(slots);
-    for (int i = 0; i < CharFx.vfxSlots; i++) {
-        if (!(s[i].slotFlags & CHARSLOT_IN_USE))
-            continue;
-        if (s[i].slotFlags & CHARSLOT_REFRESHED) {
-            s[i].slotFlags &= uint8_t(~CHARSLOT_REFRESHED);
-            continue;
-        }
-        Stop(s[i]);
-        s[i].slotFlags &= uint8_t(~CHARSLOT_IN_USE);
-    }
+    CharFxFreeStaleSlots(static_cast<VFXSLOT *>(slots), CharFx.vfxSlots, Stop);
 }
 
 void charvfxClearSlots(CHARINST *, void *slots) {

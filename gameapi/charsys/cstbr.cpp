@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "gameapi/charsys/charsys_tokens.h"
 #include "gameapi/charsys/cstbr_local.h"
 #include "zocamera.h"
 #include "zoerror.h"
@@ -126,10 +127,7 @@ void tbrInit(uint32_t *cursor, uint32_t ignored, ...) {
     int row = 0;
     va_list args;
     va_start(args, ignored);
-    for (;;) {
-        const uint32_t token = va_arg(args, uint32_t);
-        if (token == CSTBR_END)
-            break;
+    const bool read = CharReadTokens(args, CSTBR_END, [&](uint32_t token) {
         switch (token) {
         case CSTBR_TARGET:
             s.targetW = int(va_arg(args, uint32_t));
@@ -152,11 +150,13 @@ void tbrInit(uint32_t *cursor, uint32_t ignored, ...) {
             break;
         default:
             ZoError("Unknown token %d in tbrInit", int(token));
-            va_end(args);
-            return;
+            return false;
         }
-    }
+        return true;
+    });
     va_end(args);
+    if (!read)
+        return;
     if (s.objectCount == 0) {
         ZoError("tbrInit - No Objects Requested");
         return;

@@ -108,43 +108,31 @@ void Apply(VfxKey &k, int e) {
     k.matrix = r;
 }
 
-int Nearest(const VfxDescription &d, float t) {
+// The key of the least distance (away gives it from a key's time), the
+// first of equals; with ahead only those at a distance above 0 count.
+template <class Away> int Closest(const VfxDescription &d, bool ahead, Away away) {
     int best = -1;
     float bestD = kFar;
     for (int i = 0; i < d.numKeys; i++) {
-        const float dist = std::fabs(t - d.keys[i].time);
-        if (dist < bestD) {
+        const float dist = away(d.keys[i].time);
+        if ((!ahead || dist > 0.0f) && dist < bestD) {
             bestD = dist;
             best = i;
         }
     }
     return best;
+}
+
+int Nearest(const VfxDescription &d, float t) {
+    return Closest(d, false, [t](float at) { return std::fabs(t - at); });
 }
 
 int Previous(const VfxDescription &d, float t) {
-    int best = -1;
-    float bestD = kFar;
-    for (int i = 0; i < d.numKeys; i++) {
-        const float dist = t - d.keys[i].time;
-        if (dist > 0.0f && dist < bestD) {
-            bestD = dist;
-            best = i;
-        }
-    }
-    return best;
+    return Closest(d, true, [t](float at) { return t - at; });
 }
 
 int Next(const VfxDescription &d, float t) {
-    int best = -1;
-    float bestD = kFar;
-    for (int i = 0; i < d.numKeys; i++) {
-        const float dist = d.keys[i].time - t;
-        if (dist > 0.0f && dist < bestD) {
-            bestD = dist;
-            best = i;
-        }
-    }
-    return best;
+    return Closest(d, true, [t](float at) { return at - t; });
 }
 
 void Cycle(const VfxDescription &d, float tk, int step) {
@@ -300,40 +288,23 @@ void KeyLine(const VfxDescription &d, int index, uint32_t colour, uint32_t flash
     const char *name = VFX_GetKeyRefName(&k);
     if (!name)
         name = "";
-    char line[256];
-    switch (k.kind) {
-    case VFXKEY_PARTICLE:
-        std::snprintf(line, sizeof line, "Key %d: Particle \"%s\" x%d", index, name, int(k.value));
-        break;
-    case VFXKEY_PART:
-        std::snprintf(line, sizeof line, "Key %d: PART \"%s\" x%d", index, name, int(k.value));
-        break;
-    case VFXKEY_SFX:
-        std::snprintf(line, sizeof line, "Key %d: SFX \"%s\" Vol = %.02f", index, name,
-                      double(k.value));
-        break;
-    case VFXKEY_VFX:
-        std::snprintf(line, sizeof line, "Key %d: VFX \"%s\"", index, name);
-        break;
-    case VFXKEY_CUTSCENE:
-        std::snprintf(line, sizeof line, "Key %d: Cutscene \"%s\" Rate = %d", index, name,
-                      int(k.value));
-        break;
-    case VFXKEY_SPECIAL:
-        std::snprintf(line, sizeof line, "Key %d: Special \"%s\" Duration = %d", index, name,
-                      int(k.value));
-        break;
-    case VFXKEY_PARAM:
-        std::snprintf(line, sizeof line, "Key %d: Param \"%s\" = %.02f", index, name,
-                      double(k.value));
-        break;
-    case VFXKEY_CALLBACK:
-        std::snprintf(line, sizeof line, "Key %d: Callback \"%s\" = %.02f", index, name,
-                      double(k.value));
-        break;
-    default:
-        line[0] = 0;
-        break;
+    // What the line says of each kind: its label and how its value reads.
+    static const struct {
+        const char *label, *valueLabel;
+        int value; // 0 none, 1 a whole number, 2 two decimals
+    } kKinds[] = {{"Particle", " x", 1},       {"PART", " x", 1},
+                  {"SFX", " Vol = ", 2},       {"VFX", "", 0},
+                  {"Cutscene", " Rate = ", 1}, {"Special", " Duration = ", 1},
+                  {"Param", " = ", 2},         {"Callback", " = ", 2}};
+    char line[256] = "";
+    if (k.kind >= VFXKEY_PARTICLE && k.kind <= VFXKEY_CALLBACK) {
+        const auto &w = kKinds[k.kind];
+        std::snprintf(line, sizeof line, "Key %d: %s \"%s\"", index, w.label, name);
+        const size_t n = std::strlen(line);
+        if (w.value == 1)
+            std::snprintf(line + n, sizeof line - n, "%s%d", w.valueLabel, int(k.value));
+        else if (w.value == 2)
+            std::snprintf(line + n, sizeof line - n, "%s%.02f", w.valueLabel, double(k.value));
     }
     if (k.missingName) {
         const size_t n = std::strlen(line);

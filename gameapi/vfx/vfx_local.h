@@ -29,3 +29,5 @@ VfxDescription *VfxPlaying(VfxSystem *s, const VfxInstance &in);
 bool VfxUpdateCutscenes(VfxInstance *inst, const VfxDescription &d);
 bool VfxUpdateSpecials(VfxInstance *inst, const VfxDescription &d);
 void VfxReleaseCutscenes(VfxInstance *inst);
+// Empties an instance's cut-scene, particle and special slots.
+void VfxClearSlots(VfxInstance &in);

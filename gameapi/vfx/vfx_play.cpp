@@ -99,6 +99,17 @@ void Fire(int handle, VfxInstance *in, VfxDescription &d, int k, float dt) {
 
 } // namespace
 
+void VfxClearSlots(VfxInstance &in) {
+    for (int k = 0; k < VFX_SLOTS; k++) {
+        in.cutscenes[k] = nullptr;
+        in.cutsceneKeys[k] = -1;
+        in.particleKeys[k] = -1;
+        in.particleKeyIndex[k] = -1;
+        in.specials[k] = nullptr;
+        in.specialKeys[k] = -1;
+    }
+}
+
 int VFX_Trigger(int index, const VuMtx *matrix) {
     VfxSystem *s = vfx.sys;
     if (!s || !matrix || index < 0 || index >= s->numDescriptions ||
@@ -111,14 +122,7 @@ int VFX_Trigger(int index, const VuMtx *matrix) {
         in.description = index;
         in.time = 0.0f;
         in.matrix = *matrix;
-        for (int k = 0; k < VFX_SLOTS; k++) {
-            in.cutscenes[k] = nullptr;
-            in.cutsceneKeys[k] = -1;
-            in.particleKeys[k] = -1;
-            in.particleKeyIndex[k] = -1;
-            in.specials[k] = nullptr;
-            in.specialKeys[k] = -1;
-        }
+        VfxClearSlots(in);
         in.flags = VFXINST_ACTIVE;
         return i;
     }

@@ -30,14 +30,7 @@ void FreeInstance(VfxInstance &in) {
     in.description = -1;
     in.time = 0.0f;
     in.flags = 0;
-    for (int s = 0; s < VFX_SLOTS; s++) {
-        in.cutscenes[s] = nullptr;
-        in.cutsceneKeys[s] = -1;
-        in.particleKeys[s] = -1;
-        in.particleKeyIndex[s] = -1;
-        in.specials[s] = nullptr;
-        in.specialKeys[s] = -1;
-    }
+    VfxClearSlots(in);
 }
 
 // ---- The reader ----
@@ -113,62 +106,69 @@ void CmdBegin(ZoFPar *p) {
     ZoMtxIdentity(&vfx.current);
 }
 
-void CmdParticle(ZoFPar *p) {
-    VfxKey *k = NewKey(VFXKEY_PARTICLE, -1);
+// A key that names what it plays: the name word, then the kind's own words,
+// read by fill, which resolves the name; false when it finds nothing.
+void NamedKey(ZoFPar *p, int kind, bool (*fill)(ZoFPar *p, VfxKey *k, const char *name)) {
+    VfxKey *k = NewKey(kind, -1);
     if (!k)
         return;
     ZoFParGetWord(p);
     char name[ZOFPAR_LINE_SIZE];
     ZoStrNCpy(name, p->word, sizeof name);
-    k->value = float(ZoFParGetInt(p));
+    Commit(k, !fill(p, k, name), name);
+}
+
+// A count of at least one.
+float Count(ZoFPar *p) {
+    const float n = float(ZoFParGetInt(p));
+    return n < 1.0f ? 1.0f : n;
+}
+
+bool ParticleKey(ZoFPar *p, VfxKey *k, const char *name) {
+    k->value = Count(p);
     k->priority = ZoFParGetInt(p);
     const int t = DebrisFindTypeInList(name, 0);
     k->ref.index = t > 0 ? t : -1;
-    if (k->value < 1.0f)
-        k->value = 1.0f;
     if (k->priority <= 0)
         k->priority = k->ref.index > 0 ? DebrisTypeKindLimit(k->ref.index) : 0;
-    Commit(k, k->ref.index < 0, name);
+    return k->ref.index >= 0;
 }
 
-void CmdPart(ZoFPar *p) {
-    VfxKey *k = NewKey(VFXKEY_PART, -1);
-    if (!k)
-        return;
-    ZoFParGetWord(p);
-    char name[ZOFPAR_LINE_SIZE];
-    ZoStrNCpy(name, p->word, sizeof name);
-    k->value = float(ZoFParGetInt(p));
-    if (k->value < 1.0f)
-        k->value = 1.0f;
+bool PartKey(ZoFPar *p, VfxKey *k, const char *name) {
+    k->value = Count(p);
     k->ref.index = PartFindType(name);
-    Commit(k, k->ref.index < 0, name);
+    return k->ref.index >= 0;
 }
 
-void CmdSfx(ZoFPar *p) {
-    VfxKey *k = NewKey(VFXKEY_SFX, -1);
-    if (!k)
-        return;
-    ZoFParGetWord(p);
-    char name[ZOFPAR_LINE_SIZE];
-    ZoStrNCpy(name, p->word, sizeof name);
+bool SfxKey(ZoFPar *p, VfxKey *k, const char *name) {
     k->value = ZoFParGetFloat(p);
     k->ref.index = Audio_FindSfx(name);
-    Commit(k, k->ref.index < 0, name);
+    return k->ref.index >= 0;
 }
 
-void CmdVfx(ZoFPar *p) {
-    VfxKey *k = NewKey(VFXKEY_VFX, -1);
-    if (!k)
-        return;
-    ZoFParGetWord(p);
-    char name[ZOFPAR_LINE_SIZE];
-    ZoStrNCpy(name, p->word, sizeof name);
+// An effect not found keeps the index given with it.
+bool VfxKeyFill(ZoFPar *p, VfxKey *k, const char *name) {
     const int index = ZoFParGetInt(p);
     const int found = VFX_FindByName(name);
     k->ref.index = found >= 0 ? found : index;
     k->value = 0.0f;
-    Commit(k, false, name);
+    return true;
+}
+
+void CmdParticle(ZoFPar *p) {
+    NamedKey(p, VFXKEY_PARTICLE, ParticleKey);
+}
+
+void CmdPart(ZoFPar *p) {
+    NamedKey(p, VFXKEY_PART, PartKey);
+}
+
+void CmdSfx(ZoFPar *p) {
+    NamedKey(p, VFXKEY_SFX, SfxKey);
+}
+
+void CmdVfx(ZoFPar *p) {
+    NamedKey(p, VFXKEY_VFX, VfxKeyFill);
 }
 
 void CmdWait(ZoFPar *p) {

@@ -4,6 +4,7 @@
 
 #include "gameapi/KovoSDK/Engine/Collider.h"
 #include "gameapi/KovoSDK/Engine/KovoRay.h"
+#include "gameapi/KovoSDK/Geoms/geoms_local.h"
 #include "gameapi/KovoSDK/Toolkit/DebugDraw.h"
 #include "gameapi/KovoSDK/Toolkit/KovoVec.h"
 
@@ -49,9 +50,7 @@ void BoxGeom::UpdateBounds() {
 }
 
 void BoxGeom::GetAABB(VuVec *min, VuVec *max) {
-    VuVec t = KovoRow(*transform, 3);
-    *min = t - worldExtent;
-    *max = t + worldExtent;
+    BoxAboutOrigin(*transform, worldExtent, min, max);
 }
 
 float BoxGeom::GetClosestPoint(const VuVec &p, VuVec *closest, float) {
@@ -90,9 +89,8 @@ int BoxGeom::GetPenetration(const VuVec &p, VuVec *normal, float *depth) {
 }
 
 void BoxGeom::DebugDraw() {
-    if (!transform) // a clone not yet given to a body
+    if (!DrawFrame(transform))
         return;
-    KovoAffineColumn(transform);
     VuVec h = halfExtents;
     h.w = 1;
     DebugDrawOBB(*transform, h, 0xFF00FFFF);

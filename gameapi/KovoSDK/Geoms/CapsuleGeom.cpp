@@ -50,9 +50,7 @@ void CapsuleGeom::GetAABB(VuVec *min, VuVec *max) {
     const VuVec a = KovoRow(*transform, 1) * halfLength;
     const VuVec e =
         KovoVec(std::fabs(a.x) + radius, std::fabs(a.y) + radius, std::fabs(a.z) + radius, 0);
-    const VuVec t = KovoRow(*transform, 3);
-    *min = t - e;
-    *max = t + e;
+    BoxAboutOrigin(*transform, e, min, max);
 }
 
 void CapsuleGeom::UpdateBounds() {
@@ -60,10 +58,8 @@ void CapsuleGeom::UpdateBounds() {
 }
 
 void CapsuleGeom::DebugDraw() {
-    if (!transform)
-        return;
-    KovoAffineColumn(transform);
-    DebugDrawCapsule(*transform, 0xFFFF0000, halfLength, radius);
+    if (DrawFrame(transform))
+        DebugDrawCapsule(*transform, 0xFFFF0000, halfLength, radius);
 }
 
 // The first crossing of the surface ahead of a start outside: the earliest

@@ -141,9 +141,7 @@ void ConvexMesh::GetAABB(VuVec *min, VuVec *max) {
     for (int i = 0; i < 3; ++i)
         ep[i] =
             h.x * std::fabs(m.m[0][i]) + h.y * std::fabs(m.m[1][i]) + h.z * std::fabs(m.m[2][i]);
-    const VuVec t = KovoRow(m, 3);
-    *min = t - e;
-    *max = t + e;
+    BoxAboutOrigin(m, e, min, max);
 }
 
 void ConvexMesh::DebugDraw() {

@@ -39,9 +39,7 @@ void EllipseGeom::GetAABB(VuVec *min, VuVec *max) {
     if (!transform)
         return;
     const VuVec e = KovoVec(radius, radius * verticalScale, radius, 0);
-    const VuVec q = KovoRow(*transform, 3);
-    *min = q - e;
-    *max = q + e;
+    BoxAboutOrigin(*transform, e, min, max);
 }
 
 void EllipseGeom::DebugDraw() {

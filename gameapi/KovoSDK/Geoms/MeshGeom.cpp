@@ -62,9 +62,7 @@ void MeshGeom::GetAABB(VuVec *min, VuVec *max) {
         e[j] = extents.x * std::fabs(m.m[0][j]) + extents.y * std::fabs(m.m[1][j]) +
                extents.z * std::fabs(m.m[2][j]);
     const VuVec r = KovoVec(e[0], e[1], e[2], 0);
-    const VuVec t = KovoRow(m, 3);
-    *min = t - r;
-    *max = t + r;
+    BoxAboutOrigin(m, r, min, max);
     const float *lo = &min->x, *hi = &max->x;
     for (int j = 0; j < 3; ++j) {
         if (!(hi[j] < lo[j]))

@@ -32,9 +32,7 @@ void SphereGeom::GetAABB(VuVec *min, VuVec *max) {
     if (!transform)
         return;
     const VuVec r = KovoVec(radius, radius, radius, 0);
-    VuVec q = KovoRow(*transform, 3);
-    *min = q - r;
-    *max = q + r;
+    BoxAboutOrigin(*transform, r, min, max);
 }
 
 void SphereGeom::UpdateBounds() {
@@ -42,10 +40,8 @@ void SphereGeom::UpdateBounds() {
 }
 
 void SphereGeom::DebugDraw() {
-    if (!transform)
-        return;
-    KovoAffineColumn(transform);
-    DebugDrawSphereMtx(transform, 0xFFFF0000, radius);
+    if (DrawFrame(transform))
+        DebugDrawSphereMtx(transform, 0xFFFF0000, radius);
 }
 
 int SphereGeom::RayCast(const KovoRay &ray, KovoHit &hit, uint32_t options) {

@@ -19,6 +19,21 @@ inline void HandBoundsToCollider(Geom &shape) {
     shape.collider->UpdateAABB(min, max);
 }
 
+// A box of the given half size about the transform's origin.
+inline void BoxAboutOrigin(const VuMtx &m, const VuVec &half, VuVec *min, VuVec *max) {
+    const VuVec t = KovoRow(m, 3);
+    *min = t - half;
+    *max = t + half;
+}
+
+// A shape's transform made ready for its debug drawing; false while it has none.
+inline bool DrawFrame(VuMtx *transform) {
+    if (!transform) // a clone not yet given to a body
+        return false;
+    KovoAffineColumn(transform);
+    return true;
+}
+
 // The shape's own ray cast with its radius grown by the sweep's; radius and
 // its square are put back bit for bit afterwards (recomputing them from the
 // grown value would drift by rounding).

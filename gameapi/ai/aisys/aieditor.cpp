@@ -392,6 +392,18 @@ EduiItem *aieditor_AddToggle(EduiMenu *menu, const char *label, uint32_t bit) {
     return item && menu ? eduiMenuAddItem(menu, item) : item;
 }
 
+EduiItem *aieditor_AddChoice(EduiMenu *menu, intptr_t id, bool on,
+                             void (*cb)(EduiMenu *, EduiItem *, uint32_t), const char *label) {
+    EduiItem *item =
+        eduiItemCreateChoice(reinterpret_cast<void *>(id), &kColours, on ? 1 : 0, 0, cb, label);
+    if (item && menu) {
+        eduiMenuAddItem(menu, item);
+        if (on)
+            menu->current = item;
+    }
+    return item;
+}
+
 namespace {
 void CloseAllCommand(EduiMenu *, EduiItem *, uint32_t);
 } // namespace
@@ -431,14 +443,7 @@ void aieditor_SelectModeMenu(EduiMenu *menu, EduiItem *, uint32_t) {
     for (int i = 0; i < AIEditorModules.num_modules; i++) {
         char name[AIEDITOR_MODULE_NAME_SIZE + 1] = {};
         __builtin_memcpy(name, AIEditorModules.modules[i].name, AIEDITOR_MODULE_NAME_SIZE);
-        const int current = i == AIEditorModules.current_module;
-        EduiItem *item = eduiItemCreateChoice(reinterpret_cast<void *>(intptr_t(i)), &kColours,
-                                              current, 0, PickMode, name);
-        if (!item)
-            continue;
-        eduiMenuAddItem(m, item);
-        if (current)
-            m->current = item;
+        aieditor_AddChoice(m, i, i == AIEditorModules.current_module, PickMode, name);
     }
     eduiMenuOpenOrFree(menu, m);
 }

@@ -311,6 +311,9 @@ EduiItem *aieditor_AddCommand(EduiMenu *menu, const char *label,
                               void (*cb)(EduiMenu *, EduiItem *, uint32_t), intptr_t id = 0,
                               int selected = 0);
 EduiItem *aieditor_AddToggle(EduiMenu *menu, const char *label, uint32_t bit);
+// A choice whose id is a number; the one on becomes the menu's current item.
+EduiItem *aieditor_AddChoice(EduiMenu *menu, intptr_t id, bool on,
+                             void (*cb)(EduiMenu *, EduiItem *, uint32_t), const char *label);
 // Text at the mode's text origin: row is the y the modes use.
 void aieditor_Print(int x, int row, const char *format, ...) __attribute__((format(printf, 3, 4)));
 void aieditor_ResetState(); // the module's one reset

@@ -58,16 +58,8 @@ void SelectShape(EduiMenu *menu, EduiItem *, uint32_t) {
     if (!m)
         return;
     const char *labels[3] = {"Circle", "Ellipse", "Rectangle"};
-    for (int i = 0; i < 3; i++) {
-        const int on = e->antinode.shape == i;
-        EduiItem *item = eduiItemCreateChoice(reinterpret_cast<void *>(intptr_t(i)), &kColours, on,
-                                              0, ShapeChosen, labels[i]);
-        if (!item)
-            continue;
-        eduiMenuAddItem(m, item);
-        if (on)
-            m->current = item;
-    }
+    for (int i = 0; i < 3; i++)
+        aieditor_AddChoice(m, i, e->antinode.shape == i, ShapeChosen, labels[i]);
     eduiMenuOpenOrFree(menu, m);
 }
 
@@ -150,21 +142,17 @@ void DrawAntinode(const AIAntinode &a, uint32_t colour, int segments) {
 } // namespace
 
 void aieditor_AntinodesInit() {
-    AIEditorRecord *r = R();
-    if (!r)
-        return;
-    const AILevelData *l = r->level;
-    edpoolLoad(&r->antinodeFree, &r->antinodeUsed, r->antinodes,
-               l && l->antinodes ? l->num_antinodes : 0, [l](AIEdAntinode &e, int i) {
-                   const AIAntinode &in = l->antinodes[i];
-                   AIAntinode &a = e.antinode;
-                   a = in;
-                   a.floor_dy = in.floor_y - in.pos.y;
-                   a.ceil_dy = in.ceil_y - in.pos.y;
-                   a.ignore_bits = 0;
-                   if (!in.has_special)
-                       a.special = ZoHSpecial{};
-               });
+    LoadFromLevel(&AIEditorRecord::antinodeFree, &AIEditorRecord::antinodeUsed,
+                  &AIEditorRecord::antinodes, &AILevelData::antinodes, &AILevelData::num_antinodes,
+                  [](AIEditorRecord *, AIEdAntinode &e, const AIAntinode &in) {
+                      AIAntinode &a = e.antinode;
+                      a = in;
+                      a.floor_dy = in.floor_y - in.pos.y;
+                      a.ceil_dy = in.ceil_y - in.pos.y;
+                      a.ignore_bits = 0;
+                      if (!in.has_special)
+                          a.special = ZoHSpecial{};
+                  });
 }
 
 int aieditor_AntinodeContains(const AIEdAntinode *e, const ZoVec *p) {
@@ -376,36 +364,30 @@ void *aieditor_AntinodesUpdate(void *padWord) {
 }
 
 void aieditor_DrawAntinodes() {
-    AIEditorRecord *r = R();
-    if (!r)
-        return;
-    const bool mode = AIEditorModules.current_module == AIEditor.modes[AIEDMODE_ANTINODES];
-    for (AIEdAntinode *e = First<AIEdAntinode>(&r->antinodeUsed); e;
-         e = Next(&r->antinodeUsed, e)) {
-        if (!mode) {
-            DrawAntinode(e->antinode, 0x50505050u, 8);
-            continue;
-        }
-        const bool sel = e == r->selectedAntinode, under = e == r->underAntinode;
-        const bool ride = OnPlatform(e->antinode);
-        uint32_t colour = 0x80640000u;
-        if (sel && under)
-            colour = ride ? 0xffff0064u : 0xffff0000u;
-        else if (sel)
-            colour = ride ? 0x80800064u : 0x80800000u;
-        else if (under)
-            colour = 0xffffffffu;
-        DrawAntinode(e->antinode, colour, sel || under ? 32 : 8);
-    }
+    DrawUsed<AIEdAntinode>(&AIEditorRecord::antinodeUsed, AIEDMODE_ANTINODES,
+                           [](AIEditorRecord *r, AIEdAntinode *e, bool mode) {
+                               if (!mode) {
+                                   DrawAntinode(e->antinode, 0x50505050u, 8);
+                                   return;
+                               }
+                               const bool sel = e == r->selectedAntinode,
+                                          under = e == r->underAntinode;
+                               const bool ride = OnPlatform(e->antinode);
+                               uint32_t colour = 0x80640000u;
+                               if (sel && under)
+                                   colour = ride ? 0xffff0064u : 0xffff0000u;
+                               else if (sel)
+                                   colour = ride ? 0x80800064u : 0x80800000u;
+                               else if (under)
+                                   colour = 0xffffffffu;
+                               DrawAntinode(e->antinode, colour, sel || under ? 32 : 8);
+                           });
 }
 
 void aieditor_AntinodesDraw(int x, int y, float, float) {
-    AIEditorRecord *r = R();
+    AIEditorRecord *r = PanelTitle(x, y, "Antinode Editor");
     if (!r)
         return;
-    aieditor_Print(x, y - 5, "Antinode Editor");
-    if (ZoQFntDefault)
-        ZoQFntSetColour(ZoQFntDefault, 0x80000000u);
     int row = y + 15;
     auto line = [&](const char *text) {
         aieditor_Print(x, row, "%s", text);

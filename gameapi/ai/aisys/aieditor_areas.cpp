@@ -73,17 +73,14 @@ void DrawArea(const AIArea &a, uint32_t colour) {
 } // namespace
 
 void aieditor_AreasInit() {
-    AIEditorRecord *r = R();
-    if (!r)
-        return;
-    const AILevelData *l = r->level;
-    edpoolLoad(&r->areaFree, &r->areaUsed, r->areas, l && l->areas ? l->num_areas : 0,
-               [l](AIEdArea &a, int i) {
-                   a.area = l->areas[i];
-                   a.area.name[AIED_NAME_SIZE - 1] = 0;
-                   a.area.occupancy = 0;
-                   a.area.occupants = 0;
-               });
+    LoadFromLevel(&AIEditorRecord::areaFree, &AIEditorRecord::areaUsed, &AIEditorRecord::areas,
+                  &AILevelData::areas, &AILevelData::num_areas,
+                  [](AIEditorRecord *, AIEdArea &a, const AIArea &in) {
+                      a.area = in;
+                      a.area.name[AIED_NAME_SIZE - 1] = 0;
+                      a.area.occupancy = 0;
+                      a.area.occupants = 0;
+                  });
 }
 
 AIEdArea *aieditor_AreaUnder(const ZoVec *cursor, int contain) {
@@ -243,21 +240,17 @@ void *aieditor_AreasUpdate(void *padWord) {
 }
 
 void aieditor_DrawAreas() {
-    AIEditorRecord *r = R();
-    if (!r)
-        return;
-    const bool areaMode = AIEditorModules.current_module == AIEditor.modes[AIEDMODE_AREAS];
-    for (AIEdArea *a = First<AIEdArea>(&r->areaUsed); a; a = Next(&r->areaUsed, a))
-        DrawArea(a->area, areaMode ? PickColour(a == r->selectedArea, a == r->underArea) : 0u);
+    DrawUsed<AIEdArea>(
+        &AIEditorRecord::areaUsed, AIEDMODE_AREAS,
+        [](AIEditorRecord *r, AIEdArea *a, bool areaMode) {
+            DrawArea(a->area, areaMode ? PickColour(a == r->selectedArea, a == r->underArea) : 0u);
+        });
 }
 
 void aieditor_AreasDraw(int x, int y, float, float) {
-    AIEditorRecord *r = R();
+    AIEditorRecord *r = PanelTitle(x, y, "Area Editor");
     if (!r)
         return;
-    aieditor_Print(x, y - 5, "Area Editor");
-    if (ZoQFntDefault)
-        ZoQFntSetColour(ZoQFntDefault, 0x80000000u);
     const AIEdArea *info = r->selectedArea ? r->selectedArea : r->underArea;
     if (info)
         aieditor_Print(x, y + 15, "\"%s\", xzrng=%.2f", info->area.name,

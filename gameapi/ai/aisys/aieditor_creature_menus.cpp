@@ -57,14 +57,6 @@ EduiItem *Add(EduiMenu *m, EduiItem *item) {
     return item && m ? eduiMenuAddItem(m, item) : item;
 }
 
-EduiItem *Choice(EduiMenu *m, intptr_t id, bool on, EduiCallback cb, const char *label) {
-    EduiItem *item = Add(
-        m, eduiItemCreateChoice(reinterpret_cast<void *>(id), &kColours, on ? 1 : 0, 0, cb, label));
-    if (item && on)
-        m->current = item;
-    return item;
-}
-
 void Changed(EduiMenu *, EduiItem *item, uint32_t);
 
 // The toolkit tells a number item's callback of its first value; the
@@ -185,7 +177,7 @@ void SelectType(EduiMenu *menu, EduiItem *, uint32_t) {
         if (type == 255)
             break;
         const char *name = h.AITypeNameHook(type);
-        Choice(m, type, type == AIEditor.creatureType, TypeChosen, name ? name : "");
+        aieditor_AddChoice(m, type, type == AIEditor.creatureType, TypeChosen, name ? name : "");
     }
     OpenUnder(menu, m);
 }
@@ -220,7 +212,7 @@ void SelectScript(EduiMenu *menu, EduiItem *, uint32_t) {
         if (!name)
             break;
         if (!SameName(name, "Level"))
-            Choice(m, n, SameName(name, c->placed.script), ScriptChosen, name);
+            aieditor_AddChoice(m, n, SameName(name, c->placed.script), ScriptChosen, name);
     }
     OpenUnder(menu, m);
 }
@@ -282,10 +274,10 @@ void SelectTriggerArea(EduiMenu *menu, EduiItem *, uint32_t) {
     EduiMenu *m = SubMenu("Select Trigger Area");
     if (!m)
         return;
-    Choice(m, -1, !c->area, TriggerAreaChosen, "NONE");
+    aieditor_AddChoice(m, -1, !c->area, TriggerAreaChosen, "NONE");
     int i = 0;
     for (AIEdArea *e = First<AIEdArea>(&r->areaUsed); m && e; e = Next(&r->areaUsed, e), i++)
-        Choice(m, i, e == c->area, TriggerAreaChosen, e->area.name);
+        aieditor_AddChoice(m, i, e == c->area, TriggerAreaChosen, e->area.name);
     OpenUnder(menu, m);
 }
 
@@ -321,12 +313,12 @@ void OpenLocators(EduiMenu *menu, bool all) {
         return;
     AIEdLocator *current = all ? c->respawnLocator : c->locator;
     const EduiCallback cb = all ? RespawnLocatorChosen : LocatorChosen;
-    Choice(m, -1, !current, cb, "NONE");
+    aieditor_AddChoice(m, -1, !current, cb, "NONE");
     for (int i = 0; m; i++) {
         AIEdLocator *l = LocatorAt(c, i, all);
         if (!l)
             break;
-        Choice(m, i, l == current, cb, l->locator.name);
+        aieditor_AddChoice(m, i, l == current, cb, l->locator.name);
     }
     OpenUnder(menu, m);
 }
@@ -415,13 +407,13 @@ void Activation(EduiMenu *menu, EduiItem *, uint32_t) {
         return;
     Int(m, FIELD_DIFFICULTY, 1, 10, c->placed.activation_difficulty, "Activation Difficulty");
     const uint8_t cond = c->placed.activation;
-    Choice(m, 0, cond == 0, ConditionChosen, "AUTOMATIC");
-    Choice(m, 2, cond == 2, ConditionChosen, "SCRIPT");
+    aieditor_AddChoice(m, 0, cond == 0, ConditionChosen, "AUTOMATIC");
+    aieditor_AddChoice(m, 2, cond == 2, ConditionChosen, "SCRIPT");
     char label[40];
     int i = 0;
     for (AIEdArea *e = First<AIEdArea>(&r->areaUsed); m && e; e = Next(&r->areaUsed, e), i++) {
         std::snprintf(label, sizeof label, "AREA \"%s\"", e->area.name);
-        Choice(m, 3 + i, cond == 1 && e == c->activationArea, ConditionChosen, label);
+        aieditor_AddChoice(m, 3 + i, cond == 1 && e == c->activationArea, ConditionChosen, label);
     }
     OpenUnder(menu, m);
 }

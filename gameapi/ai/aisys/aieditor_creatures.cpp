@@ -31,33 +31,23 @@ bool CreatureNameTaken(const char *name) {
     return false;
 }
 
-void SetPlace(AIEdPlace *p, const AIEdPathPos &at, int32_t yaw) {
-    p->net = at.net;
-    p->a = at.a;
-    p->b = at.b;
-    p->along = at.t;
-    p->side = at.side;
-    p->yawOffset = Relative(yaw, at.angle);
+// The edited object in the record's used list that carries the level object's name.
+template <class E, class T> E *EditedNamed(ZoList AIEditorRecord::*used, T E::*object, const T *o) {
+    AIEditorRecord *r = R();
+    if (!o || !o->name[0])
+        return nullptr;
+    for (E *e = First<E>(&(r->*used)); e; e = Next(&(r->*used), e))
+        if (ZoStrNICmp((e->*object).name, o->name, AIED_NAME_SIZE) == 0)
+            return e;
+    return nullptr;
 }
 
 AIEdArea *AreaNamed(const AIArea *a) {
-    AIEditorRecord *r = R();
-    if (!a || !a->name[0])
-        return nullptr;
-    for (AIEdArea *e = First<AIEdArea>(&r->areaUsed); e; e = Next(&r->areaUsed, e))
-        if (ZoStrNICmp(e->area.name, a->name, AIED_NAME_SIZE) == 0)
-            return e;
-    return nullptr;
+    return EditedNamed(&AIEditorRecord::areaUsed, &AIEdArea::area, a);
 }
 
 AIEdLocator *LocatorNamed(const AILocator *l) {
-    AIEditorRecord *r = R();
-    if (!l || !l->name[0])
-        return nullptr;
-    for (AIEdLocator *e = First<AIEdLocator>(&r->locatorUsed); e; e = Next(&r->locatorUsed, e))
-        if (ZoStrNICmp(e->locator.name, l->name, AIED_NAME_SIZE) == 0)
-            return e;
-    return nullptr;
+    return EditedNamed(&AIEditorRecord::locatorUsed, &AIEdLocator::locator, l);
 }
 
 ZoVec SlotPoint(const AIEdCreature *c, int k) {
@@ -378,8 +368,7 @@ void *CreaturesPad(AIEditorRecord *r, uint32_t held, uint32_t pressed) {
             aieditor_FormationMask(sel);
         }
     }
-    r->underLocator = aieditor_PickLocator(1);
-    r->underCreature = aieditor_PickCreature(1);
+    PickUnderCursor(r);
     return nullptr;
 }
 
@@ -390,12 +379,12 @@ void *aieditor_CreaturesUpdate(void *padWord) {
 }
 
 void aieditor_DrawCreatures() {
-    AIEditorRecord *r = R();
-    if (!r || !AISysHooks.DrawAITypeHook)
+    if (!AISysHooks.DrawAITypeHook)
         return;
-    for (AIEdCreature *c = First<AIEdCreature>(&r->creatureUsed); c; c = Next(&r->creatureUsed, c))
+    EachUsed<AIEdCreature>(&AIEditorRecord::creatureUsed, [](AIEditorRecord *, AIEdCreature *c) {
         if (!aieditor_CreatureHidden(c))
             DrawOne(c, 0u, 0xffffffffu, 0x00008000u, false);
+    });
 }
 
 void aieditor_CreaturesDraw(int x, int y, float, float) {

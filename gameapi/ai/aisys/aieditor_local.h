@@ -10,6 +10,7 @@
 #include "gameapi/edtools/edpool.h"
 #include "gameapi/edtools/edui.h"
 #include "zopadbuttons.h"
+#include "zoqfnt.h"
 #include "zostring.h"
 #include "zotrig.h"
 
@@ -147,6 +148,76 @@ inline bool TurnOnPath(uint32_t held, uint32_t pressed, bool inReach, int32_t ya
 // The place's relative yaw from a yaw.
 inline int32_t Relative(int32_t yaw, int32_t angle) {
     return ZoAngleSub(yaw, angle);
+}
+
+// An object's place on a path link, and its yaw relative to the link.
+inline void SetPlace(AIEdPlace *p, const AIEdPathPos &at, int32_t yaw) {
+    p->net = at.net;
+    p->a = at.a;
+    p->b = at.b;
+    p->along = at.t;
+    p->side = at.side;
+    p->yawOffset = Relative(yaw, at.angle);
+}
+
+// Each object of one of the record's used lists, with the record; none
+// without a record.
+template <class E, class F> void EachUsed(ZoList AIEditorRecord::*used, F f) {
+    AIEditorRecord *r = R();
+    if (!r)
+        return;
+    for (E *e = First<E>(&(r->*used)); e; e = Next(&(r->*used), e))
+        f(r, e);
+}
+
+// An object mode's drawing of its objects: each one, told whether its mode
+// is the one open.
+template <class E, class F> void DrawUsed(ZoList AIEditorRecord::*used, int mode, F draw) {
+    if (!R())
+        return;
+    const bool open = AIEditorModules.current_module == AIEditor.modes[mode];
+    EachUsed<E>(used, [&](AIEditorRecord *r, E *e) { draw(r, e, open); });
+}
+
+// A mode's pool filled afresh from the level's records of its kind (none
+// without a level); load(record, slot, level record) copies one in.
+template <class E, int N, class T, class Load>
+void LoadFromLevel(ZoList AIEditorRecord::*freeList, ZoList AIEditorRecord::*used,
+                   E (AIEditorRecord::*slots)[N], T *AILevelData::*records,
+                   int32_t AILevelData::*count, Load load) {
+    AIEditorRecord *r = R();
+    if (!r)
+        return;
+    const AILevelData *l = r->level;
+    const T *in = l ? l->*records : nullptr;
+    edpoolLoad(&(r->*freeList), &(r->*used), r->*slots, in ? l->*count : 0,
+               [&](E &e, int i) { load(r, e, in[i]); });
+}
+
+// The locator and the placement under the cursor: the locator and placement
+// modes show both.
+inline void PickUnderCursor(AIEditorRecord *r) {
+    r->underLocator = aieditor_PickLocator(1);
+    r->underCreature = aieditor_PickCreature(1);
+}
+
+// The panel of a mode: its title, then the text colour; null without a record.
+inline AIEditorRecord *PanelTitle(int x, int y, const char *title) {
+    AIEditorRecord *r = R();
+    if (!r)
+        return nullptr;
+    aieditor_Print(x, y - 5, "%s", title);
+    if (ZoQFntDefault)
+        ZoQFntSetColour(ZoQFntDefault, 0x80000000u);
+    return r;
+}
+
+// Each object of a used list, which f may delete.
+template <class E, class F> void EachUsedDeletable(ZoList *used, F f) {
+    for (E *e = First<E>(used), *next; e; e = next) {
+        next = Next(used, e);
+        f(e);
+    }
 }
 
 } // namespace aiedobj

@@ -31,15 +31,6 @@ bool Contains(const AIEdLocator *l, const ZoVec &p, float s) {
     return std::fabs(t.x) < s && std::fabs(t.z) < s;
 }
 
-void SetPlace(AIEdPlace *p, const AIEdPathPos &at, int32_t yaw) {
-    p->net = at.net;
-    p->a = at.a;
-    p->b = at.b;
-    p->along = at.t;
-    p->side = at.side;
-    p->yawOffset = Relative(yaw, at.angle);
-}
-
 void RenameAccepted(EduiMenu *, EduiItem *item, uint32_t) {
     AIEditorRecord *r = R();
     const char *text = static_cast<EduiTextItem *>(item)->text;
@@ -60,6 +51,18 @@ void DeleteAnswer(EduiMenu *, EduiItem *item, uint32_t) {
     if (r && IdOf(item) == 1 && r->selectedLocator && r->selectedLocator == r->underLocator)
         aieditor_DeleteLocator(r->selectedLocator);
     aieditor_CloseMenu(nullptr, nullptr);
+}
+
+// An object on a link that moved: placed again on the current network where
+// it stands, else deleted.
+template <class E>
+void Reattach(AIEditorRecord *r, E *e, const ZoVec &pos, int32_t yaw, void (*drop)(E *)) {
+    AIEdPathPos at = {};
+    aieditor_LocateOnPath(&pos, &at, r->currentNet, 0.0f);
+    if (at.found)
+        SetPlace(&e->place, at, yaw);
+    else
+        drop(e);
 }
 
 ZoVec Turned(const ZoVec &v, int yaw) {
@@ -87,25 +90,21 @@ void DrawLocator(const ZoVec &pos, int yaw, uint32_t colour, float s) {
 } // namespace
 
 void aieditor_LocatorsInit() {
-    AIEditorRecord *r = R();
-    if (!r)
-        return;
-    const AILevelData *l = r->level;
-    edpoolLoad(&r->locatorFree, &r->locatorUsed, r->locators,
-               l && l->locators ? l->num_locators : 0, [r, l](AIEdLocator &e, int i) {
-                   const AILocator &in = l->locators[i];
-                   e.locator = in;
-                   e.locator.name[AIED_NAME_SIZE - 1] = 0;
-                   e.locator.path_pos = AIPathPos{};
-                   AIEdPathPos at = {};
-                   if (!PlaceOnPath(in.path_pos, in.pos, &at)) {
-                       ZO_DEBUGMSG("aieditor: locator %s is on no path link, dropped",
-                                   e.locator.name);
-                       edpoolGive(&r->locatorFree, &r->locatorUsed, &e);
-                       return;
-                   }
-                   SetPlace(&e.place, at, e.locator.yaw);
-               });
+    LoadFromLevel(&AIEditorRecord::locatorFree, &AIEditorRecord::locatorUsed,
+                  &AIEditorRecord::locators, &AILevelData::locators, &AILevelData::num_locators,
+                  [](AIEditorRecord *r, AIEdLocator &e, const AILocator &in) {
+                      e.locator = in;
+                      e.locator.name[AIED_NAME_SIZE - 1] = 0;
+                      e.locator.path_pos = AIPathPos{};
+                      AIEdPathPos at = {};
+                      if (!PlaceOnPath(in.path_pos, in.pos, &at)) {
+                          ZO_DEBUGMSG("aieditor: locator %s is on no path link, dropped",
+                                      e.locator.name);
+                          edpoolGive(&r->locatorFree, &r->locatorUsed, &e);
+                          return;
+                      }
+                      SetPlace(&e.place, at, e.locator.yaw);
+                  });
 }
 
 AIEdLocator *aieditor_PickLocator(int contain) {
@@ -211,8 +210,7 @@ void *LocatorsPad(AIEditorRecord *r, uint32_t held, uint32_t pressed) {
             s->place.yawOffset = Relative(s->locator.yaw, cp.angle);
         }
     }
-    r->underCreature = aieditor_PickCreature(1);
-    r->underLocator = aieditor_PickLocator(1);
+    PickUnderCursor(r);
     return nullptr;
 }
 
@@ -263,66 +261,47 @@ void aieditor_ReattachObjects(const AIEdPathNode *node) {
     AIEditorRecord *r = R();
     if (!r || !node)
         return;
-    for (AIEdLocator *l = First<AIEdLocator>(&r->locatorUsed), *next; l; l = next) {
-        next = Next(&r->locatorUsed, l);
-        if (l->place.a != node && l->place.b != node)
-            continue;
-        AIEdPathPos at = {};
-        aieditor_LocateOnPath(&l->locator.pos, &at, r->currentNet, 0.0f);
-        if (at.found)
-            SetPlace(&l->place, at, l->locator.yaw);
-        else
-            aieditor_DeleteLocator(l);
-    }
-    for (AIEdCreature *c = First<AIEdCreature>(&r->creatureUsed), *next; c; c = next) {
-        next = Next(&r->creatureUsed, c);
-        if (c->place.a != node && c->place.b != node)
-            continue;
-        AIEdPathPos at = {};
-        aieditor_LocateOnPath(&c->placed.pos, &at, r->currentNet, 0.0f);
-        if (at.found)
-            SetPlace(&c->place, at, c->placed.yaw);
-        else
-            aieditor_DeleteCreature(c);
-    }
+    auto onNode = [node](const AIEdPlace &p) { return p.a == node || p.b == node; };
+    EachUsedDeletable<AIEdLocator>(&r->locatorUsed, [&](AIEdLocator *l) {
+        if (onNode(l->place))
+            Reattach(r, l, l->locator.pos, l->locator.yaw, aieditor_DeleteLocator);
+    });
+    EachUsedDeletable<AIEdCreature>(&r->creatureUsed, [&](AIEdCreature *c) {
+        if (onNode(c->place))
+            Reattach(r, c, c->placed.pos, c->placed.yaw, aieditor_DeleteCreature);
+    });
 }
 
 void aieditor_DropObjects(const AIEdPathNet *net) {
     AIEditorRecord *r = R();
     if (!r || !net)
         return;
-    for (AIEdLocator *l = First<AIEdLocator>(&r->locatorUsed), *next; l; l = next) {
-        next = Next(&r->locatorUsed, l);
+    EachUsedDeletable<AIEdLocator>(&r->locatorUsed, [net](AIEdLocator *l) {
         if (l->place.net == net)
             aieditor_DeleteLocator(l);
-    }
-    for (AIEdCreature *c = First<AIEdCreature>(&r->creatureUsed), *next; c; c = next) {
-        next = Next(&r->creatureUsed, c);
+    });
+    EachUsedDeletable<AIEdCreature>(&r->creatureUsed, [net](AIEdCreature *c) {
         if (c->place.net == net)
             aieditor_DeleteCreature(c);
-    }
+    });
 }
 
 void aieditor_DrawLocators() {
-    AIEditorRecord *r = R();
-    if (!r)
-        return;
-    const bool mode = AIEditorModules.current_module == AIEditor.modes[AIEDMODE_LOCATORS];
-    for (AIEdLocator *l = First<AIEdLocator>(&r->locatorUsed); l; l = Next(&r->locatorUsed, l))
-        DrawLocator(l->locator.pos, l->locator.yaw,
-                    mode ? PickColour(l == r->selectedLocator, l == r->underLocator) : 0u,
-                    AISysLocatorSize);
+    DrawUsed<AIEdLocator>(
+        &AIEditorRecord::locatorUsed, AIEDMODE_LOCATORS,
+        [](AIEditorRecord *r, AIEdLocator *l, bool mode) {
+            DrawLocator(l->locator.pos, l->locator.yaw,
+                        mode ? PickColour(l == r->selectedLocator, l == r->underLocator) : 0u,
+                        AISysLocatorSize);
+        });
 }
 
 void aieditor_LocatorsDraw(int x, int y, float sx, float sy) {
-    AIEditorRecord *r = R();
+    AIEditorRecord *r = PanelTitle(x, y, "Locator Editor");
     if (!r)
         return;
-    aieditor_Print(x, y - 5, "Locator Editor");
-    if (ZoQFntDefault) {
-        ZoQFntSetColour(ZoQFntDefault, 0x80000000u);
+    if (ZoQFntDefault)
         ZoQFntSetScale(ZoQFntDefault, sx, sy);
-    }
     const AIEdLocator *info = r->selectedLocator ? r->selectedLocator : r->underLocator;
     if (info)
         aieditor_Print(x, y + 15, "\"%s\", xzrng=%.2f", info->locator.name,

@@ -65,32 +65,21 @@ float &AISysLookAhead = aisys.settings.lookAhead;
 uint8_t (&AISysPlacedFlags)[4] = aisys.settings.placedFlags;
 float (&AISysPlacedFloats)[2] = aisys.settings.placedFloats;
 
-void AISysSetUsePakFiles(int on) {
-    AISysUsePakFiles = on;
-}
-void AISysSetReportMissingFiles(int on) {
-    AISysReportMissingFiles = on;
-}
-void AISysSetScriptPrint(int on) {
-    AISysScriptPrint = on;
-}
+#define AISYS_SETTING_SETTER(Name, Type)                                                           \
+    void AISysSet##Name(Type value) {                                                              \
+        AISys##Name = value;                                                                       \
+    }
+AISYS_SETTING_SETTER(UsePakFiles, int)
+AISYS_SETTING_SETTER(ReportMissingFiles, int)
+AISYS_SETTING_SETTER(ScriptPrint, int)
+AISYS_SETTING_SETTER(NodeHeight, float)
+AISYS_SETTING_SETTER(NodeRadius, float)
+AISYS_SETTING_SETTER(PathDrawHeight, float)
+AISYS_SETTING_SETTER(LocatorSize, float)
+AISYS_SETTING_SETTER(LookAhead, float)
+#undef AISYS_SETTING_SETTER
 void AISysSetEditorEnabled(int on) {
     AISysEditorDisabled = static_cast<int16_t>(!on);
-}
-void AISysSetNodeHeight(float height) {
-    AISysNodeHeight = height;
-}
-void AISysSetNodeRadius(float radius) {
-    AISysNodeRadius = radius;
-}
-void AISysSetPathDrawHeight(float height) {
-    AISysPathDrawHeight = height;
-}
-void AISysSetLocatorSize(float size) {
-    AISysLocatorSize = size;
-}
-void AISysSetLookAhead(float distance) {
-    AISysLookAhead = distance;
 }
 void AISysSetPlacedDefaults(const uint8_t flags[4], float a, float b) {
     for (int i = 0; i < 4; i++)

@@ -118,11 +118,9 @@ int AIActIdle(AILevelData *, AIScriptInst *inst, AICreature *ai, char **params, 
         bool timed = false;
         for (int i = 0; i < count; i++) {
             const char *w = params[i];
-            if (AIWordFloat(ai, inst, w, "mintime", &v)) {
-                minTime = v;
-            } else if (AIWordFloat(ai, inst, w, "maxtime", &v)) {
-                maxTime = v;
-            } else if (AIWordFloat(ai, inst, w, "frames", &v)) {
+            if (AITimeRangeWord(ai, inst, w, &minTime, &maxTime))
+                continue;
+            if (AIWordFloat(ai, inst, w, "frames", &v)) {
                 frames = v;
             } else {
                 inst->actionTime = Value(ai, inst, w);
@@ -173,11 +171,8 @@ int AIActResetTimer(AILevelData *, AIScriptInst *inst, AICreature *ai, char **pa
     float minTime = 0.0f, maxTime = 0.0f, time = 0.0f, v;
     for (int i = 0; i < count; i++) {
         const char *w = params[i];
-        if (AIWordFloat(ai, inst, w, "mintime", &v))
-            minTime = v;
-        else if (AIWordFloat(ai, inst, w, "maxtime", &v))
-            maxTime = v;
-        else if (AIWordFloat(ai, inst, w, "time", &v))
+        if (!AITimeRangeWord(ai, inst, w, &minTime, &maxTime) &&
+            AIWordFloat(ai, inst, w, "time", &v))
             time = v;
     }
     inst->timer =

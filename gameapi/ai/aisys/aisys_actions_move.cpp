@@ -45,6 +45,36 @@ float Value(AICreature *ai, AIScriptInst *inst, const char *word) {
     return AIScriptParamFloat(ai, inst, word);
 }
 
+// A word that sets an option bit of actionFrames.
+struct FlagWord {
+    const char *word;
+    uint8_t bit;
+};
+
+int NoOwnWords(const char *) {
+    return 0;
+}
+
+// A moving action's words at its first call: speed words, the words it reads
+// itself (own gives 1 for one it took), its flag words and, for any other,
+// the goal range.
+template <class Own>
+void MoveWords(AIScriptInst *inst, AICreature *ai, char **params, int count, const FlagWord *flags,
+               int flagCount, Own own) {
+    for (int i = 0; i < count; i++) {
+        const char *w = params[i];
+        if (AISpeedWord(ai, w) || own(w))
+            continue;
+        int k = 0;
+        while (k < flagCount && !AIWordIs(w, flags[k].word))
+            k++;
+        if (k < flagCount)
+            inst->actionFrames |= flags[k].bit;
+        else
+            ai->action_range = Value(ai, inst, w);
+    }
+}
+
 // ---- following and retreating ----
 
 void FollowGoal(AICreature *a, AIBody *target, uint8_t options) {
@@ -75,18 +105,10 @@ int Follow(AIScriptInst *inst, AICreature *ai, AIBody *target, char **params, in
            int first) {
     if (!ai)
         return 1;
+    static const FlagWord kWords[] = {{"ignore_radius", kIgnoreRadius},
+                                      {"can_go_off_path", kOffPath}};
     if (first)
-        for (int i = 0; i < count; i++) {
-            const char *w = params[i];
-            if (AISpeedWord(ai, w))
-                continue;
-            if (AIWordIs(w, "ignore_radius"))
-                inst->actionFrames |= kIgnoreRadius;
-            else if (AIWordIs(w, "can_go_off_path"))
-                inst->actionFrames |= kOffPath;
-            else
-                ai->action_range = Value(ai, inst, w);
-        }
+        MoveWords(inst, ai, params, count, kWords, 2, NoOwnWords);
     if (target && target->ai)
         FollowGoal(ai, target, inst->actionFrames);
     return 0;
@@ -98,16 +120,9 @@ int MoveAway(AIScriptInst *inst, AICreature *ai, AIBody *target, char **params, 
     if (!ai)
         return 1;
     if (first) {
+        static const FlagWord kWords[] = {{"face", kFace}};
         ai->action_range = defaultRange;
-        for (int i = 0; i < count; i++) {
-            const char *w = params[i];
-            if (AISpeedWord(ai, w))
-                continue;
-            if (face && AIWordIs(w, "face"))
-                inst->actionFrames |= kFace;
-            else
-                ai->action_range = Value(ai, inst, w);
-        }
+        MoveWords(inst, ai, params, count, kWords, face ? 1 : 0, NoOwnWords);
     }
     if (!target || !target->ai)
         return 0;
@@ -135,20 +150,11 @@ int DirectionWord(AICreature *ai, const char *w) {
 
 int CircleTarget(AIScriptInst *inst, AICreature *ai, AIBody *target, char **params, int count,
                  int first) {
+    static const FlagWord kWords[] = {
+        {"facing", kFacing}, {"currentdist", kCurrentDist}, {"can_go_off_path", kTargetOffPath}};
     if (first)
-        for (int i = 0; i < count; i++) {
-            const char *w = params[i];
-            if (AISpeedWord(ai, w) || DirectionWord(ai, w))
-                continue;
-            if (AIWordIs(w, "facing"))
-                inst->actionFrames |= kFacing;
-            else if (AIWordIs(w, "currentdist"))
-                inst->actionFrames |= kCurrentDist;
-            else if (AIWordIs(w, "can_go_off_path"))
-                inst->actionFrames |= kTargetOffPath;
-            else
-                ai->action_range = Value(ai, inst, w);
-        }
+        MoveWords(inst, ai, params, count, kWords, 3,
+                  [ai](const char *w) { return DirectionWord(ai, w); });
     if (!target || !target->ai)
         return 0;
     AICreature *t = target->ai;
@@ -166,17 +172,13 @@ int CircleTarget(AIScriptInst *inst, AICreature *ai, AIBody *target, char **para
 // Reads mintime, maxtime (and faceoffset into *offset when given) and a
 // time; the time is kept in actionTime.
 void FacingWords(AICreature *ai, AIScriptInst *inst, char **params, int count, float *offset) {
-    float minTime = 0.0f, maxTime = 0.0f, v;
+    float minTime = 0.0f, maxTime = 0.0f;
     bool timed = false;
     for (int i = 0; i < count; i++) {
         const char *w = params[i];
         if (offset && AIWordFloat(ai, inst, w, "faceoffset", offset))
             continue;
-        if (AIWordFloat(ai, inst, w, "mintime", &v))
-            minTime = v;
-        else if (AIWordFloat(ai, inst, w, "maxtime", &v))
-            maxTime = v;
-        else {
+        if (!AITimeRangeWord(ai, inst, w, &minTime, &maxTime)) {
             inst->actionTime = Value(ai, inst, w);
             timed = true;
         }
@@ -236,9 +238,7 @@ int NodeAction(AIScriptInst *inst, AICreature *ai, char **params, int count, int
         AIPath *path = ai->path_pos.path;
         if (!TakeNode(inst, path, AISysFindPathNode(nullptr, path, params[0])))
             return 1;
-        for (int i = 1; i < count; i++)
-            if (!AISpeedWord(ai, params[i]))
-                ai->action_range = Value(ai, inst, params[i]);
+        MoveWords(inst, ai, params + 1, count - 1, nullptr, 0, NoOwnWords);
     }
     return NodeGoal(inst, ai, mode);
 }
@@ -254,11 +254,7 @@ struct WaitWords {
         if (AIWordFloat(ai, inst, w, "waittime", &v)) {
             wait = v;
             given = true;
-        } else if (AIWordFloat(ai, inst, w, "mintime", &v)) {
-            minTime = v;
-        } else if (AIWordFloat(ai, inst, w, "maxtime", &v)) {
-            maxTime = v;
-        } else {
+        } else if (!AITimeRangeWord(ai, inst, w, &minTime, &maxTime)) {
             return 0;
         }
         return 1;
@@ -488,16 +484,10 @@ int AIActGoToOrigin(AILevelData *level, AIScriptInst *inst, AICreature *ai, char
         return 1;
     if (first) {
         ai->action_range = 0.2f;
+        static const FlagWord kWords[] = {{"xz_rangecheck", kXZCheck}};
         WaitWords wait;
-        for (int i = 0; i < count; i++) {
-            const char *w = params[i];
-            if (AISpeedWord(ai, w) || wait.Read(ai, inst, w))
-                continue;
-            if (AIWordIs(w, "xz_rangecheck"))
-                inst->actionFrames |= kXZCheck;
-            else
-                ai->action_range = Value(ai, inst, w);
-        }
+        MoveWords(inst, ai, params, count, kWords, 1,
+                  [&](const char *w) { return wait.Read(ai, inst, w); });
         inst->actionTime = wait.Time();
         KeepFacePoint(inst, &placed->pos, placed->yaw);
     }
@@ -577,16 +567,12 @@ int AIActFollowPath(AILevelData *, AIScriptInst *inst, AICreature *ai, char **pa
         return 1;
     if (first) {
         ai->wander_cnx = nullptr;
-        float minTime = 0.0f, maxTime = 0.0f, v;
+        float minTime = 0.0f, maxTime = 0.0f;
         for (int i = 0; i < count; i++) {
             const char *w = params[i];
             if (AISpeedWord(ai, w))
                 continue;
-            if (AIWordFloat(ai, inst, w, "mintime", &v)) {
-                minTime = v;
-            } else if (AIWordFloat(ai, inst, w, "maxtime", &v)) {
-                maxTime = v;
-            } else {
+            if (!AITimeRangeWord(ai, inst, w, &minTime, &maxTime)) {
                 inst->actionTime = Value(ai, inst, w);
                 inst->actionFrames |= kTimed;
             }

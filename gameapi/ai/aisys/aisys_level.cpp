@@ -352,11 +352,19 @@ uint32_t BlockCount(Reader &in) {
     return in.bad ? 0 : uint32_t(n);
 }
 
-void ReadAreas(Reader &in, AILevelData *level) {
+// A counted block of records, each read by readOne; the count kept is of those begun.
+template <class T, class ReadOne>
+void ReadBlock(Reader &in, T *&items, int32_t &count, ReadOne readOne) {
     const uint32_t n = BlockCount(in);
-    level->areas = in.Array<AIArea>(n);
-    for (uint32_t i = 0; level->areas && i < n && !in.bad; i++) {
-        AIArea *a = &level->areas[i];
+    items = in.Array<T>(n);
+    for (uint32_t i = 0; items && i < n && !in.bad; i++) {
+        readOne(&items[i], i);
+        count = int32_t(i + 1);
+    }
+}
+
+void ReadAreas(Reader &in, AILevelData *level) {
+    ReadBlock(in, level->areas, level->num_areas, [&](AIArea *a, uint32_t) {
         in.Name(a->name, 16);
         in.Vec(&a->pos);
         a->half_x = in.Float();
@@ -364,8 +372,7 @@ void ReadAreas(Reader &in, AILevelData *level) {
         a->half_z = in.Float();
         a->yaw = static_cast<int16_t>(in.Short());
         in.Skip(2);
-        level->num_areas = int32_t(i + 1);
-    }
+    });
 }
 
 // A path index byte and a connection index short, range-checked against
@@ -391,10 +398,7 @@ void ReadPathPlace(Reader &in, AILevelData *level, AIPathPos *pos, const char *o
 }
 
 void ReadLocators(Reader &in, AILevelData *level) {
-    const uint32_t n = BlockCount(in);
-    level->locators = in.Array<AILocator>(n);
-    for (uint32_t i = 0; level->locators && i < n && !in.bad; i++) {
-        AILocator *l = &level->locators[i];
+    ReadBlock(in, level->locators, level->num_locators, [&](AILocator *l, uint32_t) {
         in.Name(l->name, 16);
         in.Vec(&l->pos);
         l->yaw = SignExtend16(in.Short());
@@ -403,22 +407,22 @@ void ReadLocators(Reader &in, AILevelData *level) {
         l->path_pos.side = in.Float();
         if (in.version >= 15)
             l->yaw_offset = static_cast<int32_t>(in.Int());
-        level->num_locators = int32_t(i + 1);
-    }
+    });
+}
+
+template <class T> T *FindNamed(T *items, int32_t count, const char *name) {
+    for (int i = 0; i < count; i++)
+        if (ZoStrICmp(items[i].name, name) == 0)
+            return &items[i];
+    return nullptr;
 }
 
 AIArea *FindArea(AILevelData *level, const char *name) {
-    for (int i = 0; i < level->num_areas; i++)
-        if (ZoStrICmp(level->areas[i].name, name) == 0)
-            return &level->areas[i];
-    return nullptr;
+    return FindNamed(level->areas, level->num_areas, name);
 }
 
 AILocator *FindLocator(AILevelData *level, const char *name) {
-    for (int i = 0; i < level->num_locators; i++)
-        if (ZoStrICmp(level->locators[i].name, name) == 0)
-            return &level->locators[i];
-    return nullptr;
+    return FindNamed(level->locators, level->num_locators, name);
 }
 
 // An int flag and, when it is set, a name of 16 bytes.
@@ -517,10 +521,7 @@ void ReadCreatures(Reader &in, AILevelData *level) {
 }
 
 void ReadAntinodes(Reader &in, AILevelData *level) {
-    const uint32_t n = BlockCount(in);
-    level->antinodes = in.Array<AIAntinode>(n);
-    for (uint32_t i = 0; level->antinodes && i < n && !in.bad; i++) {
-        AIAntinode *a = &level->antinodes[i];
+    ReadBlock(in, level->antinodes, level->num_antinodes, [&](AIAntinode *a, uint32_t i) {
         in.Vec(&a->pos);
         a->radius = in.Float();
         a->half_x = a->half_z = a->radius;
@@ -547,8 +548,7 @@ void ReadAntinodes(Reader &in, AILevelData *level) {
         FindNodeSpecial(in, &a->special, &a->has_special, &a->special_offset,
                         in.version >= 15 ? &a->yaw_offset : nullptr);
         a->active = 1;
-        level->num_antinodes = int32_t(i + 1);
-    }
+    });
 }
 
 void ReadBody(ZoFileHandle file, AILevelData *level, uint8_t **levelTop, uint8_t *levelEnd) {

@@ -19,6 +19,9 @@ int AIWordHas(const char *word, const char *keyword);
 // The value of a name=value word through AIScriptParamFloat; 1 when found.
 int AIWordFloat(AICreature *ai, AIScriptInst *inst, const char *word, const char *name,
                 float *value);
+// A mintime or maxtime word into its bound; 1 when the word was one.
+int AITimeRangeWord(AICreature *ai, AIScriptInst *inst, const char *word, float *minTime,
+                    float *maxTime);
 
 // Modifiers of a locator name built from a base name.
 struct AILocatorName {

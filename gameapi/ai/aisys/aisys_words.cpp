@@ -32,6 +32,12 @@ int AIWordFloat(AICreature *ai, AIScriptInst *inst, const char *word, const char
     return 1;
 }
 
+int AITimeRangeWord(AICreature *ai, AIScriptInst *inst, const char *word, float *minTime,
+                    float *maxTime) {
+    return AIWordFloat(ai, inst, word, "mintime", minTime) ||
+           AIWordFloat(ai, inst, word, "maxtime", maxTime);
+}
+
 AILocator *AIFindNamedLocator(AILevelData *level, const char *base, const AILocatorName *mods,
                               const AIBody *body) {
     if (!base)

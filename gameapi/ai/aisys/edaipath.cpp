@@ -140,6 +140,14 @@ void SetNodeUnder(AIEdPathNet *net) {
 
 // ---- Path "Options" ----
 
+// Whether a node or path of the list has the name.
+template <class E> bool NameInList(const ZoList *list, const char *name) {
+    for (E *e = Next(list, static_cast<E *>(nullptr)); e; e = Next(list, e))
+        if (SameName(e->name, name))
+            return true;
+    return false;
+}
+
 void RenameNodeAccepted(EduiMenu *, EduiItem *item, uint32_t) {
     AIEditorRecord *r = R();
     AIEdPathNet *net = r ? r->currentNet : nullptr;
@@ -151,11 +159,8 @@ void RenameNodeAccepted(EduiMenu *, EduiItem *item, uint32_t) {
         sel->name[0] = 0;
         return;
     }
-    for (AIEdPathNode *n = Next(&net->nodes, static_cast<AIEdPathNode *>(nullptr)); n;
-         n = Next(&net->nodes, n))
-        if (SameName(n->name, text))
-            return;
-    CopyName(sel->name, text);
+    if (!NameInList<AIEdPathNode>(&net->nodes, text))
+        CopyName(sel->name, text);
 }
 
 void RenamePathAccepted(EduiMenu *, EduiItem *item, uint32_t) {
@@ -164,11 +169,8 @@ void RenamePathAccepted(EduiMenu *, EduiItem *item, uint32_t) {
     const char *text = static_cast<EduiTextItem *>(item)->text;
     if (!net || !text[0])
         return;
-    for (AIEdPathNet *n = Next(&r->netUsed, static_cast<AIEdPathNet *>(nullptr)); n;
-         n = Next(&r->netUsed, n))
-        if (SameName(n->name, text))
-            return;
-    CopyName(net->name, text);
+    if (!NameInList<AIEdPathNet>(&r->netUsed, text))
+        CopyName(net->name, text);
 }
 
 void RenameRouteAccepted(EduiMenu *, EduiItem *item, uint32_t) {
@@ -259,20 +261,22 @@ void SelectPath(EduiMenu *menu, EduiItem *, uint32_t) {
     eduiMenuOpenOrFree(menu, m);
 }
 
+// The first of format's names for 1, 2, ... that taken refuses (the last tried when all are).
+template <class Taken> void FreshName(char (&name)[24], const char *format, Taken taken) {
+    for (int k = 1; k < 100000; k++) {
+        std::snprintf(name, sizeof name, format, k);
+        if (!taken(name))
+            break;
+    }
+}
+
 void CreatePath(EduiMenu *, EduiItem *, uint32_t) {
     AIEditorRecord *r = R();
     if (!r)
         return;
     char name[24];
-    for (int k = 1; k < 100000; k++) {
-        std::snprintf(name, sizeof name, "NewPath%d", k);
-        bool taken = false;
-        for (AIEdPathNet *n = Next(&r->netUsed, static_cast<AIEdPathNet *>(nullptr)); n && !taken;
-             n = Next(&r->netUsed, n))
-            taken = SameName(n->name, name);
-        if (!taken)
-            break;
-    }
+    FreshName(name, "NewPath%d",
+              [r](const char *n) { return NameInList<AIEdPathNet>(&r->netUsed, n); });
     AIEdPathNet *net = aieditor_NewPathNet(name);
     if (!net)
         return;
@@ -485,14 +489,12 @@ void CreateRoute(EduiMenu *, EduiItem *, uint32_t) {
     if (!slot)
         return;
     char name[24];
-    for (int k = 1; k < 100000; k++) {
-        std::snprintf(name, sizeof name, "route%d", k);
+    FreshName(name, "route%d", [net](const char *n) {
         bool taken = false;
         for (const AIEdRoute &rt : net->routes)
-            taken = taken || (RouteInUse(rt) && SameName(rt.name, name));
-        if (!taken)
-            break;
-    }
+            taken = taken || (RouteInUse(rt) && SameName(rt.name, n));
+        return taken;
+    });
     *slot = AIEdRoute{};
     slot->inUse = 1;
     CopyName(slot->name, name);
@@ -593,6 +595,34 @@ void DrawRest() {
     aieditor_DrawObjects();
 }
 
+// A network mode's update: nothing without a record or a pad; Square opens
+// the mode's options; the mode's pad handling runs while a network is current.
+void *NetModeUpdate(void *padWord, EduiMenu *(*options)(),
+                    void *(*pad)(AIEditorRecord *r, AIEdPathNet *net, uint32_t held,
+                                 uint32_t pressed)) {
+    AIEditorRecord *r = R();
+    auto *p = static_cast<ZoPad *>(padWord);
+    if (!r || !p)
+        return nullptr;
+    const uint32_t held = p->buttons, pressed = p->pressed;
+    if (pressed & ZOPAD_SQUARE)
+        return options();
+    AIEdPathNet *net = r->currentNet;
+    return net ? pad(r, net, held, pressed) : nullptr;
+}
+
+// A network mode's panel: its title about the current network's name, in
+// the panel's font; null without a network.
+AIEdPathNet *NetPanel(AIEditorRecord *r, int x, int y, float sx, float sy, const char *before,
+                      const char *after) {
+    AIEdPathNet *net = r->currentNet;
+    if (!net)
+        return nullptr;
+    aieditor_Print(x, y - 5, "%s\"%s\"%s", before, net->name, after);
+    PanelFont(sx, sy);
+    return net;
+}
+
 } // namespace
 
 // ---- Nodes and links ----
@@ -676,7 +706,11 @@ AIEdPathNet *aieditor_NewPathNet(const char *name) {
     return net;
 }
 
-AIEdPathNode *aieditor_NodeUnder(AIEdPathNet *net, const ZoVec *target) {
+namespace {
+
+// The qualifying node nearest the target across XZ, the first of equals;
+// with withinRadius only one whose circle holds the target.
+AIEdPathNode *ClosestNode(AIEdPathNet *net, const ZoVec *target, bool withinRadius) {
     if (!net || !target)
         return nullptr;
     AIEdPathNode *best = nullptr;
@@ -686,7 +720,7 @@ AIEdPathNode *aieditor_NodeUnder(AIEdPathNet *net, const ZoVec *target) {
         if (!Qualifies(n, *target))
             continue;
         const float d = XZDistSq(n->pos, *target);
-        if (d < n->radius * n->radius && (!best || d < bestD)) {
+        if ((!withinRadius || d < n->radius * n->radius) && (!best || d < bestD)) {
             best = n;
             bestD = d;
         }
@@ -694,22 +728,14 @@ AIEdPathNode *aieditor_NodeUnder(AIEdPathNet *net, const ZoVec *target) {
     return best;
 }
 
+} // namespace
+
+AIEdPathNode *aieditor_NodeUnder(AIEdPathNet *net, const ZoVec *target) {
+    return ClosestNode(net, target, true);
+}
+
 AIEdPathNode *aieditor_NearestNode(AIEdPathNet *net, const ZoVec *target) {
-    if (!net || !target)
-        return nullptr;
-    AIEdPathNode *best = nullptr;
-    float bestD = 0.0f;
-    for (AIEdPathNode *n = Next(&net->nodes, static_cast<AIEdPathNode *>(nullptr)); n;
-         n = Next(&net->nodes, n)) {
-        if (!Qualifies(n, *target))
-            continue;
-        const float d = XZDistSq(n->pos, *target);
-        if (!best || d < bestD) {
-            best = n;
-            bestD = d;
-        }
-    }
-    return best;
+    return ClosestNode(net, target, false);
 }
 
 AIEdPathNet *aieditor_FindPathNet(const char *name) {
@@ -827,17 +853,9 @@ void aieditor_PathInit() {
     }
 }
 
-void *aieditor_PathUpdate(void *padWord) {
-    AIEditorRecord *r = R();
-    auto *pad = static_cast<ZoPad *>(padWord);
-    if (!r || !pad)
-        return nullptr;
-    const uint32_t held = pad->buttons, pressed = pad->pressed;
-    if (pressed & ZOPAD_SQUARE)
-        return PathOptions();
-    AIEdPathNet *net = r->currentNet;
-    if (!net)
-        return nullptr;
+namespace {
+
+void *PathPad(AIEditorRecord *r, AIEdPathNet *net, uint32_t held, uint32_t pressed) {
     const ZoVec target = r->target;
     net->under = aieditor_NodeUnder(net, &target);
     if (held & ZOPAD_CROSS) {
@@ -955,14 +973,17 @@ void *aieditor_PathUpdate(void *padWord) {
     return nullptr;
 }
 
+} // namespace
+
+void *aieditor_PathUpdate(void *padWord) {
+    return NetModeUpdate(padWord, PathOptions, PathPad);
+}
+
 void aieditor_PathDraw(int x, int y, float sx, float sy) {
     AIEditorRecord *r = R();
     if (!r)
         return;
-    AIEdPathNet *net = r->currentNet;
-    if (net) {
-        aieditor_Print(x, y - 5, "AI Path Editor: \"%s\"", net->name);
-        PanelFont(sx, sy);
+    if (AIEdPathNet *net = NetPanel(r, x, y, sx, sy, "AI Path Editor: ", "")) {
         AIEdPathNode *sel = net->selected;
         if (sel && sel->name[0])
             aieditor_Print(x, y + 15, "\"%s\" %d nodes", sel->name, net->count);
@@ -987,17 +1008,9 @@ void aieditor_PathDraw(int x, int y, float sx, float sy) {
 
 // ---- Route mode ----
 
-void *aieditor_RouteUpdate(void *padWord) {
-    AIEditorRecord *r = R();
-    auto *pad = static_cast<ZoPad *>(padWord);
-    if (!r || !pad)
-        return nullptr;
-    const uint32_t held = pad->buttons, pressed = pad->pressed;
-    if (pressed & ZOPAD_SQUARE)
-        return RouteOptions();
-    AIEdPathNet *net = r->currentNet;
-    if (!net)
-        return nullptr;
+namespace {
+
+void *RoutePad(AIEditorRecord *r, AIEdPathNet *net, uint32_t held, uint32_t pressed) {
     if (pressed & ZOPAD_UP)
         net->route = StepRoute(net, 1);
     else if (pressed & ZOPAD_DOWN)
@@ -1031,14 +1044,17 @@ void *aieditor_RouteUpdate(void *padWord) {
     return nullptr;
 }
 
+} // namespace
+
+void *aieditor_RouteUpdate(void *padWord) {
+    return NetModeUpdate(padWord, RouteOptions, RoutePad);
+}
+
 void aieditor_RouteDraw(int x, int y, float sx, float sy) {
     AIEditorRecord *r = R();
     if (!r)
         return;
-    AIEdPathNet *net = r->currentNet;
-    if (net) {
-        aieditor_Print(x, y - 5, "Edit Routes (Path = \"%s\")", net->name);
-        PanelFont(sx, sy);
+    if (AIEdPathNet *net = NetPanel(r, x, y, sx, sy, "Edit Routes (Path = ", ")")) {
         if (net->route)
             aieditor_Print(x, y + 15, "\"%s\"", net->route->name);
         else

@@ -120,6 +120,14 @@ void Keep(ApiMenuEntry &e) {
         d.keptRow = e.row;
 }
 
+// One step up or down that stops at the ends.
+void StepWithin(int16_t &v, int lo, int hi, int more, int less) {
+    if (more && v < hi)
+        v++;
+    if (less && v > lo)
+        v--;
+}
+
 int16_t Clamp(int v, int lo, int hi) {
     return static_cast<int16_t>(v < lo ? lo : v > hi ? hi : v);
 }
@@ -328,20 +336,14 @@ int apimenuUpdate(int held, int pressed, int stickHeld, int stickPressed, int ex
         if (up)
             e.row = static_cast<int16_t>(e.row <= e.rowMin ? e.rowMax : e.row - 1);
     } else {
-        if (down && e.row < e.rowMax)
-            e.row++;
-        if (up && e.row > e.rowMin)
-            e.row--;
+        StepWithin(e.row, e.rowMin, e.rowMax, down, up);
     }
     if (e.row != previous)
         e.timeSinceMove = 0;
     if (!(e.row == e.rowMax && e.row != 0)) {
         int col = e.column;
         e.column = Clamp(e.column, e.columnMin, e.columnMax);
-        if (right && e.column < e.columnMax)
-            e.column++;
-        if (left && e.column > e.columnMin)
-            e.column--;
+        StepWithin(e.column, e.columnMin, e.columnMax, right, left);
         if (e.column != col)
             e.timeSinceMove = 0;
     }

@@ -189,20 +189,31 @@ void SaveDraw(ApiMenuEntry *e) {
     SlotListRow(e);
     apimenuCancel(e);
 }
-void SaveUpdate(ApiMenuEntry *e) {
+// A list of slots: a card change (or a card of another kind) checks the
+// card again; the second row or back asks to cancel; the first takes the
+// column's slot when usable allows it and asks to confirm.
+void SlotListUpdate(ApiMenuEntry *e, void (*check)(ApiMenuEntry *), bool (*usable)(int slot),
+                    int cancel, int confirm) {
     if (ApiSave.cardChanged || Card().cardType != MC_TYPE_PS2) {
-        SaveOpen(e);
+        check(e);
         return;
     }
     if ((e->in.accept && e->in.row == 1) || e->in.back) {
-        apimenuOpen(1016, 1);
+        apimenuOpen(cancel, 1);
     } else if (e->in.accept && e->in.row == 0) {
         int slot = e->in.column;
-        if (slot < 0 || slot >= SlotCount() || (!Present(slot) && Card().freeKB < kMoreSaveKB))
-            return; // no room for another save
+        if (slot < 0 || slot >= SlotCount() || !usable(slot))
+            return;
         ApiSave.slot = slot;
-        apimenuOpen(1008, 1);
+        apimenuOpen(confirm, 1);
     }
+}
+
+void SaveUpdate(ApiMenuEntry *e) {
+    // An empty slot needs room for another save.
+    SlotListUpdate(
+        e, SaveOpen, [](int slot) { return Present(slot) || Card().freeKB >= kMoreSaveKB; }, 1016,
+        1008);
 }
 
 void LoadOpen(ApiMenuEntry *e) {
@@ -213,19 +224,7 @@ void LoadDraw(ApiMenuEntry *e) {
     apimenuCancel(e);
 }
 void LoadUpdate(ApiMenuEntry *e) {
-    if (ApiSave.cardChanged || Card().cardType != MC_TYPE_PS2) {
-        LoadCheck(e);
-        return;
-    }
-    if ((e->in.accept && e->in.row == 1) || e->in.back) {
-        apimenuOpen(1017, 1);
-    } else if (e->in.accept && e->in.row == 0) {
-        int slot = e->in.column;
-        if (slot < 0 || slot >= SlotCount() || !Present(slot))
-            return;
-        ApiSave.slot = slot;
-        apimenuOpen(1013, 1);
-    }
+    SlotListUpdate(e, LoadCheck, Present, 1017, 1013);
 }
 
 // ---- card problems ------------------------------------------------------------
@@ -277,6 +276,25 @@ void LoadProblemUpdate(ApiMenuEntry *e) {
     }
 }
 
+// A question of two items: yes on the first; the second, back or a card
+// change closes it.
+template <class Yes> void YesNo(ApiMenuEntry *e, Yes yes) {
+    if (ApiSave.cardChanged)
+        apimenuClose();
+    else if (e->in.accept && e->in.row == 0)
+        yes();
+    else if (e->in.accept || e->in.back)
+        apimenuClose();
+}
+
+// Raises a card request with its results cleared and opens its progress screen.
+void Request(int32_t &request, int32_t &inProgress, int32_t &failed, int screen) {
+    request = 1;
+    failed = inProgress = 0;
+    apimenuPop();
+    apimenuOpen(screen, 0);
+}
+
 void UnformattedDraw(ApiMenuEntry *e) {
     Text(42, 0.0f, 2);
     Text(43, -0.3f, 4, APIMENU_TEXT, 1.2f);
@@ -286,10 +304,8 @@ void UnformattedUpdate(ApiMenuEntry *e) {
     if (ApiSave.cardChanged) {
         apimenuClose();
     } else if (e->in.accept && e->in.row == 0) {
-        ApiSave.formatRequest = 1;
-        ApiSave.formatFailed = ApiSave.formatInProgress = 0;
-        apimenuPop();
-        apimenuOpen(1007, 0);
+        ApiSaveState &a = ApiSave;
+        Request(a.formatRequest, a.formatInProgress, a.formatFailed, 1007);
     } else if ((e->in.accept && e->in.row == 1) || (e->in.back && apimenuIdBelow() != 1018)) {
         GoBack();
     }
@@ -316,14 +332,23 @@ bool Progress(int32_t &request, int32_t inProgress, int32_t &failed, ApiSaveTime
     return !Busy(request, inProgress, t.first) && t.second <= 0.0f;
 }
 
+// A progress screen while its operation runs: its line and the card
+// reminder; the latch notes the first frame of the result. True while busy.
+bool ShowBusy(int request, int inProgress, float first, int32_t &latch, int line) {
+    const bool busy = Busy(request, inProgress, first);
+    Latch(latch, !busy);
+    if (busy) {
+        Line(line, 0.0f);
+        KeepCardIn();
+    }
+    return busy;
+}
+
 void FormattingDraw(ApiMenuEntry *) {
     const ApiSaveState &a = ApiSave;
-    bool busy = Busy(a.formatRequest, a.formatInProgress, a.format.first);
-    Latch(screens.latchFormat, !busy);
-    if (busy) {
-        Line(23, 0.0f);
-        KeepCardIn();
-    } else if (a.formatDone) {
+    if (ShowBusy(a.formatRequest, a.formatInProgress, a.format.first, screens.latchFormat, 23))
+        return;
+    if (a.formatDone) {
         Line(55, 0.0f);
     } else {
         Text(39, 0.0f, 2);
@@ -344,27 +369,19 @@ void ConfirmSaveDraw(ApiMenuEntry *e) {
     TwoItems(e, 7, 8);
 }
 void ConfirmSaveUpdate(ApiMenuEntry *e) {
-    if (ApiSave.cardChanged) {
-        apimenuClose();
-    } else if (e->in.accept && e->in.row == 0) {
-        ApiSave.saveRequest = 1;
-        ApiSave.saveFailed = ApiSave.saveInProgress = 0;
-        apimenuPop();
-        apimenuOpen(1009, 0);
-    } else if (e->in.accept || e->in.back) {
-        apimenuClose();
-    }
+    YesNo(e, [] {
+        ApiSaveState &a = ApiSave;
+        Request(a.saveRequest, a.saveInProgress, a.saveFailed, 1009);
+    });
 }
 
 void SavingDraw(ApiMenuEntry *) {
     const ApiSaveState &a = ApiSave;
     apimenuSetTitle(T(17));
-    bool busy = Busy(a.saveRequest, a.saveInProgress, a.save.first);
-    Latch(screens.latchSave, !busy);
-    if (busy) {
-        Line(screens.overwrite ? 24 : 34, 0.0f);
-        KeepCardIn();
-    } else if (a.saveFailed) {
+    if (ShowBusy(a.saveRequest, a.saveInProgress, a.save.first, screens.latchSave,
+                 screens.overwrite ? 24 : 34))
+        return;
+    if (a.saveFailed) {
         Text(screens.overwrite ? 38 : 37, 0.0f, 2);
     } else {
         Line(20, 0.0f);
@@ -436,28 +453,19 @@ void ConfirmLoadDraw(ApiMenuEntry *e) {
     TwoItems(e, 7, 8);
 }
 void ConfirmLoadUpdate(ApiMenuEntry *e) {
-    if (ApiSave.cardChanged) {
-        apimenuClose();
-    } else if (e->in.accept && e->in.row == 0) {
-        ApiSave.loadFailed = ApiSave.loadCorrupt = 0;
-        ApiSave.loadRequest = 1;
-        ApiSave.loadInProgress = 0;
-        apimenuPop();
-        apimenuOpen(1014, 0);
-    } else if (e->in.accept || e->in.back) {
-        apimenuClose();
-    }
+    YesNo(e, [] {
+        ApiSaveState &a = ApiSave;
+        a.loadCorrupt = 0;
+        Request(a.loadRequest, a.loadInProgress, a.loadFailed, 1014);
+    });
 }
 
 void LoadingDraw(ApiMenuEntry *) {
     const ApiSaveState &a = ApiSave;
     apimenuSetTitle(T(18));
-    bool busy = Busy(a.loadRequest, a.loadInProgress, a.load.first);
-    Latch(screens.latchLoad, !busy);
-    if (busy) {
-        Line(35, 0.0f);
-        KeepCardIn();
-    } else if (a.loadFailed) {
+    if (ShowBusy(a.loadRequest, a.loadInProgress, a.load.first, screens.latchLoad, 35))
+        return;
+    if (a.loadFailed) {
         Text(36, 0.0f, 2);
     } else if (a.loadCorrupt) {
         Line(25, 0.0f);
@@ -473,12 +481,8 @@ void LoadingUpdate(ApiMenuEntry *) {
 
 void DeletingDraw(ApiMenuEntry *) {
     const ApiSaveState &a = ApiSave;
-    bool busy = Busy(a.deleteRequest, a.deleteInProgress, a.del.first);
-    Latch(screens.latchDelete, !busy);
-    if (busy) {
-        Line(22, 0.0f);
-        KeepCardIn();
-    } else if (!a.deleteFailed) {
+    if (!ShowBusy(a.deleteRequest, a.deleteInProgress, a.del.first, screens.latchDelete, 22) &&
+        !a.deleteFailed) {
         Line(56, 0.0f);
     }
 }
@@ -508,14 +512,10 @@ void CancelLoadDraw(ApiMenuEntry *e) {
     TwoItems(e, 7, 8);
 }
 void CancelUpdate(ApiMenuEntry *e) {
-    if (ApiSave.cardChanged) {
-        apimenuClose();
-    } else if (e->in.accept && e->in.row == 0) {
+    YesNo(e, [] {
         apimenuPop();
         apimenuClose(); // leaves the road
-    } else if (e->in.accept || e->in.back) {
-        apimenuClose();
-    }
+    });
 }
 
 // ---- 1018 start-up check --------------------------------------------------------

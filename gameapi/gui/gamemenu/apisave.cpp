@@ -44,18 +44,30 @@ void Store(int slotCount, ApiSaveValueFn value, void *gameData, int dataSize, in
     st.displayFn = display;
 }
 
+enum Start { kWait, kNoBuffer, kGo };
+
+// A load or save request's first step: it waits for a usable card, then shows
+// its message; without the game's block it fails at once.
+Start StartRequest(float &message, int32_t &request, int32_t &inProgress, int32_t &failed) {
+    if (!Usable(true))
+        return kWait;
+    message = kMessageTime;
+    if (!st.saveBuffer || st.dataSize == 0 || !st.gameData) {
+        failed = 1;
+        request = inProgress = 0;
+        return kNoBuffer;
+    }
+    return kGo;
+}
+
 // 1 when the frame's processing ends here.
 bool Load() {
     ZoSaveStatusRec &m = ZoSaveStatus;
     if (st.loadRequest) {
-        if (!Usable(true))
-            return false;
-        st.load.first = kMessageTime;
-        if (!st.saveBuffer || st.dataSize == 0 || !st.gameData) {
-            st.loadFailed = 1;
-            st.loadRequest = st.loadInProgress = 0;
-            return true;
-        }
+        const Start start =
+            StartRequest(st.load.first, st.loadRequest, st.loadInProgress, st.loadFailed);
+        if (start != kGo)
+            return start == kNoBuffer;
         ZoSaveStartLoad(st.slot, st.saveBuffer, st.dataSize + 4);
         st.loadRequest = 0;
         st.loadCorrupt = 0;
@@ -107,14 +119,10 @@ void Autosave() {
 bool Save() {
     ZoSaveStatusRec &m = ZoSaveStatus;
     if (st.saveRequest) {
-        if (!Usable(true))
-            return false;
-        st.save.first = kMessageTime;
-        if (!st.saveBuffer || st.dataSize == 0 || !st.gameData) {
-            st.saveFailed = 1;
-            st.saveRequest = st.saveInProgress = 0;
-            return true;
-        }
+        const Start start =
+            StartRequest(st.save.first, st.saveRequest, st.saveInProgress, st.saveFailed);
+        if (start != kGo)
+            return start == kNoBuffer;
         uint32_t value = st.valueFn ? st.valueFn() : 0xFFFFFFFFu;
         if (st.slot != -1) {
             std::memcpy(st.saveBuffer, st.gameData, static_cast<size_t>(st.dataSize));

@@ -118,6 +118,14 @@ EduiMenu *SubMenu(int x, int y, EduiCloseFn onClose, const char *title) {
     return eduiMenuCreate(x, y, 250, 400, nullptr, onClose, title);
 }
 
+// A menu opened from another, a little below and right of it; null without
+// the other or an interface.
+EduiMenu *MenuFrom(const EduiMenu *menu, const char *title) {
+    if (!menu || !Maker())
+        return nullptr;
+    return SubMenu(menu->x + 10, menu->y + 10, edguiCloseMenu, title);
+}
+
 GUIWindow *RootAt(int bank, int position) {
     GUIMaker *m = Maker();
     if (!m || bank < 0 || bank >= m->m_numDatabanks || position < 0)
@@ -278,25 +286,25 @@ void MoveCursor(float *motion) {
     }
 }
 
+// A pair of values and the first two keys of each moved by the motion.
+void Nudge(float *pair, float *firstKeys, float *secondKeys, const float *motion) {
+    pair[0] += motion[0];
+    pair[1] += motion[1];
+    for (int k = 0; k < 2; k++) {
+        firstKeys[k] += motion[0];
+        secondKeys[k] += motion[1];
+    }
+}
+
 void EditSelection(GUIWindow *w, const float *motion) {
     switch (GuiEdit.mode) {
     case GUIEDIT_MOVE:
         if (motion[0] != 0 || motion[1] != 0)
             GuiEdit.moved = 1;
-        w->m_pos[0] += motion[0];
-        w->m_pos[1] += motion[1];
-        for (int k = 0; k < 2; k++) {
-            w->m_xKeys[k] += motion[0];
-            w->m_yKeys[k] += motion[1];
-        }
+        Nudge(w->m_pos, w->m_xKeys, w->m_yKeys, motion);
         break;
     case GUIEDIT_RESIZE:
-        w->m_size[0] += motion[0];
-        w->m_size[1] += motion[1];
-        for (int k = 0; k < 2; k++) {
-            w->m_wKeys[k] += motion[0];
-            w->m_hKeys[k] += motion[1];
-        }
+        Nudge(w->m_size, w->m_wKeys, w->m_hKeys, motion);
         break;
     case GUIEDIT_ROTATE:
         w->m_angle += motion[0];
@@ -515,9 +523,7 @@ void edguiDraw(int, int) {
 
 void edguiSelectDatabankMenu(EduiMenu *menu, EduiItem *, uint32_t) {
     GUIMaker *gui = Maker();
-    if (!menu || !gui)
-        return;
-    EduiMenu *m = SubMenu(menu->x + 10, menu->y + 10, edguiCloseMenu, "Select databank");
+    EduiMenu *m = MenuFrom(menu, "Select databank");
     if (!m)
         return;
     GuiEdit.databankMenu = m;
@@ -616,9 +622,7 @@ void edguiPropertiesMenu(EduiMenu *, EduiItem *, uint32_t) {
 
 void edguiPickStyleMenu(EduiMenu *menu, EduiItem *, uint32_t) {
     GUIMaker *gui = Maker();
-    if (!menu || !gui)
-        return;
-    EduiMenu *m = SubMenu(menu->x + 10, menu->y + 10, edguiCloseMenu, "Pick style");
+    EduiMenu *m = MenuFrom(menu, "Pick style");
     if (!m)
         return;
     const GUIWindow *w = Selection();

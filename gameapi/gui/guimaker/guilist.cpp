@@ -289,22 +289,7 @@ void GUIList::ClearDynamic() {
 void GUIList::Draw() {
     GUIMaker *m = g_guiMaker;
     GUIWindow *w = m_window;
-    if (!m || !w)
-        return;
-    if (m->m_displayStack.count == 0) {
-        m->m_displayStack.Top(); // reports the empty stack
-        return;
-    }
-    const GUIDisplay t = m->m_displayStack.Top();
-    GUIDisplay d;
-    d.x = t.x + w->m_pos[0];
-    d.y = t.y + w->m_pos[1];
-    d.width = w->m_size[0];
-    d.height = w->m_size[1];
-    d.alpha = t.alpha * w->m_alpha;
-    d.scale = t.scale;
-    d.angle = t.angle;
-    if (!m->m_displayStack.Push(d))
+    if (!m || !w || !GUIPushWindowDisplay(m, w, false))
         return;
     GUIDisplay &top = m->m_displayStack.entries[m->m_displayStack.count - 1];
     w->DrawSelf();
@@ -360,21 +345,15 @@ GUIWindow *GUIList::FindWindowAt(int *index, float x, float y) {
     const bool horizontal = (m_listFlags & GUILIST_HORIZONTAL) != 0;
     float ox = w->m_pos[0], oy = w->m_pos[1];
     for (GUIWindow *e = w->m_children.First(); e; e = e->Next()) {
-        if (GUIWindow *f = e->FindWindowAt(index, x - ox, y - oy)) {
-            if (*index == 0)
+        if (GUIWindow *f = e->FindWindowAt(index, x - ox, y - oy))
+            if (GUICountedOff(index))
                 return f;
-            (*index)--;
-        }
         if (horizontal)
             ox += e->m_size[0] + m_space;
         else
             oy += e->m_size[1] + m_space;
     }
-    if (w->m_pos[0] < x && x < w->m_pos[0] + w->m_size[0] && w->m_pos[1] < y &&
-        y < w->m_pos[1] + w->m_size[1]) {
-        if (*index == 0)
-            return w;
-        (*index)--;
-    }
-    return nullptr;
+    const bool inside = w->m_pos[0] < x && x < w->m_pos[0] + w->m_size[0] && w->m_pos[1] < y &&
+                        y < w->m_pos[1] + w->m_size[1];
+    return inside && GUICountedOff(index) ? w : nullptr;
 }

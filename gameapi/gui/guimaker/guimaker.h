@@ -257,6 +257,11 @@ class GUIMaker : public MemoryPoolAllocator {
     int32_t m_listItemIndex = -1;
 };
 
+// Pushes the display a window draws in: its place, size and alpha within the
+// one on top of the maker's stack, turned by its own angle when asked. False
+// when the stack is empty (reported) or full.
+bool GUIPushWindowDisplay(GUIMaker *m, const GUIWindow *w, bool ownAngle);
+
 constexpr int GUI_TEXT_MAX = 511; // characters of one drawn text
 
 // The module's state: the maker, the big-buffer record, the game's flags

@@ -859,17 +859,17 @@ void fnNoBlockInput(ZoFPar *) {
         w->m_windowFlags |= GUIWF_NOBLOCKINPUT;
 }
 
+// An event names its action and may give it one parameter: "int" and a
+// number, else a window, an icon or a string of the table, looked up in that
+// order; windows and icons by the lower-cased word, the string by the word as
+// written. A window keeps three events.
 void GUIWindowOnEvent(ZoFPar *p, int kind) {
     GUIWindow *w = Win();
     if (!w)
         return;
-    if (!w->m_events) {
-        GUIDatabank *d = M()->Bank(M()->m_currentDatabank);
-        w->m_events = GUINew<GUIInteraction>(&d->m_pools[GUIPOOL_INTERACTION]);
-        if (!w->m_events)
-            return;
-    }
-    GUIInteraction *e = w->m_events;
+    GUIInteraction *e = GUIWindowEvents(w);
+    if (!e)
+        return;
     int slot = 0;
     while (slot < 3 && e->m_eventActions[slot])
         slot++;

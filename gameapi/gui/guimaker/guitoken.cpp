@@ -24,6 +24,26 @@ int16_t Int16(const uint8_t *p) {
     return int16_t(p[0] | p[1] << 8);
 }
 
+// A 33-byte record whose first byte is a slot index (databank or pak file).
+bool SlotToken(const uint8_t *data, int size, const char *sizeError, const char *indexError) {
+    if (size != 33) {
+        ZO_ERROR("%s", sizeError);
+        return false;
+    }
+    if (int8_t(data[0]) < 0) {
+        ZO_ERROR("%s", indexError);
+        return false;
+    }
+    return true;
+}
+
+// A fixed-width name from a record, ended.
+const char *TokenName(char *out, const uint8_t *from, int width) {
+    std::memcpy(out, from, size_t(width));
+    out[width] = 0;
+    return out;
+}
+
 // The name without path separators, drive colons and "..", bounded.
 void CleanName(const char *name, char *out, int size) {
     int n = 0;
@@ -88,33 +108,15 @@ void GUIMaker::ReplayToken(int id, int size, const uint8_t *data) {
         GUIBeginObject(Int16(data));
         return;
     case GUITOK_DATABANK: {
-        if (size != 33) {
-            ZO_ERROR("Bad token datasize!");
-            return;
-        }
-        if (int8_t(data[0]) < 0) {
-            ZO_ERROR("Bad databank index");
-            return;
-        }
         char name[33];
-        std::memcpy(name, data + 1, 32);
-        name[32] = 0;
-        SetDatabankFile(int8_t(data[0]), name);
+        if (SlotToken(data, size, "Bad token datasize!", "Bad databank index"))
+            SetDatabankFile(int8_t(data[0]), TokenName(name, data + 1, 32));
         return;
     }
     case GUITOK_PAKFILE: {
-        if (size != 33) {
-            ZO_ERROR("Bad token pakfile!");
-            return;
-        }
-        if (int8_t(data[0]) < 0) {
-            ZO_ERROR("Bad PakFile index");
-            return;
-        }
         char name[32];
-        std::memcpy(name, data + 2, 31);
-        name[31] = 0;
-        AddPakFile(int8_t(data[0]), name, int8_t(data[1]));
+        if (SlotToken(data, size, "Bad token pakfile!", "Bad PakFile index"))
+            AddPakFile(int8_t(data[0]), TokenName(name, data + 2, 31), int8_t(data[1]));
         return;
     }
     default:

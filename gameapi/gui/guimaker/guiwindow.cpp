@@ -44,6 +44,13 @@ float Ease(int kind, float t) {
 
 } // namespace
 
+bool GUICountedOff(int *index) {
+    if (*index == 0)
+        return true;
+    (*index)--;
+    return false;
+}
+
 GUIWindow::GUIWindow() {
     m_type = GUITYPE_WINDOW;
 }
@@ -438,52 +445,41 @@ float GUIWindow::GetAbsoluteY() const {
 
 GUIWindow *GUIWindow::FindWindowAt(int *index, float x, float y) {
     for (GUIWindow *c = m_children.First(); c; c = c->Next())
-        if (GUIWindow *f = c->FindWindowAt(index, x - m_pos[0], y - m_pos[1])) {
-            if (*index == 0)
+        if (GUIWindow *f = c->FindWindowAt(index, x - m_pos[0], y - m_pos[1]))
+            if (GUICountedOff(index))
                 return f;
-            (*index)--;
-        }
-    if (m_pos[0] < x && x < m_pos[0] + m_size[0] && m_pos[1] < y && y < m_pos[1] + m_size[1]) {
-        if (*index == 0)
-            return this;
-        (*index)--;
-    }
-    return nullptr;
+    const bool inside =
+        m_pos[0] < x && x < m_pos[0] + m_size[0] && m_pos[1] < y && y < m_pos[1] + m_size[1];
+    return inside && GUICountedOff(index) ? this : nullptr;
 }
 
 GUIWindow *GUIWindow::FindWindowAtRotated(int *index, float x, float y) {
     for (GUIWindow *c = m_children.First(); c; c = c->Next())
-        if (GUIWindow *f = c->FindWindowAtRotated(index, x - m_pos[0], y - m_pos[1])) {
-            if (*index == 0)
+        if (GUIWindow *f = c->FindWindowAtRotated(index, x - m_pos[0], y - m_pos[1]))
+            if (GUICountedOff(index))
                 return f;
-            (*index)--;
-        }
     // The point in the window's own unrotated frame, about its pivot.
     const int a = int(m_angle * 65536.0f / 360.0f);
     const float s = SinAngle(a), c = CosAngle(a);
     const float dx = x - m_pos[0] - m_pivot[0], dy = y - m_pos[1] - m_pivot[1];
     const float lx = dx * c + dy * s + m_pivot[0], ly = -dx * s + dy * c + m_pivot[1];
-    if (0 < lx && lx < m_size[0] && 0 < ly && ly < m_size[1]) {
-        if (*index == 0)
-            return this;
-        (*index)--;
+    const bool inside = 0 < lx && lx < m_size[0] && 0 < ly && ly < m_size[1];
+    return inside && GUICountedOff(index) ? this : nullptr;
+}
+
+GUIInteraction *GUIWindowEvents(GUIWindow *w) {
+    if (!w->m_events) {
+        GUIDatabank *bank = g_guiMaker->Bank(g_guiMaker->m_currentDatabank);
+        w->m_events = GUINew<GUIInteraction>(&bank->m_pools[GUIPOOL_INTERACTION]);
     }
-    return nullptr;
+    return w->m_events;
 }
 
 void SetQuery(GUIWindow *window, char *name, int kind) {
-    if (!window || !g_guiMaker)
+    GUIInteraction *e = window && g_guiMaker ? GUIWindowEvents(window) : nullptr;
+    if (!e)
         return;
-    if (!window->m_events) {
-        GUIDatabank *bank = g_guiMaker->Bank(g_guiMaker->m_currentDatabank);
-        window->m_events = GUINew<GUIInteraction>(&bank->m_pools[GUIPOOL_INTERACTION]);
-        if (!window->m_events)
-            return;
-    }
-    GUIInteraction *e = window->m_events;
-    int slot = 0;
-    while (slot < 3 && e->m_queries[slot])
-        slot++;
+    const int slot = GUIFreeSlot(e->m_queries);
     if (slot == 3) {
         ZO_ERROR("SetQuery : Too many queries in this window");
         return;

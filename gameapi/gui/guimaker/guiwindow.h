@@ -208,5 +208,20 @@ struct GUIWindow : public GUINamed {
     void Interpolate(float t, int closedKey, bool jitter);
 };
 
+// Windows under a point are counted off, children first: true for the one
+// the index asks for.
+bool GUICountedOff(int *index);
+
+// A window's events and queries, made in the current databank when it has
+// none; null when the pool is full.
+GUIInteraction *GUIWindowEvents(GUIWindow *w);
+// The first empty one of a window's three slots; 3 when all are taken.
+template <class T> int GUIFreeSlot(T *const (&slots)[3]) {
+    int slot = 0;
+    while (slot < 3 && slots[slot])
+        slot++;
+    return slot;
+}
+
 // Binds a query (lower-cased, found through the registry) for a property.
 void SetQuery(GUIWindow *window, char *name, int kind);

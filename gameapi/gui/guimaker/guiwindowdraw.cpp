@@ -67,28 +67,30 @@ void GUIWindow::Draw() {
         return;
     }
     GUIMaker *m = g_guiMaker;
-    if (!m)
-        return;
-    if (m->m_displayStack.count == 0) {
-        m->m_displayStack.Top(); // reports the empty stack
-        return;
-    }
-    const GUIDisplay t = m->m_displayStack.Top();
-    GUIDisplay d;
-    d.x = t.x + m_pos[0];
-    d.y = t.y + m_pos[1];
-    d.width = m_size[0];
-    d.height = m_size[1];
-    d.alpha = t.alpha * m_alpha;
-    d.scale = t.scale;
-    d.angle = t.angle + m_angle;
-    if (!m->m_displayStack.Push(d))
+    if (!m || !GUIPushWindowDisplay(m, this, true))
         return;
     DrawSelf();
     for (GUIWindow *c = m_children.First(); c; c = c->Next())
         if (c->m_state)
             c->Draw();
     m->m_displayStack.Pop();
+}
+
+bool GUIPushWindowDisplay(GUIMaker *m, const GUIWindow *w, bool ownAngle) {
+    if (m->m_displayStack.count == 0) {
+        m->m_displayStack.Top(); // reports the empty stack
+        return false;
+    }
+    const GUIDisplay t = m->m_displayStack.Top();
+    GUIDisplay d;
+    d.x = t.x + w->m_pos[0];
+    d.y = t.y + w->m_pos[1];
+    d.width = w->m_size[0];
+    d.height = w->m_size[1];
+    d.alpha = t.alpha * w->m_alpha;
+    d.scale = t.scale;
+    d.angle = ownAngle ? t.angle + w->m_angle : t.angle;
+    return m->m_displayStack.Push(d);
 }
 
 void GUIWindow::DrawSelf() {
