@@ -11,6 +11,7 @@
 struct ZoGScn;
 struct ZoMtl;
 struct ZoVec;
+struct VuMtx;
 
 constexpr int ED_MAX_SOUNDS = 320;
 constexpr int ED_PATH_SIZE = 256;
@@ -59,6 +60,12 @@ int edGetEditMode();
 // The lowest special of the scene whose name matches on 19 characters
 // (case ignored); -1 for a null scene or none.
 int edFindSpecialByName(const char *name, ZoGScn *scene);
+// The index of the special's instance record in its scene; -1 without one.
+int edSpecialInstanceIndex(ZoGScn *scene, int special);
+// An attached emitter's place and direction: its offset through the emit
+// matrix, and the matrix turned by tiltZ then tiltY.
+void edEmitPlace(const VuMtx *emit, const ZoVec *offset, int tiltZ, int tiltY, ZoVec *pos,
+                 VuMtx *dir);
 void edVectorToAngles(int16_t *yaw, int16_t *pitch, const ZoVec *vector);
 
 // Game sounds: a 321st entry is fatal.

@@ -13,6 +13,7 @@
 #include "gameapi/edtools/edman.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/debris.h"
+#include "gameapi/gamelib/edanim.h"
 #include "gameapi/gamelib/edbits.h"
 #include "gameapi/gamelib/edobjt.h"
 #include "gameapi/gamelib/edobjt_local.h"
@@ -373,10 +374,12 @@ bool Bounce(EdattachBounce *out) {
     return r;
 }
 
+static_assert(OBJT_SWITCH_TYPES <= ANIM_SWITCH_TYPES && int(OBJT_SWITCH_TERRAIN_CONTINUOUS) ==
+                                                      int(ANIM_SWITCH_TERRAIN_CONTINUOUS));
 const EdattachRules kRules = {
     .colours = &kColours,
     .switchCount = OBJT_SWITCH_COUNT,
-    .switchTypeNames = ObjtSwitchTypeNames,
+    .switchTypeNames = AnimSwitchTypeNames,
     .switchTypes = OBJT_SWITCH_TYPES,
     .switchRule = SwitchRule,
     .bounce = Bounce,
