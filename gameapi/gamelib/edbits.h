@@ -8,10 +8,10 @@
 // editors.
 #include <cstdint>
 
+#include "zomath.h"
+
 struct ZoGScn;
 struct ZoMtl;
-struct ZoVec;
-struct VuMtx;
 
 constexpr int ED_MAX_SOUNDS = 320;
 constexpr int ED_PATH_SIZE = 256;

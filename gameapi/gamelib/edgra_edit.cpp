@@ -30,7 +30,6 @@ constexpr int kPressRight = ZOPAD_RAW_PRESSURE + 0, kPressLeft = ZOPAD_RAW_PRESS
               kPressUp = ZOPAD_RAW_PRESSURE + 2, kPressDown = ZOPAD_RAW_PRESSURE + 3;
 
 const EduiColourSet kColours = {0x80000000, 0x80ff0000, 0x80808080, 0x80404040};
-const EduiColourSet kDisabled = {0x80303030, 0x80303030, 0x80808080, 0x80808080};
 
 GrassClump *CurrentClump() {
     return edgraGetClump(Edgra.current);
@@ -47,13 +46,7 @@ void SetCamera(const float *at) {
 // ---- Menus ----
 
 EduiItem *Add(EduiMenu *m, EduiItem *item, bool enabled = true) {
-    if (!item || !m)
-        return nullptr;
-    if (!enabled) {
-        item->colours = kDisabled;
-        item->flags |= EDUI_ITEM_DISABLED;
-    }
-    return eduiMenuAddItem(m, item);
+    return eduiMenuAddEnabled(m, item, enabled);
 }
 
 constexpr auto Id = eduiId;
