@@ -91,15 +91,13 @@ void Mark(const EduiMenu *menu, int y, int down) {
 EduiItem *CreateCommandLike(int type, void *id, const EduiColourSet *colours, int selected,
                             int group, EduiCallback callback, const char *label, EduiDrawFn draw) {
     auto *item = static_cast<EduiCommandItem *>(
-        static_cast<void *>(EduiNewItem(sizeof(EduiCommandItem), type, id, colours, label)));
+        static_cast<void *>(EduiNewItem(sizeof(EduiCommandItem), type, id, colours, label,
+                                        eduiCommandInput, draw, eduiItemDestroy)));
     if (!item)
         return nullptr;
     item->flags |= uint32_t(selected & 1);
     item->group = group;
     item->callback = callback;
-    item->input = eduiCommandInput;
-    item->draw = draw;
-    item->destroy = eduiItemDestroy;
     return item;
 }
 
@@ -243,7 +241,8 @@ char *EduiCopy(const char *text) {
 }
 
 EduiItem *EduiNewItem(int size, int type, void *id, const EduiColourSet *colours,
-                      const char *label) {
+                      const char *label, EduiInputFn input, EduiDrawFn draw,
+                      EduiDestroyFn destroy) {
     auto *item = static_cast<EduiItem *>(ZO_MALLOC(size));
     if (!item)
         return nullptr;
@@ -253,7 +252,26 @@ EduiItem *EduiNewItem(int size, int type, void *id, const EduiColourSet *colours
     item->flags = EDUI_ALIGN_CENTRE;
     item->label = EduiCopy(label);
     item->colours = colours ? *colours : kEduiDefaultColours;
+    item->input = input;
+    item->draw = draw;
+    item->destroy = destroy;
     return item;
+}
+
+bool EduiShoulderNudge(const ZoPad *pad, float *value, float lo, float hi) {
+    const int down = pad->raw[kEduiPressL1] ? pad->raw[kEduiPressL1] : pad->raw[kEduiPressL2];
+    const int up = pad->raw[kEduiPressR1] ? pad->raw[kEduiPressR1] : pad->raw[kEduiPressR2];
+    if (down > 0)
+        *value = std::fmax(*value - float(down) / 4192.0f, lo);
+    else if (up > 0)
+        *value = std::fmin(*value + float(up) / 4192.0f, hi);
+    return down > 0 || up > 0;
+}
+
+void EduiDestroyWithText(EduiMenu *menu, EduiItem *item, char *text) {
+    if (text)
+        ZO_FREE(text);
+    eduiItemDestroy(menu, item);
 }
 
 // ---- Start-up ----
