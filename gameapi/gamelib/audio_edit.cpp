@@ -123,14 +123,7 @@ void Renumber() {
         i->id = reinterpret_cast<void *>(n++);
 }
 
-void MarkComment(EduiItem *item, bool on) {
-    if (!item)
-        return;
-    if (on)
-        item->flags |= EDUI_ITEM_SELECTED;
-    else
-        item->flags &= ~EDUI_ITEM_SELECTED;
-}
+constexpr auto MarkComment = edpickMark;
 
 void Open(Menu m) {
     if (Ed.menus[m] && !Ed.menus[m]->parent)
@@ -379,18 +372,13 @@ void FileChosen(EduiMenu *, EduiItem *item, uint32_t) {
         if (AudioS.samples[i].name && !std::strcmp(AudioS.samples[i].name, path))
             found = i;
     if (found < 0) {
-        if (AudioS.sampleCount >= AUDIO_MAX_SFX)
+        found = AudioAddSampleRecord(path);
+        if (found < 0)
             return;
-        char *slot = AudioTakeFileSlot(path);
-        if (!slot)
-            return;
-        found = AudioS.sampleCount++;
-        AudioS.samples[found] =
-            ZoSoundSample{slot, 0x75A, 0, 4096 + (found - AudioS.streamCount), 0};
         AudioS.sampleRefs[found] = 1;
         AudioWriteTerminator();
         e.flags = (e.flags & ~AUDIO_SAMPLE_MASK) | uint32_t(found);
-        e.fileName = slot;
+        e.fileName = const_cast<char *>(AudioS.samples[found].name);
         if (AudioS.engine && AudioS.engine->initEx)
             AudioS.engine->initEx(AudioS.samples);
         if (found < AUDIO_MAX_SFX)

@@ -387,12 +387,21 @@ int rtlSetDynamicLightType(int index, int type) {
     return 1;
 }
 
-int rtlSetDynamicLightPos(int index, const float *point) {
+namespace {
+
+// Copies a vector into a field of a dynamic light; 0 without the light or the vector.
+int SetLightVector(int index, const float *v, float (RtlLight::*field)[3]) {
     RtlLight *l = rtlGetDynamicLight(index);
-    if (!l || !point)
+    if (!l || !v)
         return 0;
-    std::memcpy(l->position, point, sizeof l->position);
+    std::memcpy(l->*field, v, sizeof(l->*field));
     return 1;
+}
+
+} // namespace
+
+int rtlSetDynamicLightPos(int index, const float *point) {
+    return SetLightVector(index, point, &RtlLight::position);
 }
 
 int rtlSetDynamicLightRadius(int index, float radius, float falloff) {
@@ -416,11 +425,7 @@ int rtlSetDynamicLightColour(int index, const float *colour, const float *low) {
 }
 
 int rtlSetDynamicLightDir(int index, const float *direction) {
-    RtlLight *l = rtlGetDynamicLight(index);
-    if (!l || !direction)
-        return 0;
-    std::memcpy(l->direction, direction, sizeof l->direction);
-    return 1;
+    return SetLightVector(index, direction, &RtlLight::direction);
 }
 
 int rtlEnableDynamicLight(int index, int on) {

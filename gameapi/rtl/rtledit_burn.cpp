@@ -171,15 +171,8 @@ EduiItem *BurnPropertiesItem() {
 }
 
 int BurnUpdate(ZoPad *pad, float dt) {
-    if (RtlEd.burnOpen) {
-        eduiMenuUpdate(RtlEd.menus[M_BURN], pad, dt);
+    if (MenuHoldsPad(pad, dt, RtlEd.burnOpen, RtlEd.menus[M_BURN]))
         return 0;
-    }
-    if (RtlEd.waitRelease) {
-        if (pad->buttons)
-            return 0;
-        RtlEd.waitRelease = 0;
-    }
     Burnset *b = RtlEd.burnset;
     if (!b)
         return (pad->pressed & ZOPAD_START) ? 1 : 0;

@@ -293,20 +293,9 @@ void BuildFogMenus() {
 }
 
 int FogUpdate(ZoPad *pad, float dt) {
-    if (RtlEd.messageOpen) {
-        if (RtlEd.openBox)
-            eduiMenuUpdate(RtlEd.openBox, pad, dt);
+    if (MessageHoldsPad(pad, dt) ||
+        MenuHoldsPad(pad, dt, RtlEd.optionsOpen, RtlEd.menus[M_FOG_OPTIONS]))
         return 0;
-    }
-    if (RtlEd.optionsOpen) {
-        eduiMenuUpdate(RtlEd.menus[M_FOG_OPTIONS], pad, dt);
-        return 0;
-    }
-    if (RtlEd.waitRelease) {
-        if (pad->buttons)
-            return 0;
-        RtlEd.waitRelease = 0;
-    }
     if (Pressed(pad, R_MENU) && RtlEd.menus[M_FOG_OPTIONS]) {
         RtlEd.optionsOpen = 1;
         RtlEd.menus[M_FOG_OPTIONS]->current = nullptr;

@@ -144,6 +144,11 @@ bool IsLight(int i);
 bool Hidden(int i);
 float Dist2(const float *a, const float *b);
 bool Pressed(const ZoPad *pad, Role r);
+// An open message box takes the pad; true while one does.
+bool MessageHoldsPad(ZoPad *pad, float dt);
+// An open menu takes the pad, and after a menu closes the pad waits until
+// every button is let go; true while either holds it.
+bool MenuHoldsPad(ZoPad *pad, float dt, bool open, EduiMenu *menu);
 bool Held(const ZoPad *pad, Role r);
 void Enable(EduiItem *item, bool on);
 void PushUndo();

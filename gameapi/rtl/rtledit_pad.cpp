@@ -17,22 +17,31 @@
 
 namespace rtled {
 
+bool MessageHoldsPad(ZoPad *pad, float dt) {
+    if (!RtlEd.messageOpen)
+        return false;
+    if (RtlEd.openBox)
+        eduiMenuUpdate(RtlEd.openBox, pad, dt);
+    return true;
+}
+
+bool MenuHoldsPad(ZoPad *pad, float dt, bool open, EduiMenu *menu) {
+    if (open) {
+        eduiMenuUpdate(menu, pad, dt);
+        return true;
+    }
+    if (!RtlEd.waitRelease)
+        return false;
+    if (pad->buttons)
+        return true;
+    RtlEd.waitRelease = 0;
+    return false;
+}
+
 int LightUpdate(ZoPad *pad, float dt) {
     RtlEd.help = 0;
-    if (RtlEd.messageOpen) {
-        if (RtlEd.openBox)
-            eduiMenuUpdate(RtlEd.openBox, pad, dt);
+    if (MessageHoldsPad(pad, dt) || MenuHoldsPad(pad, dt, RtlEd.optionsOpen, RtlEd.menus[M_OPTIONS]))
         return 0;
-    }
-    if (RtlEd.optionsOpen) {
-        eduiMenuUpdate(RtlEd.menus[M_OPTIONS], pad, dt);
-        return 0;
-    }
-    if (RtlEd.waitRelease) {
-        if (pad->buttons)
-            return 0;
-        RtlEd.waitRelease = 0;
-    }
     if (Pressed(pad, R_MENU) && RtlEd.menus[M_OPTIONS]) {
         RefreshMenus();
         RtlEd.optionsOpen = 1;
