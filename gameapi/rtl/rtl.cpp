@@ -229,9 +229,14 @@ void rtlSwapFlagBits(RtlLightSet *set) {
         set->lights[i].flags = Reverse(set->lights[i].flags);
 }
 
+bool RtlFitBlock(uint32_t bufferTop, uint32_t bufferEnd, uint32_t size, uint32_t *top) {
+    *top = (bufferTop + 63) & ~63u;
+    return !(*top + size > bufferEnd || *top + size < *top);
+}
+
 RtlLightSet *rtlLoadLightSet(const char *fileName, uint32_t *bufferTop, uint32_t bufferEnd) {
-    const uint32_t top = (*bufferTop + 63) & ~63u;
-    if (top + sizeof(RtlLightSet) > bufferEnd || top + sizeof(RtlLightSet) < top) {
+    uint32_t top;
+    if (!RtlFitBlock(*bufferTop, bufferEnd, sizeof(RtlLightSet), &top)) {
         ZoErrorProlog("rtl", __LINE__)("Buffer not big enough for the light set %s", fileName);
         return nullptr;
     }

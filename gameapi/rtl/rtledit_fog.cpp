@@ -267,10 +267,7 @@ void BuildFogMenus() {
     Command(M_FOG_OPTIONS, "Copy", FogCopy);
     Command(M_FOG_OPTIONS, "Paste New", FogPasteNew);
     Command(M_FOG_OPTIONS, "Paste Into", FogPasteInto);
-    Command(M_FOG_OPTIONS, "Save Lights/Fog", SaveLights);
-    Command(M_FOG_OPTIONS, "Load Lights/Fog", LoadLights);
-    Command(M_FOG_OPTIONS, "Tamsk Controls", Scheme, 1);
-    Command(M_FOG_OPTIONS, "Urvel Controls", Scheme, 0);
+    FileAndSchemeCommands(M_FOG_OPTIONS);
 
     MakeMenu(M_FOG_SETTINGS, "Fog Settings", 220, 60, 250, 300);
     Command(M_FOG_SETTINGS, "Fog Colour...", FogPickColour, 0);
@@ -313,11 +310,8 @@ int FogUpdate(ZoPad *pad, float dt) {
     }
     if (pad->pressed & ZOPAD_START)
         return 1;
-    edcamUpdateDt(pad, dt);
     float before[3];
-    std::memcpy(before, RtlEd.cursor, sizeof before);
-    edcamGet(RtlEd.cursor, &RtlEd.angleX, &RtlEd.angleY);
-    const float s = std::fmax(0.1f * std::fabs(edcamGetDistance()), 1.0f);
+    const float s = CameraStep(pad, dt, before);
 
     if (RtlEd.fogAdjusting && Held(pad, R_ADJUST) && ZoneUsed(RtlEd.fogAdjusted)) {
         RtlFogZone &z = Zones()[RtlEd.fogAdjusted];

@@ -144,6 +144,9 @@ bool IsLight(int i);
 bool Hidden(int i);
 float Dist2(const float *a, const float *b);
 bool Pressed(const ZoPad *pad, Role r);
+// The camera moved by the pad, the cursor (kept in before) and angles read
+// back from it; the step scale of its distance.
+float CameraStep(ZoPad *pad, float dt, float before[3]);
 // An open message box takes the pad; true while one does.
 bool MessageHoldsPad(ZoPad *pad, float dt);
 // An open menu takes the pad, and after a menu closes the pad waits until
@@ -168,6 +171,9 @@ void DirectionFromAngles(RtlLight &l);
 // rtledit_menus.cpp: the light mode's menus.
 EduiItem *Add(Menu m, EduiItem *item);
 EduiItem *Command(Menu m, const char *label, EduiCallback cb, intptr_t id = 0);
+// The commands the light and fog option menus end with: save, load, and the
+// two control schemes.
+void FileAndSchemeCommands(Menu m);
 RtlLight *SelectedLight();
 void ShowBox(Menu m);
 void Paste(bool into);

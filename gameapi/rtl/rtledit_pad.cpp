@@ -17,6 +17,13 @@
 
 namespace rtled {
 
+float CameraStep(ZoPad *pad, float dt, float before[3]) {
+    edcamUpdateDt(pad, dt);
+    std::memcpy(before, RtlEd.cursor, 3 * sizeof *before);
+    edcamGet(RtlEd.cursor, &RtlEd.angleX, &RtlEd.angleY);
+    return std::fmax(0.1f * std::fabs(edcamGetDistance()), 1.0f);
+}
+
 bool MessageHoldsPad(ZoPad *pad, float dt) {
     if (!RtlEd.messageOpen)
         return false;
@@ -67,11 +74,8 @@ int LightUpdate(ZoPad *pad, float dt) {
         return 1;
     int angleX = 0, angleY = 0;
     edcamGet(nullptr, &angleX, &angleY);
-    edcamUpdateDt(pad, dt);
     float before[3];
-    std::memcpy(before, RtlEd.cursor, sizeof before);
-    edcamGet(RtlEd.cursor, &RtlEd.angleX, &RtlEd.angleY);
-    const float s = std::fmax(0.1f * std::fabs(edcamGetDistance()), 1.0f);
+    const float s = CameraStep(pad, dt, before);
 
     if (RtlEd.adjusting && Held(pad, R_ADJUST) && Used(RtlEd.adjusted)) {
         RtlEd.help = 2;
