@@ -16,6 +16,19 @@ EduiMenu *edmenusOptions(int w, void *font, EduiCloseFn onClose, const EduiColou
     return m;
 }
 
+bool edmenusRunChain(EduiMenu *root, ZoPad *pad, float seconds, EduiMenu **pending,
+                     bool *closeAll, void (*done)()) {
+    if (!root)
+        return false;
+    eduiMenuUpdate(root, pad, seconds);
+    edmenusClosePending(pending);
+    if (closeAll && *closeAll) {
+        *closeAll = false;
+        done();
+    }
+    return true;
+}
+
 void edmenusClosePending(EduiMenu **pending) {
     EduiMenu *m = *pending;
     if (!m)

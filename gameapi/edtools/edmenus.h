@@ -32,3 +32,10 @@ EduiMenu *edmenusOptions(int w, void *font, EduiCloseFn onClose, const EduiColou
 // choice has returned: closed and handed to its close callback (destroyed
 // when it has none); *pending cleared. Nothing when *pending is null.
 void edmenusClosePending(EduiMenu **pending);
+
+// A frame of an open menu chain: the pad goes to root, then the pending
+// choice's menu closes, then, when *closeAll was set meanwhile, it is
+// cleared and done() runs (closeAll may be null). False, with nothing
+// done, when root is null.
+bool edmenusRunChain(EduiMenu *root, ZoPad *pad, float seconds, EduiMenu **pending,
+                     bool *closeAll, void (*done)());

@@ -545,11 +545,8 @@ void edanimEnter() {
 int edanimEditorUpdate(ZoPad *pad, float seconds) {
     if (!pad)
         return 0;
-    if (anm.open) {
-        eduiMenuUpdate(anm.open, pad, seconds);
-        edmenusClosePending(&anm.pendingClose);
+    if (edmenusRunChain(anm.open, pad, seconds, &anm.pendingClose, nullptr, nullptr))
         return 0;
-    }
     AnimEditorState &e = E();
     if (e.cubeCountdown > 0) {
         CubeStep();
@@ -629,9 +626,7 @@ void edanimEditorDraw(int, int) {
     AnimRecord *r = Rec();
     if (ZoQFnt *font = ZoQFntDefault) {
         ZoQFntPushCoordMode(1);
-        ZoQFntSetColour(font, 0xE0E0E0E0u);
-        ZoQFntPrintf(font, 6080, 2600, 0, "Info Box");
-        ZoQFntSetColour(font, 0x80000000u);
+        edmarkerInfoTitle(font, 5920, 2640);
         ZoGScn *scene = edGetLevelScene();
         const char *name = nullptr;
         if (scene && e.currentSpecial >= 0 && e.currentSpecial < ZoSpecialGetCount(scene)) {

@@ -591,9 +591,7 @@ void DrawInfo() {
     ZoQFnt *font = static_cast<ZoQFnt *>(EdgraEditor.font);
     if (!font)
         return;
-    ZoQFntSetColour(font, 0xE0E0E0E0);
-    ZoQFntPrintf(font, 6080, 2440, 0, "Info Box");
-    ZoQFntSetColour(font, 0x80000000);
+    edmarkerInfoTitle(font, 5920, 2480);
     ZoGScn *scene = edGetLevelScene();
     if (e.copyTemplate >= 0) {
         ZoQFntPrintf(font, 6080, 2640, 0, "Copy Clump Mode");

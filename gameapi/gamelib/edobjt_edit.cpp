@@ -670,16 +670,11 @@ int edobjtEditorUpdate(ZoPad *pad, float seconds) {
     e.blink += 5;
     if (!pad)
         return 0;
-    if (objt.open) {
-        eduiMenuUpdate(objt.open, pad, seconds);
-        edmenusClosePending(&objt.pendingClose);
-        if (objt.closeAll) {
-            objt.closeAll = false;
+    if (edmenusRunChain(objt.open, pad, seconds, &objt.pendingClose, &objt.closeAll, [] {
             CloseChain(objt.options);
             objt.open = nullptr;
-        }
+        }))
         return 0;
-    }
     PadUpdate(pad);
     if (!(pad->buttons & ZOPAD_SELECT))
         Follow(1.0f);
@@ -744,9 +739,7 @@ void edobjtEditorDraw(int, int) {
     edmarkerInfoBox(5920, 2640, 3520, 880, marker);
     if (ZoQFnt *font = ZoQFntDefault) {
         ZoQFntPushCoordMode(1);
-        ZoQFntSetColour(font, 0xE0E0E0E0u);
-        ZoQFntPrintf(font, 6080, 2600, 0, "Info Box");
-        ZoQFntSetColour(font, 0x80000000u);
+        edmarkerInfoTitle(font, 5920, 2640);
         const char *sel = SpecialName(e.selectedSpecial);
         ZoQFntPrintf(font, 6080, 2800, 0, "Curr Inst: %s", sel ? sel : "<none>");
         const char *locked = r ? SpecialName(r->special) : nullptr;

@@ -453,15 +453,9 @@ void edprelitLeave() {
 int edprelitUpdate(ZoPad *pad, float seconds) {
     if (!pad)
         return 0;
-    if (Prelit.options) {
-        eduiMenuUpdate(Prelit.options, pad, seconds);
-        edmenusClosePending(&Prelit.pendingClose);
-        if (Prelit.closeAll) {
-            Prelit.closeAll = false;
-            CloseMenus();
-        }
+    if (edmenusRunChain(Prelit.options, pad, seconds, &Prelit.pendingClose, &Prelit.closeAll,
+                        CloseMenus))
         return 0;
-    }
     PadUpdate(pad);
     if (!Prelit.locked)
         Follow((pad->buttons & ZOPAD_SELECT) ? -1.0f : 1.0f);
@@ -484,9 +478,7 @@ void edprelitDraw(int, int) {
     edmarkerInfoBox(5920, 2480, 3520, 1040, box);
     if (ZoQFnt *font = ZoQFntDefault) {
         ZoQFntPushCoordMode(1);
-        ZoQFntSetColour(font, 0xE0E0E0E0u);
-        ZoQFntPrintf(font, 6080, 2440, 0, "Info Box");
-        ZoQFntSetColour(font, 0x80000000u);
+        edmarkerInfoTitle(font, 5920, 2480);
         const ZoPrelitLight *l = Light(Prelit.current);
         if (l) {
             ZoQFntPrintf(font, 6080, 2640, 0, "PreLight ID %d (0-%d)", Prelit.current,
