@@ -8,6 +8,13 @@ void edmenusAddCommands(EduiMenu *menu, const EduiColourSet *colours, const Edme
             menu, eduiItemCreateCommand(nullptr, colours, 0, 0, rows[i].callback, rows[i].label));
 }
 
+void edmenusAddChoices(EduiMenu *menu, const EduiColourSet *colours, const char *const *labels,
+                       int count, int first, int current, EduiCallback chosen) {
+    for (int k = 0; k < count; k++)
+        eduiMenuAddMade(menu, eduiItemCreateChoice(eduiId(first + k), colours, current == first + k,
+                                                   1, chosen, labels[k]));
+}
+
 EduiMenu *edmenusOptions(int w, void *font, EduiCloseFn onClose, const EduiColourSet *colours,
                          const EdmenusCommand *rows, int count) {
     EduiMenu *m = eduiMenuCreate(70, 70, w, 300, font, onClose, "Options");

@@ -18,6 +18,11 @@ void edmenusAddCommands(EduiMenu *menu, const EduiColourSet *colours,
     edmenusAddCommands(menu, colours, rows, N);
 }
 
+// Radio choices in group 1 with the ids first, first + 1, ...: the one whose
+// id is current selected, each calling chosen.
+void edmenusAddChoices(EduiMenu *menu, const EduiColourSet *colours, const char *const *labels,
+                       int count, int first, int current, EduiCallback chosen);
+
 // An editor's "Options" menu at (70, 70), w columns by 300 rows, holding
 // the rows' commands; null when it cannot be made.
 EduiMenu *edmenusOptions(int w, void *font, EduiCloseFn onClose, const EduiColourSet *colours,

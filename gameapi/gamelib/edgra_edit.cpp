@@ -8,6 +8,7 @@
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edfile.h"
 #include "gameapi/edtools/edmarker.h"
+#include "gameapi/edtools/edmenus.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/edtools/edpick.h"
 #include "gameapi/edtools/edui.h"
@@ -193,10 +194,8 @@ void OpenDpad(EduiMenu *menu, EduiItem *, uint32_t) {
     EduiMenu *m = Sub(menu, "Dpad Mode", 180, 250);
     if (!m)
         return;
-    Add(m, eduiItemCreateChoice(Id(0), &kColours, EdgraEditor.padMode == 0, 1, DpadChosen,
-                                "Clump Size"));
-    Add(m, eduiItemCreateChoice(Id(1), &kColours, EdgraEditor.padMode == 1, 1, DpadChosen,
-                                "Clump Tilt"));
+    const char *labels[2] = {"Clump Size", "Clump Tilt"};
+    edmenusAddChoices(m, &kColours, labels, 2, 0, EdgraEditor.padMode, DpadChosen);
     Open(menu, m);
 }
 
@@ -251,9 +250,7 @@ void ChoiceMenu(EduiMenu *menu, const char *title, int chosen, EduiCallback cb) 
         return;
     const char *area[4] = {"Legacy", "Circle", "Square", "Grid"};
     const char *dist[4] = {"Legacy", "Random", "Linear", "Bell Curve"};
-    for (int k = 1; k <= 4; k++)
-        Add(m, eduiItemCreateChoice(Id(k), &kColours, chosen == k, 1, cb,
-                                    cb == AreaChosen ? area[k - 1] : dist[k - 1]));
+    edmenusAddChoices(m, &kColours, cb == AreaChosen ? area : dist, 4, 1, chosen, cb);
     Open(menu, m);
 }
 

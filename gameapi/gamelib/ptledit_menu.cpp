@@ -284,10 +284,8 @@ void OpenStyle(EduiMenu *menu, EduiItem *, uint32_t) {
     EduiMenu *m = Sub(menu, "Info Box Style", 180, 250);
     if (!m)
         return;
-    Add(m,
-        eduiItemCreateChoice(Id(0), &kColours, Ptledit.infoStyle == 0, 1, StyleChosen, "Normal"));
-    Add(m, eduiItemCreateChoice(Id(1), &kColours, Ptledit.infoStyle == 1, 1, StyleChosen,
-                                "Co-ordinates"));
+    const char *labels[2] = {"Normal", "Co-ordinates"};
+    edmenusAddChoices(m, &kColours, labels, 2, 0, Ptledit.infoStyle, StyleChosen);
     Open(menu, m);
 }
 
@@ -466,9 +464,7 @@ void OpenDpad(EduiMenu *menu, EduiItem *, uint32_t) {
     if (!m)
         return;
     const char *labels[4] = {"Emitter Rotate", "Gravity Rotate", "Offset", "Reflections"};
-    for (int k = 0; k < 4; k++)
-        Add(m, eduiItemCreateChoice(Id(k), &kColours, Ptledit.dpadMode == k, 1, DpadChosen,
-                                    labels[k]));
+    edmenusAddChoices(m, &kColours, labels, 4, 0, Ptledit.dpadMode, DpadChosen);
     Open(menu, m);
 }
 
