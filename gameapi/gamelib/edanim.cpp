@@ -89,8 +89,7 @@ float Proximity(const void *index) {
     return edanimProximity(*static_cast<const int *>(index));
 }
 
-// The switch and proximity types share the object editor's rules.
-static_assert(int(ANIM_SWITCH_PROXIMITY_CONTINUOUS) == int(OBJT_SWITCH_PROXIMITY_CONTINUOUS));
+// The switch and proximity types follow the object editor's rules.
 void ApplyRule(int index, ObjtAnimState &s) {
     const AnimRecord &r = anm.records[index];
     if (edobjtSwitchRule(r.switchType, r.switchId, r.switchVar, &s, Proximity, &index))

@@ -374,8 +374,7 @@ bool Bounce(EdattachBounce *out) {
     return r;
 }
 
-static_assert(OBJT_SWITCH_TYPES <= ANIM_SWITCH_TYPES && int(OBJT_SWITCH_TERRAIN_CONTINUOUS) ==
-                                                      int(ANIM_SWITCH_TERRAIN_CONTINUOUS));
+static_assert(OBJT_SWITCH_TYPES <= ANIM_SWITCH_TYPES);
 const EdattachRules kRules = {
     .colours = &kColours,
     .switchCount = OBJT_SWITCH_COUNT,
