@@ -55,10 +55,7 @@ ZoVec Sub(const ZoVec &a, const ZoVec &b) {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
 
-float Dist2(const ZoVec &a, const ZoVec &b) {
-    const ZoVec d = Sub(a, b);
-    return d.x * d.x + d.y * d.y + d.z * d.z;
-}
+constexpr auto Dist2 = edDist2;
 
 AnimRecord *Editing() {
     return AnimRecordInUse(anm.editor.currentRecord) ? &anm.records[anm.editor.currentRecord]
@@ -380,16 +377,7 @@ void SelectNearest(const ZoVec *offsets, int count, int *current, float limit) {
     auto pos = [&](int j) {
         return ZoVec{at.x + offsets[j].x, at.y + offsets[j].y, at.z + offsets[j].z};
     };
-    if (*current >= 0 && *current < count && Dist2(pos(*current), c) == 0.0f)
-        return;
-    int best = -1;
-    float bestD = 0.0f;
-    for (int j = 0; j < count; j++) {
-        const float d = Dist2(pos(j), c);
-        if ((limit < 0.0f || d < limit) && (best < 0 || d < bestD))
-            best = j, bestD = d;
-    }
-    *current = best;
+    *current = edNearestPoint(c, count, *current, limit, pos);
 }
 } // namespace
 

@@ -57,10 +57,7 @@ ZoVec Add3(const ZoVec &a, const ZoVec &b) {
     return {a.x + b.x, a.y + b.y, a.z + b.z};
 }
 
-float Dist2(const ZoVec &a, const ZoVec &b) {
-    const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
-    return x * x + y * y + z * z;
-}
+constexpr auto Dist2 = edDist2;
 
 const char *SpecialName(int special) {
     ZoGScn *s = objt.scene;
@@ -74,20 +71,9 @@ void CameraTo(const ZoVec &p) {
     edcamSetPosition(at);
 }
 
-// The nearest of n points (squared distance below limit; any with a
-// negative limit), unless the cursor lies exactly on the current one.
+// The nearest of n points to the cursor.
 template <typename F> int Nearest(int n, int current, float limit, F point) {
-    const ZoVec &c = E().cursor;
-    if (current >= 0 && current < n && Dist2(point(current), c) == 0.0f)
-        return current;
-    int best = -1;
-    float bestD = 0.0f;
-    for (int i = 0; i < n; i++) {
-        const float d = Dist2(point(i), c);
-        if ((limit < 0.0f || d < limit) && (best < 0 || d < bestD))
-            best = i, bestD = d;
-    }
-    return best;
+    return edNearestPoint(E().cursor, n, current, limit, point);
 }
 
 void Follow(float limit) {

@@ -24,13 +24,7 @@ BurnZone *SelectedBurn() {
 }
 
 int BurnStep(int dir) {
-    const int from = RtlEd.burnset->selected < 0 ? (dir > 0 ? -1 : 0) : RtlEd.burnset->selected;
-    for (int k = 1; k <= RTL_BURN_ZONES; k++) {
-        const int i = ((from + dir * k) % RTL_BURN_ZONES + RTL_BURN_ZONES) % RTL_BURN_ZONES;
-        if (BurnUsed(i))
-            return i;
-    }
-    return -1;
+    return StepUsed(RtlEd.burnset->selected, dir, RTL_BURN_ZONES, BurnUsed);
 }
 
 int BurnNearest() {

@@ -65,13 +65,7 @@ void FogCameraTo(int i) {
 
 // The next or previous used zone after the last one stepped to, or -1.
 int FogStep(int dir) {
-    const int from = RtlEd.fogLast < 0 ? (dir > 0 ? -1 : 0) : RtlEd.fogLast;
-    for (int k = 1; k <= RTL_FOG_ZONES; k++) {
-        const int i = ((from + dir * k) % RTL_FOG_ZONES + RTL_FOG_ZONES) % RTL_FOG_ZONES;
-        if (ZoneUsed(i))
-            return i;
-    }
-    return -1;
+    return StepUsed(RtlEd.fogLast, dir, RTL_FOG_ZONES, ZoneUsed);
 }
 
 void AddZone() {

@@ -147,6 +147,9 @@ bool Pressed(const ZoPad *pad, Role r);
 // The camera moved by the pad, the cursor (kept in before) and angles read
 // back from it; the step scale of its distance.
 float CameraStep(ZoPad *pad, float dt, float before[3]);
+// The next (dir 1) or previous (dir -1) of count zones after from (-1: none
+// yet) for which used holds, wrapping round; -1 when none does.
+int StepUsed(int from, int dir, int count, bool (*used)(int));
 // An open message box takes the pad; true while one does.
 bool MessageHoldsPad(ZoPad *pad, float dt);
 // An open menu takes the pad, and after a menu closes the pad waits until

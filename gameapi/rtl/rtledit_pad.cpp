@@ -24,6 +24,17 @@ float CameraStep(ZoPad *pad, float dt, float before[3]) {
     return std::fmax(0.1f * std::fabs(edcamGetDistance()), 1.0f);
 }
 
+int StepUsed(int from, int dir, int count, bool (*used)(int)) {
+    if (from < 0)
+        from = dir > 0 ? -1 : 0;
+    for (int k = 1; k <= count; k++) {
+        const int i = ((from + dir * k) % count + count) % count;
+        if (used(i))
+            return i;
+    }
+    return -1;
+}
+
 bool MessageHoldsPad(ZoPad *pad, float dt) {
     if (!RtlEd.messageOpen)
         return false;
