@@ -348,6 +348,9 @@ void DebrisDrawGlass(int mode);
 void DebrisDistortionSetup();
 void DebrisDistortionRelease();
 void DebrisTypeBakeEnvelopes(DebrisType *type);
+// The width envelope copied over the height one (or the height over the
+// width); the envelope written.
+DebrisEnvKey *DebrisTypeCopySizeEnvelope(DebrisType *type, bool widthToHeight);
 void DebrisKeyCalcBounds(const DebrisType *type, DebrisKey *key);
 int DebrisEnvelopeTablesInUse();
 

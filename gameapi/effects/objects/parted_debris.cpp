@@ -149,9 +149,7 @@ void CopySizeCb(EduiMenu *, EduiItem *item, uint32_t) {
     if (!t)
         return;
     const bool widthToHeight = PartEdId(item) == 1;
-    DebrisEnvKey *from = widthToHeight ? t->widthEnvelope : t->heightEnvelope;
-    DebrisEnvKey *to = widthToHeight ? t->heightEnvelope : t->widthEnvelope;
-    std::memcpy(to, from, sizeof t->widthEnvelope);
+    DebrisEnvKey *to = DebrisTypeCopySizeEnvelope(t, widthToHeight);
     RebuildGrey(pe.items[widthToHeight ? PEI_SIZE_HEIGHT : PEI_SIZE_WIDTH], to, t->minSize,
                 t->maxSize);
     Bake(t);
