@@ -193,12 +193,28 @@ enum Plain {
     P_RAMP,
 };
 
+// The items whose value is stored in the type as it is.
+constexpr struct {
+    int id;
+    float DebrisType::*member;
+} kPlainFloats[] = {
+    {P_GHOST_SEP, &DebrisType::ghostSeparation},
+    {P_STAR_RATIO, &DebrisType::starRadiusRatio},
+    {P_TORUS_LIFE, &DebrisType::torusLife},
+    {P_TORUS_MAJOR, &DebrisType::torusMajorRadius},
+    {P_TORUS_MINOR, &DebrisType::torusMinorRadius},
+    {P_RAMP, &DebrisType::rampTime},
+};
+
 void PlainCb(EduiMenu *, EduiItem *item, uint32_t) {
     DebrisType *t = PartEdTargetDebris();
     if (!t)
         return;
     const int id = int(PartEdId(item));
     const float v = PartEdValue(item);
+    for (const auto &p : kPlainFloats)
+        if (p.id == id)
+            t->*p.member = v;
     switch (id) {
     case P_JIBBER:
     case P_JIBBER + 1:
@@ -214,26 +230,11 @@ void PlainCb(EduiMenu *, EduiItem *item, uint32_t) {
         t->numGhosts = int16_t(v);
         PartEditorRecountDebris(t);
         break;
-    case P_GHOST_SEP:
-        t->ghostSeparation = v;
-        break;
     case P_STAR_POINTS:
         t->starPoints = int16_t(v);
         break;
-    case P_STAR_RATIO:
-        t->starRadiusRatio = v;
-        break;
     case P_SPHERES:
         t->numSpheres = uint8_t(v);
-        break;
-    case P_TORUS_LIFE:
-        t->torusLife = v;
-        break;
-    case P_TORUS_MAJOR:
-        t->torusMajorRadius = v;
-        break;
-    case P_TORUS_MINOR:
-        t->torusMinorRadius = v;
         break;
     case P_SCALE:
         pe.scaleFactor = v;
@@ -244,9 +245,6 @@ void PlainCb(EduiMenu *, EduiItem *item, uint32_t) {
         break;
     case P_MASTER:
         DebrisSetMasterGroup(int(v));
-        break;
-    case P_RAMP:
-        t->rampTime = v;
         break;
     default:
         break;
