@@ -23,6 +23,24 @@ void edmenusAddCommands(EduiMenu *menu, const EduiColourSet *colours,
 void edmenusAddChoices(EduiMenu *menu, const EduiColourSet *colours, const char *const *labels,
                        int count, int first, int current, EduiCallback chosen);
 
+// A field table's row: the id of a number item and the float member of
+// Record its value is stored in.
+template <class Record> struct EdmenusFloatField {
+    int id;
+    float Record::*member;
+};
+// Stores v in the member of the row with the id; the row, or null when no
+// row has it. Row may carry more than EdmenusFloatField's two fields.
+template <class Row, int N, class Record>
+const Row *edmenusStoreField(const Row (&rows)[N], int id, Record *record, float v) {
+    for (const Row &row : rows)
+        if (row.id == id) {
+            record->*row.member = v;
+            return &row;
+        }
+    return nullptr;
+}
+
 // An editor's "Options" menu at (70, 70), w columns by 300 rows, holding
 // the rows' commands; null when it cannot be made.
 EduiMenu *edmenusOptions(int w, void *font, EduiCloseFn onClose, const EduiColourSet *colours,

@@ -7,6 +7,7 @@
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edfile.h"
 #include "gameapi/edtools/edman.h"
+#include "gameapi/edtools/edmenus.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/gamelib/debris.h"
@@ -130,7 +131,7 @@ void ClearNewSpheres(int typeIndex, int from, int to) {
 // The fields stored as they are: the row says whether the type is then
 // recounted or its envelopes baked.
 struct PlainField {
-    int field;
+    int id;
     float DebrisType::*member;
     bool recount, bake;
 };
@@ -162,11 +163,8 @@ void TypeNumber(EduiMenu *, EduiItem *item, uint32_t) {
     const float v = item->type == EDUI_TOGGLE ? ((item->flags & EDUI_ITEM_SELECTED) ? 1.0f : 0.0f)
                                               : static_cast<EduiNumberItem *>(item)->value;
     bool recount = false, bake = false;
-    for (const PlainField &p : kPlainFields)
-        if (p.field == f) {
-            t->*p.member = v;
-            recount = p.recount, bake = p.bake;
-        }
+    if (const PlainField *p = edmenusStoreField(kPlainFields, f, t, v))
+        recount = p->recount, bake = p->bake;
     switch (f) {
     case T_RATE:
         t->rate = int16_t(v > 32767.0f ? 32767 : int(v));

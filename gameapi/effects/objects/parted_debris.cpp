@@ -4,6 +4,7 @@
 // type bake its envelopes again so that running keys follow.
 #include <cstring>
 
+#include "gameapi/edtools/edmenus.h"
 #include "gameapi/effects/objects/part_local.h"
 #include "gameapi/effects/objects/parted_local.h"
 #include "gameapi/gamelib/debris.h"
@@ -194,10 +195,7 @@ enum Plain {
 };
 
 // The items whose value is stored in the type as it is.
-constexpr struct {
-    int id;
-    float DebrisType::*member;
-} kPlainFloats[] = {
+constexpr EdmenusFloatField<DebrisType> kPlainFloats[] = {
     {P_GHOST_SEP, &DebrisType::ghostSeparation},
     {P_STAR_RATIO, &DebrisType::starRadiusRatio},
     {P_TORUS_LIFE, &DebrisType::torusLife},
@@ -212,9 +210,7 @@ void PlainCb(EduiMenu *, EduiItem *item, uint32_t) {
         return;
     const int id = int(PartEdId(item));
     const float v = PartEdValue(item);
-    for (const auto &p : kPlainFloats)
-        if (p.id == id)
-            t->*p.member = v;
+    edmenusStoreField(kPlainFloats, id, t, v);
     switch (id) {
     case P_JIBBER:
     case P_JIBBER + 1:
