@@ -8,11 +8,18 @@ void edmenusAddCommands(EduiMenu *menu, const EduiColourSet *colours, const Edme
             menu, eduiItemCreateCommand(nullptr, colours, 0, 0, rows[i].callback, rows[i].label));
 }
 
-void edmenusAddChoices(EduiMenu *menu, const EduiColourSet *colours, const char *const *labels,
-                       int count, int first, int current, EduiCallback chosen) {
-    for (int k = 0; k < count; k++)
-        eduiMenuAddMade(menu, eduiItemCreateChoice(eduiId(first + k), colours, current == first + k,
-                                                   1, chosen, labels[k]));
+EduiItem *edmenusAddChoices(EduiMenu *menu, const EduiColourSet *colours,
+                            const char *const *labels, int count, const int *ids, int first,
+                            int current, EduiCallback chosen) {
+    EduiItem *selected = nullptr;
+    for (int k = 0; k < count; k++) {
+        const int id = ids ? ids[k] : first + k;
+        EduiItem *item = eduiMenuAddMade(
+            menu, eduiItemCreateChoice(eduiId(id), colours, id == current, 1, chosen, labels[k]));
+        if (item && id == current)
+            selected = item;
+    }
+    return selected;
 }
 
 EduiMenu *edmenusOptions(int w, void *font, EduiCloseFn onClose, const EduiColourSet *colours,

@@ -18,10 +18,17 @@ void edmenusAddCommands(EduiMenu *menu, const EduiColourSet *colours,
     edmenusAddCommands(menu, colours, rows, N);
 }
 
-// Radio choices in group 1 with the ids first, first + 1, ...: the one whose
-// id is current selected, each calling chosen.
-void edmenusAddChoices(EduiMenu *menu, const EduiColourSet *colours, const char *const *labels,
-                       int count, int first, int current, EduiCallback chosen);
+// Radio choices in group 1 with the ids ids[0..count) (null: first,
+// first + 1, ...), each calling chosen; the one whose id is current is
+// selected and returned (null when none is).
+EduiItem *edmenusAddChoices(EduiMenu *menu, const EduiColourSet *colours,
+                            const char *const *labels, int count, const int *ids, int first,
+                            int current, EduiCallback chosen);
+inline EduiItem *edmenusAddChoices(EduiMenu *menu, const EduiColourSet *colours,
+                                   const char *const *labels, int count, int first, int current,
+                                   EduiCallback chosen) {
+    return edmenusAddChoices(menu, colours, labels, count, nullptr, first, current, chosen);
+}
 
 // A field table's row: the id of a number item and the float member of
 // Record its value is stored in.

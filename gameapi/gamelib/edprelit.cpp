@@ -230,12 +230,8 @@ void SettingsClosed(EduiMenu *menu, EduiMenu *) {
 
 void Choices(EduiMenu *m, const char *const *labels, const int *values, int n, int current,
              EduiCallback chosen) {
-    for (int i = 0; i < n; i++) {
-        EduiItem *item = Add(m, eduiItemCreateChoice(Id(values[i]), &kColours, values[i] == current,
-                                                     1, chosen, labels[i]));
-        if (item && values[i] == current)
-            m->current = item;
-    }
+    if (EduiItem *item = edmenusAddChoices(m, &kColours, labels, n, values, 0, current, chosen))
+        m->current = item;
 }
 
 void OpenSet(EduiMenu *menu, EduiItem *, uint32_t) {
