@@ -94,7 +94,6 @@ EduiItem *eduiItemCreateFile(void *id, const EduiColourSet *colours, EduiCallbac
                                     eduiFileInput, eduiFileDraw, eduiFileDestroy));
     if (!f)
         return nullptr;
-    f->flags |= EDUI_ALIGN_CENTRE;
     f->callback = callback;
     f->format = EduiCopy("\"%s\"");
     if (!f->format) {

@@ -125,7 +125,6 @@ EduiItem *eduiItemCreateGraph(void *id, const EduiColourSet *colours, EduiCallba
                                      eduiGraphInput, eduiGraphDraw, eduiItemDestroy));
     if (!g)
         return nullptr;
-    g->flags |= EDUI_ALIGN_CENTRE;
     g->graph = graph;
     g->callback = callback;
     g->cursorX = g->cursorY = 0.5f;
