@@ -186,10 +186,9 @@ void OpenLists(EduiMenu *menu, EduiItem *, uint32_t) {
     EduiMenu *m = Sub(menu, "Effect List", 180, 250);
     if (!m)
         return;
-    const int cur = PtlCurrentList();
-    Add(m, eduiItemCreateChoice(Id(0), &kColours, cur == 0, 1, ListChosen, "General"));
-    Add(m, eduiItemCreateChoice(Id(1), &kColours, cur == 1, 1, ListChosen, "Level"));
-    Add(m, eduiItemCreateChoice(Id(5), &kColours, cur == 5, 1, ListChosen, "Char"));
+    const char *labels[3] = {"General", "Level", "Char"};
+    const int lists[3] = {0, 1, 5};
+    edmenusAddChoices(m, &kColours, labels, 3, lists, 0, PtlCurrentList(), ListChosen);
     Open(menu, m);
 }
 
@@ -566,9 +565,8 @@ void OpenSwitchType(EduiMenu *menu, EduiItem *, uint32_t) {
     EduiMenu *m = e ? Sub(menu, "Switch Type", 180, 250) : nullptr;
     if (!m)
         return;
-    Add(m, eduiItemCreateChoice(Id(0), &kColours, e->switchMode == 0, 1, SwitchTypeChosen, "None"));
-    Add(m, eduiItemCreateChoice(Id(1), &kColours, e->switchMode == 1, 1, SwitchTypeChosen,
-                                "Global Switch"));
+    const char *labels[2] = {"None", "Global Switch"};
+    edmenusAddChoices(m, &kColours, labels, 2, 0, e->switchMode, SwitchTypeChosen);
     Open(menu, m);
 }
 
@@ -605,9 +603,7 @@ void OpenDrawFlag(EduiMenu *menu, EduiItem *, uint32_t) {
         return;
     const int ids[4] = {1, 0, 3, 4};
     const char *labels[4] = {"Before Fog", "After Fog", "Super Early", "Panel Mode"};
-    for (int k = 0; k < 4; k++)
-        Add(m, eduiItemCreateChoice(Id(ids[k]), &kColours, t->drawFlag == ids[k], 1, DrawFlagChosen,
-                                    labels[k]));
+    edmenusAddChoices(m, &kColours, labels, 4, ids, 0, t->drawFlag, DrawFlagChosen);
     Open(menu, m);
 }
 

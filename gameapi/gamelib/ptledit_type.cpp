@@ -363,9 +363,7 @@ void OpenTexture(EduiMenu *menu, EduiItem *, uint32_t) {
         return;
     const int ids[3] = {0, 2, 3};
     const char *labels[3] = {"Addative", "Modulative", "Subtractive"};
-    for (int k = 0; k < 3; k++)
-        Add(m, eduiItemCreateChoice(Id(ids[k]), &kColours, t->renderKind == ids[k], 1, KindChosen,
-                                    labels[k]));
+    edmenusAddChoices(m, &kColours, labels, 3, ids, 0, t->renderKind, KindChosen);
     const bool glassOk = t->genSort == 0 || t->genSort == 8;
     if (glassOk)
         Add(m, eduiItemCreateChoice(Id(DEBRIS_KIND_GLASS), &kColours,
@@ -1003,9 +1001,8 @@ void OpenSoundControl(EduiMenu *menu, EduiItem *, uint32_t) {
     if (!m)
         return;
     const char *labels[5] = {"Off", "On Edge", "Off Edge", "Per Particle", "Continuous"};
-    for (int c = 0; c < 5; c++)
-        Add(m, eduiItemCreateChoice(Id(c), &kColours, t->sounds[Ptledit.soundEntry].control == c, 1,
-                                    ControlChosen, labels[c]));
+    edmenusAddChoices(m, &kColours, labels, 5, 0, t->sounds[Ptledit.soundEntry].control,
+                      ControlChosen);
     Open(menu, m);
 }
 
