@@ -8,9 +8,9 @@ void edmenusAddCommands(EduiMenu *menu, const EduiColourSet *colours, const Edme
             menu, eduiItemCreateCommand(nullptr, colours, 0, 0, rows[i].callback, rows[i].label));
 }
 
-EduiItem *edmenusAddChoices(EduiMenu *menu, const EduiColourSet *colours,
-                            const char *const *labels, int count, const int *ids, int first,
-                            int current, EduiCallback chosen) {
+EduiItem *edmenusAddChoices(EduiMenu *menu, const EduiColourSet *colours, const char *const *labels,
+                            int count, const int *ids, int first, int current,
+                            EduiCallback chosen) {
     EduiItem *selected = nullptr;
     for (int k = 0; k < count; k++) {
         const int id = ids ? ids[k] : first + k;
@@ -30,8 +30,8 @@ EduiMenu *edmenusOptions(int w, void *font, EduiCloseFn onClose, const EduiColou
     return m;
 }
 
-bool edmenusRunChain(EduiMenu *root, ZoPad *pad, float seconds, EduiMenu **pending,
-                     bool *closeAll, void (*done)()) {
+bool edmenusRunChain(EduiMenu *root, ZoPad *pad, float seconds, EduiMenu **pending, bool *closeAll,
+                     void (*done)()) {
     if (!root)
         return false;
     eduiMenuUpdate(root, pad, seconds);

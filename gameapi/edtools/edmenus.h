@@ -21,9 +21,8 @@ void edmenusAddCommands(EduiMenu *menu, const EduiColourSet *colours,
 // Radio choices in group 1 with the ids ids[0..count) (null: first,
 // first + 1, ...), each calling chosen; the one whose id is current is
 // selected and returned (null when none is).
-EduiItem *edmenusAddChoices(EduiMenu *menu, const EduiColourSet *colours,
-                            const char *const *labels, int count, const int *ids, int first,
-                            int current, EduiCallback chosen);
+EduiItem *edmenusAddChoices(EduiMenu *menu, const EduiColourSet *colours, const char *const *labels,
+                            int count, const int *ids, int first, int current, EduiCallback chosen);
 inline EduiItem *edmenusAddChoices(EduiMenu *menu, const EduiColourSet *colours,
                                    const char *const *labels, int count, int first, int current,
                                    EduiCallback chosen) {
@@ -67,5 +66,5 @@ void edmenusClosePending(EduiMenu **pending);
 // choice's menu closes, then, when *closeAll was set meanwhile, it is
 // cleared and done() runs (closeAll may be null). False, with nothing
 // done, when root is null.
-bool edmenusRunChain(EduiMenu *root, ZoPad *pad, float seconds, EduiMenu **pending,
-                     bool *closeAll, void (*done)());
+bool edmenusRunChain(EduiMenu *root, ZoPad *pad, float seconds, EduiMenu **pending, bool *closeAll,
+                     void (*done)());

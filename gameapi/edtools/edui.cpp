@@ -240,9 +240,8 @@ char *EduiCopy(const char *text) {
     return c;
 }
 
-EduiItem *EduiNewItem(int size, int type, void *id, const EduiColourSet *colours,
-                      const char *label, EduiInputFn input, EduiDrawFn draw,
-                      EduiDestroyFn destroy) {
+EduiItem *EduiNewItem(int size, int type, void *id, const EduiColourSet *colours, const char *label,
+                      EduiInputFn input, EduiDrawFn draw, EduiDestroyFn destroy) {
     auto *item = static_cast<EduiItem *>(ZO_MALLOC(size));
     if (!item)
         return nullptr;

@@ -81,12 +81,10 @@ void EduiMarker(int c1, int c0, int cm, int rowFrom, int rowTo, uint32_t colour)
 // The text colour and background of an item in its selected state.
 uint32_t EduiTextColour(const EduiItem *item);
 uint32_t EduiBackColour(const EduiItem *item);
-// A fresh item record of size bytes with its head filled; null when memory is short.
-// A zeroed item record of size bytes with its label copied and its type's
-// input, draw and destroy functions.
-EduiItem *EduiNewItem(int size, int type, void *id, const EduiColourSet *colours,
-                      const char *label, EduiInputFn input, EduiDrawFn draw,
-                      EduiDestroyFn destroy);
+// A fresh item record of size bytes with its head filled (the label copied,
+// the type's input, draw and destroy functions); null when memory is short.
+EduiItem *EduiNewItem(int size, int type, void *id, const EduiColourSet *colours, const char *label,
+                      EduiInputFn input, EduiDrawFn draw, EduiDestroyFn destroy);
 // Shoulder pressure (L1, else L2, down; R1, else R2, up) moves a value by
 // pressure / 4192 within lo..hi; false when neither side is pressed.
 bool EduiShoulderNudge(const ZoPad *pad, float *value, float lo, float hi);

@@ -329,9 +329,9 @@ int eduiChannelDraw(EduiMenu *, EduiItem *item, int x, int y, int w, int) {
 
 EduiItem *eduiItemCreateVec2(void *id, const EduiColourSet *colours, EduiCallback callback,
                              const char *label) {
-    auto *v = static_cast<EduiVec2Item *>(
-        EduiNewItem(sizeof(EduiVec2Item), EDUI_VEC2, id, colours, label, eduiVec2Input,
-                    eduiVec2Draw, eduiItemDestroy));
+    auto *v =
+        static_cast<EduiVec2Item *>(EduiNewItem(sizeof(EduiVec2Item), EDUI_VEC2, id, colours, label,
+                                                eduiVec2Input, eduiVec2Draw, eduiItemDestroy));
     if (!v)
         return nullptr;
     v->callback = callback;

@@ -58,7 +58,8 @@ bool MenuHoldsPad(ZoPad *pad, float dt, bool open, EduiMenu *menu) {
 
 int LightUpdate(ZoPad *pad, float dt) {
     RtlEd.help = 0;
-    if (MessageHoldsPad(pad, dt) || MenuHoldsPad(pad, dt, RtlEd.optionsOpen, RtlEd.menus[M_OPTIONS]))
+    if (MessageHoldsPad(pad, dt) ||
+        MenuHoldsPad(pad, dt, RtlEd.optionsOpen, RtlEd.menus[M_OPTIONS]))
         return 0;
     if (Pressed(pad, R_MENU) && RtlEd.menus[M_OPTIONS]) {
         RefreshMenus();

@@ -196,12 +196,9 @@ enum Plain {
 
 // The items whose value is stored in the type as it is.
 constexpr EdmenusFloatField<DebrisType> kPlainFloats[] = {
-    {P_GHOST_SEP, &DebrisType::ghostSeparation},
-    {P_STAR_RATIO, &DebrisType::starRadiusRatio},
-    {P_TORUS_LIFE, &DebrisType::torusLife},
-    {P_TORUS_MAJOR, &DebrisType::torusMajorRadius},
-    {P_TORUS_MINOR, &DebrisType::torusMinorRadius},
-    {P_RAMP, &DebrisType::rampTime},
+    {P_GHOST_SEP, &DebrisType::ghostSeparation},    {P_STAR_RATIO, &DebrisType::starRadiusRatio},
+    {P_TORUS_LIFE, &DebrisType::torusLife},         {P_TORUS_MAJOR, &DebrisType::torusMajorRadius},
+    {P_TORUS_MINOR, &DebrisType::torusMinorRadius}, {P_RAMP, &DebrisType::rampTime},
 };
 
 void PlainCb(EduiMenu *, EduiItem *item, uint32_t) {
