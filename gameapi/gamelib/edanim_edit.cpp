@@ -234,18 +234,20 @@ void CardTest(EduiMenu *menu, EduiItem *item, uint32_t) {
     char text[64];
     int ok = 1;
     const int slot = IdOf(item) & 1;
+    // A check's text: the first when it holds, the second when it does not.
+    auto says = [&](bool holds, const char *yes, const char *no) {
+        ok = holds ? 1 : 0;
+        std::snprintf(text, sizeof text, "%s", ok ? yes : no);
+    };
     switch (IdOf(item) >> 1) {
     case 0:
-        ok = ZoSaveCardPresent() ? 1 : 0;
-        std::snprintf(text, sizeof text, "%s", ok ? "Present" : "Not Present");
+        says(ZoSaveCardPresent(), "Present", "Not Present");
         break;
     case 1:
-        ok = ZoSaveCardIsPs2() ? 1 : 0;
-        std::snprintf(text, sizeof text, "%s", ok ? "PS2 Card" : "Not a PS2 Card");
+        says(ZoSaveCardIsPs2(), "PS2 Card", "Not a PS2 Card");
         break;
     case 2:
-        ok = ZoSaveCardIsFormatted(0) ? 1 : 0;
-        std::snprintf(text, sizeof text, "%s", ok ? "Formatted" : "Not Formatted");
+        says(ZoSaveCardIsFormatted(0), "Formatted", "Not Formatted");
         break;
     case 3:
         std::snprintf(text, sizeof text, "Space = %05d", ZoSaveCardFree(0));
@@ -256,27 +258,22 @@ void CardTest(EduiMenu *menu, EduiItem *item, uint32_t) {
     case 5: {
         char data[32] = {};
         std::snprintf(data, sizeof data, "This is slot %d", slot);
-        ok = ZoSaveWriteSlot(slot, data, sizeof data) ? 1 : 0;
-        std::snprintf(text, sizeof text, "%s", ok ? "Saved OK" : "Save Error");
+        says(ZoSaveWriteSlot(slot, data, sizeof data), "Saved OK", "Save Error");
         break;
     }
     case 6: {
         char data[33] = {};
-        ok = ZoSaveReadSlot(slot, data, 32) ? 1 : 0;
-        std::snprintf(text, sizeof text, "%s", ok ? data : "Load Error");
+        says(ZoSaveReadSlot(slot, data, 32), data, "Load Error");
         break;
     }
     case 7:
-        ok = ZoSaveDeleteSlot(slot) ? 1 : 0;
-        std::snprintf(text, sizeof text, "%s", ok ? "Delete OK" : "Delete Error");
+        says(ZoSaveDeleteSlot(slot), "Delete OK", "Delete Error");
         break;
     case 8:
-        ok = ZoSaveCardFormat() ? 1 : 0;
-        std::snprintf(text, sizeof text, "%s", ok ? "Format OK" : "Format Fail");
+        says(ZoSaveCardFormat(), "Format OK", "Format Fail");
         break;
     default:
-        ok = ZoSaveCardUnformat() ? 1 : 0;
-        std::snprintf(text, sizeof text, "%s", ok ? "Unformat OK" : "Unformat Fail");
+        says(ZoSaveCardUnformat(), "Unformat OK", "Unformat Fail");
         break;
     }
     eduiMessageBox(menu, text, ok);
