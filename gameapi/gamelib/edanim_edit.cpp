@@ -53,6 +53,16 @@ void CameraTo(const ZoVec &p) {
     edcamSetPosition(at);
 }
 
+// The camera to the attachment offset o from the special; false, with the
+// camera kept, when the special has no position.
+bool CameraToAttachment(const ZoVec &o) {
+    ZoVec at;
+    if (!SpecialPos(&at))
+        return false;
+    CameraTo({at.x + o.x, at.y + o.y, at.z + o.z});
+    return true;
+}
+
 // The length of the special's own animation, 0 when it has none.
 float AnimSpecialLength(const ZoHSpecial &h) {
     const ObjtAnimState *s = reinterpret_cast<const ObjtAnimState *>(ZoSpecialGetMatrixPtr(&h));
@@ -398,9 +408,7 @@ void SelectHeld(uint32_t pressed) {
     if (e.particleMode) {
         Step(&e.currentParticle, r ? r->particleCount : 0, pressed, edanimSelectNearestParticle);
         if (r && e.currentParticle >= 0 && e.currentParticle < r->particleCount &&
-            SpecialPos(&at)) {
-            const ZoVec &o = r->particleOffset[e.currentParticle];
-            CameraTo({at.x + o.x, at.y + o.y, at.z + o.z});
+            CameraToAttachment(r->particleOffset[e.currentParticle])) {
             e.tiltZ = r->particleTiltZ[e.currentParticle];
             e.tiltY = r->particleTiltY[e.currentParticle];
             e.selectedParticleType = r->particleType[e.currentParticle];
@@ -415,11 +423,9 @@ void SelectHeld(uint32_t pressed) {
     }
     if (e.soundMode) {
         Step(&e.currentSound, r ? r->soundCount : 0, pressed, edanimSelectNearestSound);
-        if (r && e.currentSound >= 0 && e.currentSound < r->soundCount && SpecialPos(&at)) {
-            const ZoVec &o = r->soundOffset[e.currentSound];
-            CameraTo({at.x + o.x, at.y + o.y, at.z + o.z});
+        if (r && e.currentSound >= 0 && e.currentSound < r->soundCount &&
+            CameraToAttachment(r->soundOffset[e.currentSound]))
             e.selectedSoundType = r->soundHandle[e.currentSound];
-        }
         return;
     }
     ZoGScn *scene = edGetLevelScene();
