@@ -262,6 +262,7 @@ void DebrisResortCategory();
 
 // ---- Types, lookup, hazards ------------------------------------------------
 DebrisType *DebrisGetType(int index);
+const char *DebrisTypeName(int index); // null without the type
 float DebrisGetTypeDuration(int index);
 int DebrisFindTypeByNameEx(const char *name, uint8_t list, int skipIndex);
 int DebrisFindTypeInList(const char *name, uint8_t list);

@@ -155,11 +155,6 @@ bool ParticleSlot(int j, EdattachParticle *out) {
     return true;
 }
 
-const char *ParticleTypeName(int type) {
-    const DebrisType *d = DebrisGetType(type);
-    return d ? d->name : nullptr;
-}
-
 const EdattachParticles kParticles = {
     .colours = &kColours,
     .settingsCommand = "Highlighted Ptl Settings...",
@@ -173,7 +168,7 @@ const EdattachParticles kParticles = {
     .slot = ParticleSlot,
     .highlightedListType = [] { return E().selectedParticleType; },
     .typeCount = DebrisTypeCount,
-    .typeName = ParticleTypeName,
+    .typeName = DebrisTypeName,
     .closeChoice = CloseChoice,
 };
 

@@ -288,11 +288,6 @@ int HighlightedParticleType() {
     return r && j >= 0 ? r->particleType[j] : -1;
 }
 
-const char *ParticleTypeName(int type) {
-    const DebrisType *d = DebrisGetType(type);
-    return d ? d->name : nullptr;
-}
-
 const EdattachParticles kParticles = {
     .colours = &kColours,
     .settingsCommand = "Highlighted Ptle Settings...",
@@ -306,7 +301,7 @@ const EdattachParticles kParticles = {
     .slot = ParticleSlot,
     .highlightedListType = HighlightedParticleType,
     .typeCount = DebrisTypeCount,
-    .typeName = ParticleTypeName,
+    .typeName = DebrisTypeName,
     .closeChoice = [](EduiMenu *menu) { objt.pendingClose = menu; },
 };
 
