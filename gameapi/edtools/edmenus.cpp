@@ -22,6 +22,15 @@ EduiItem *edmenusAddChoices(EduiMenu *menu, const EduiColourSet *colours, const 
     return selected;
 }
 
+void edmenusOpenChoices(EduiMenu *parent, EduiMenu *m, const EduiColourSet *colours,
+                        const char *const *labels, int count, const int *ids, int first,
+                        int current, EduiCallback chosen) {
+    if (!m)
+        return;
+    edmenusAddChoices(m, colours, labels, count, ids, first, current, chosen);
+    eduiMenuOpen(parent, m);
+}
+
 EduiMenu *edmenusOptions(int w, void *font, EduiCloseFn onClose, const EduiColourSet *colours,
                          const EdmenusCommand *rows, int count) {
     EduiMenu *m = eduiMenuCreate(70, 70, w, 300, font, onClose, "Options");

@@ -47,6 +47,12 @@ const Row *edmenusStoreField(const Row (&rows)[N], int id, Record *record, float
     return nullptr;
 }
 
+// The choices added to m, a sub-menu the editor made, which is then opened
+// on parent; nothing when m is null.
+void edmenusOpenChoices(EduiMenu *parent, EduiMenu *m, const EduiColourSet *colours,
+                        const char *const *labels, int count, const int *ids, int first,
+                        int current, EduiCallback chosen);
+
 // An editor's "Options" menu at (70, 70), w columns by 300 rows, holding
 // the rows' commands; null when it cannot be made.
 EduiMenu *edmenusOptions(int w, void *font, EduiCloseFn onClose, const EduiColourSet *colours,

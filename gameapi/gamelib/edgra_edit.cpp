@@ -191,12 +191,9 @@ void DpadChosen(EduiMenu *, EduiItem *item, uint32_t) {
 }
 
 void OpenDpad(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = Sub(menu, "Dpad Mode", 180, 250);
-    if (!m)
-        return;
     const char *labels[2] = {"Clump Size", "Clump Tilt"};
-    edmenusAddChoices(m, &kColours, labels, 2, 0, EdgraEditor.padMode, DpadChosen);
-    Open(menu, m);
+    edmenusOpenChoices(menu, Sub(menu, "Dpad Mode", 180, 250), &kColours, labels, 2, nullptr, 0,
+                       EdgraEditor.padMode, DpadChosen);
 }
 
 // Number items carry the offset of the float field of the current clump.
@@ -245,13 +242,10 @@ void DistChosen(EduiMenu *, EduiItem *item, uint32_t) {
 }
 
 void ChoiceMenu(EduiMenu *menu, const char *title, int chosen, EduiCallback cb) {
-    EduiMenu *m = Sub(menu, title, 180, 250);
-    if (!m)
-        return;
     const char *area[4] = {"Legacy", "Circle", "Square", "Grid"};
     const char *dist[4] = {"Legacy", "Random", "Linear", "Bell Curve"};
-    edmenusAddChoices(m, &kColours, cb == AreaChosen ? area : dist, 4, 1, chosen, cb);
-    Open(menu, m);
+    edmenusOpenChoices(menu, Sub(menu, title, 180, 250), &kColours, cb == AreaChosen ? area : dist,
+                       4, nullptr, 1, chosen, cb);
 }
 
 void OpenArea(EduiMenu *menu, EduiItem *, uint32_t) {

@@ -183,13 +183,10 @@ void ListChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
 }
 
 void OpenLists(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = Sub(menu, "Effect List", 180, 250);
-    if (!m)
-        return;
     const char *labels[3] = {"General", "Level", "Char"};
     const int lists[3] = {0, 1, 5};
-    edmenusAddChoices(m, &kColours, labels, 3, lists, 0, PtlCurrentList(), ListChosen);
-    Open(menu, m);
+    edmenusOpenChoices(menu, Sub(menu, "Effect List", 180, 250), &kColours, labels, 3, lists, 0,
+                       PtlCurrentList(), ListChosen);
 }
 
 const EduiColourSet kUnused = {0x80000050, 0x80ff0000, 0x80808080, 0x80404040};
@@ -280,12 +277,9 @@ void StyleChosen(EduiMenu *, EduiItem *item, uint32_t) {
 }
 
 void OpenStyle(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = Sub(menu, "Info Box Style", 180, 250);
-    if (!m)
-        return;
     const char *labels[2] = {"Normal", "Co-ordinates"};
-    edmenusAddChoices(m, &kColours, labels, 2, 0, Ptledit.infoStyle, StyleChosen);
-    Open(menu, m);
+    edmenusOpenChoices(menu, Sub(menu, "Info Box Style", 180, 250), &kColours, labels, 2, nullptr,
+                       0, Ptledit.infoStyle, StyleChosen);
 }
 
 const char *ListName(int list) {
@@ -459,12 +453,9 @@ void DpadChosen(EduiMenu *, EduiItem *item, uint32_t) {
 }
 
 void OpenDpad(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = Sub(menu, "Dpad Mode", 180, 250);
-    if (!m)
-        return;
     const char *labels[4] = {"Emitter Rotate", "Gravity Rotate", "Offset", "Reflections"};
-    edmenusAddChoices(m, &kColours, labels, 4, 0, Ptledit.dpadMode, DpadChosen);
-    Open(menu, m);
+    edmenusOpenChoices(menu, Sub(menu, "Dpad Mode", 180, 250), &kColours, labels, 4, nullptr, 0,
+                       Ptledit.dpadMode, DpadChosen);
 }
 
 void SuperScaleChanged(EduiMenu *, EduiItem *item, uint32_t) {
@@ -561,13 +552,10 @@ void SwitchTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
 }
 
 void OpenSwitchType(EduiMenu *menu, EduiItem *, uint32_t) {
-    const PtlEmitter *e = Selected();
-    EduiMenu *m = e ? Sub(menu, "Switch Type", 180, 250) : nullptr;
-    if (!m)
-        return;
     const char *labels[2] = {"None", "Global Switch"};
-    edmenusAddChoices(m, &kColours, labels, 2, 0, e->switchMode, SwitchTypeChosen);
-    Open(menu, m);
+    if (const PtlEmitter *e = Selected())
+        edmenusOpenChoices(menu, Sub(menu, "Switch Type", 180, 250), &kColours, labels, 2, nullptr,
+                           0, e->switchMode, SwitchTypeChosen);
 }
 
 void OpenSwitch(EduiMenu *menu, EduiItem *, uint32_t) {
@@ -598,13 +586,11 @@ void DrawFlagChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
 void OpenDrawFlag(EduiMenu *menu, EduiItem *, uint32_t) {
     const PtlEmitter *e = Selected();
     const DebrisType *t = e && e->typeIndex > 0 ? DebrisGetType(e->typeIndex) : nullptr;
-    EduiMenu *m = t ? Sub(menu, "Draw Flag", 180, 250) : nullptr;
-    if (!m)
-        return;
     const int ids[4] = {1, 0, 3, 4};
     const char *labels[4] = {"Before Fog", "After Fog", "Super Early", "Panel Mode"};
-    edmenusAddChoices(m, &kColours, labels, 4, ids, 0, t->drawFlag, DrawFlagChosen);
-    Open(menu, m);
+    if (t)
+        edmenusOpenChoices(menu, Sub(menu, "Draw Flag", 180, 250), &kColours, labels, 4, ids, 0,
+                           t->drawFlag, DrawFlagChosen);
 }
 
 void CutSceneToggled(EduiMenu *, EduiItem *item, uint32_t) {

@@ -996,14 +996,10 @@ void OpenSoundId(EduiMenu *menu, EduiItem *, uint32_t) {
 }
 
 void OpenSoundControl(EduiMenu *menu, EduiItem *, uint32_t) {
-    const DebrisType *t = SelectedType();
-    EduiMenu *m = t ? Sub(menu, "Sound Control", 180, 250) : nullptr;
-    if (!m)
-        return;
     const char *labels[5] = {"Off", "On Edge", "Off Edge", "Per Particle", "Continuous"};
-    edmenusAddChoices(m, &kColours, labels, 5, 0, t->sounds[Ptledit.soundEntry].control,
-                      ControlChosen);
-    Open(menu, m);
+    if (const DebrisType *t = SelectedType())
+        edmenusOpenChoices(menu, Sub(menu, "Sound Control", 180, 250), &kColours, labels, 5,
+                           nullptr, 0, t->sounds[Ptledit.soundEntry].control, ControlChosen);
 }
 
 void OpenSoundEntry(EduiMenu *menu, EduiItem *item, uint32_t) {
