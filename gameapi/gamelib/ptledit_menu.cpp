@@ -347,16 +347,25 @@ void LeftAligned(EduiItem *item) {
         item->flags &= ~(0xFFu << EDUI_ALIGN_SHIFT);
 }
 
-void OpenOrphans(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = Sub(menu, "Orphan List", 180, 250);
+// A menu of the started emitters that keep holds for, by name; each item
+// calls chosen (if any) with the emitter's index for its id.
+void OpenEmitterList(EduiMenu *menu, const char *title, bool (*keep)(const PtlEmitter &),
+                     EduiCallback chosen) {
+    EduiMenu *m = Sub(menu, title, 180, 250);
     if (!m)
         return;
     for (int i = 0; i < PTL_MAX_EMITTERS; i++) {
         const PtlEmitter *e = PtlGetEmitter(i);
-        if (e && e->key != -1 && e->typeIndex == -1)
-            LeftAligned(AddCommand(m, nullptr, e->name));
+        if (e && e->key != -1 && keep(*e))
+            LeftAligned(Add(m, eduiItemCreateCommand(chosen ? Id(i) : nullptr, &kColours, 0, 0,
+                                                     chosen, e->name)));
     }
     Open(menu, m);
+}
+
+void OpenOrphans(EduiMenu *menu, EduiItem *, uint32_t) {
+    OpenEmitterList(
+        menu, "Orphan List", [](const PtlEmitter &e) { return e.typeIndex == -1; }, nullptr);
 }
 
 void JumpChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
@@ -369,15 +378,9 @@ void JumpChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
 }
 
 void OpenDuplicates(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = Sub(menu, "Jump To Duplicate", 180, 250);
-    if (!m)
-        return;
-    for (int i = 0; i < PTL_MAX_EMITTERS; i++) {
-        const PtlEmitter *e = PtlGetEmitter(i);
-        if (e && e->key != -1 && e->duplicateMark == 2)
-            LeftAligned(Add(m, eduiItemCreateCommand(Id(i), &kColours, 0, 0, JumpChosen, e->name)));
-    }
-    Open(menu, m);
+    OpenEmitterList(
+        menu, "Jump To Duplicate", [](const PtlEmitter &e) { return e.duplicateMark == 2; },
+        JumpChosen);
 }
 
 DebrisType *CurrentType() {
