@@ -3,6 +3,7 @@
 #include "gameapi/edtools/edmarker.h"
 
 #include "zomtl.h"
+#include "zoqfnt.h"
 #include "zorndr2d.h"
 
 void edmarkerMaterials(ZoMtl **out, int count, bool noAlpha) {
@@ -28,4 +29,10 @@ void edmarkerInfoBox(int x, int top, int w, int h, ZoMtl *box) {
     ZoRndr2DLine(left, top, left, bottom, 0x80000000u, box);
     ZoRndr2DLine(right, top, right, bottom, 0x80000000u, box);
     ZoRndr2DLine(left, bottom, right, bottom, 0x80000000u, box);
+}
+
+void edmarkerInfoTitle(ZoQFnt *font, int x, int top) {
+    ZoQFntSetColour(font, 0xE0E0E0E0u);
+    ZoQFntPrintf(font, x + 160, top - 40, 0, "Info Box");
+    ZoQFntSetColour(font, 0x80000000u);
 }

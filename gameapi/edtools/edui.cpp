@@ -53,6 +53,30 @@ EduiItem *Link(EduiMenu *menu, EduiItem *item) {
     return item;
 }
 
+// Links item between prev and next (null: the list's ends).
+EduiItem *Splice(EduiMenu *menu, EduiItem *item, EduiItem *prev, EduiItem *next) {
+    item->prev = prev;
+    item->next = next;
+    (prev ? prev->next : menu->first) = item;
+    (next ? next->prev : menu->last) = item;
+    return Link(menu, item);
+}
+
+// A held button repeats: first after kFirstRepeat, then every kNextRepeat.
+bool Repeats(uint32_t pressed, uint32_t held, uint32_t button, float *timer, float seconds) {
+    if (pressed & button) {
+        *timer = kFirstRepeat;
+        return true;
+    }
+    if (!(held & button) || *timer <= 0)
+        return false;
+    *timer -= seconds;
+    if (*timer > 0)
+        return false;
+    *timer = kNextRepeat;
+    return true;
+}
+
 // The more-above or more-below mark: a black bar with an arrow head.
 void Mark(const EduiMenu *menu, int y, int down) {
     const int H = int(std::floor(EduiFontHeight() * 1.25f)) >> 4;
@@ -67,15 +91,13 @@ void Mark(const EduiMenu *menu, int y, int down) {
 EduiItem *CreateCommandLike(int type, void *id, const EduiColourSet *colours, int selected,
                             int group, EduiCallback callback, const char *label, EduiDrawFn draw) {
     auto *item = static_cast<EduiCommandItem *>(
-        static_cast<void *>(EduiNewItem(sizeof(EduiCommandItem), type, id, colours, label)));
+        static_cast<void *>(EduiNewItem(sizeof(EduiCommandItem), type, id, colours, label,
+                                        eduiCommandInput, draw, eduiItemDestroy)));
     if (!item)
         return nullptr;
     item->flags |= uint32_t(selected & 1);
     item->group = group;
     item->callback = callback;
-    item->input = eduiCommandInput;
-    item->draw = draw;
-    item->destroy = eduiItemDestroy;
     return item;
 }
 
@@ -218,8 +240,8 @@ char *EduiCopy(const char *text) {
     return c;
 }
 
-EduiItem *EduiNewItem(int size, int type, void *id, const EduiColourSet *colours,
-                      const char *label) {
+EduiItem *EduiNewItem(int size, int type, void *id, const EduiColourSet *colours, const char *label,
+                      EduiInputFn input, EduiDrawFn draw, EduiDestroyFn destroy) {
     auto *item = static_cast<EduiItem *>(ZO_MALLOC(size));
     if (!item)
         return nullptr;
@@ -229,7 +251,26 @@ EduiItem *EduiNewItem(int size, int type, void *id, const EduiColourSet *colours
     item->flags = EDUI_ALIGN_CENTRE;
     item->label = EduiCopy(label);
     item->colours = colours ? *colours : kEduiDefaultColours;
+    item->input = input;
+    item->draw = draw;
+    item->destroy = destroy;
     return item;
+}
+
+bool EduiShoulderNudge(const ZoPad *pad, float *value, float lo, float hi) {
+    const int down = pad->raw[kEduiPressL1] ? pad->raw[kEduiPressL1] : pad->raw[kEduiPressL2];
+    const int up = pad->raw[kEduiPressR1] ? pad->raw[kEduiPressR1] : pad->raw[kEduiPressR2];
+    if (down > 0)
+        *value = std::fmax(*value - float(down) / 4192.0f, lo);
+    else if (up > 0)
+        *value = std::fmin(*value + float(up) / 4192.0f, hi);
+    return down > 0 || up > 0;
+}
+
+void EduiDestroyWithText(EduiMenu *menu, EduiItem *item, char *text) {
+    if (text)
+        ZO_FREE(text);
+    eduiItemDestroy(menu, item);
 }
 
 // ---- Start-up ----
@@ -353,38 +394,27 @@ int eduiMenuClose(EduiMenu *menu) {
 }
 
 EduiItem *eduiMenuAddItem(EduiMenu *menu, EduiItem *item) {
-    item->next = nullptr;
-    item->prev = menu->last;
-    if (menu->last)
-        menu->last->next = item;
-    else
-        menu->first = item;
-    menu->last = item;
-    return Link(menu, item);
+    return Splice(menu, item, menu->last, nullptr);
 }
 
 EduiItem *eduiMenuInsertItem(EduiMenu *menu, EduiItem *item) {
-    item->prev = nullptr;
-    item->next = menu->first;
-    if (menu->first)
-        menu->first->prev = item;
-    else
-        menu->last = item;
-    menu->first = item;
-    return Link(menu, item);
+    return Splice(menu, item, nullptr, menu->first);
 }
 
 EduiItem *eduiMenuInsertItemAfter(EduiMenu *menu, EduiItem *item, EduiItem *after) {
     if (!after)
         return eduiMenuInsertItem(menu, item);
-    item->prev = after;
-    item->next = after->next;
-    if (after->next)
-        after->next->prev = item;
-    else
-        menu->last = item;
-    after->next = item;
-    return Link(menu, item);
+    return Splice(menu, item, after, after->next);
+}
+
+EduiItem *eduiMenuAddEnabled(EduiMenu *menu, EduiItem *item, bool enabled) {
+    if (!item || !menu)
+        return nullptr;
+    if (!enabled) {
+        item->colours = EDUI_DISABLED_COLOURS;
+        item->flags |= EDUI_ITEM_DISABLED;
+    }
+    return eduiMenuAddItem(menu, item);
 }
 
 void eduiMenuRemoveItem(EduiMenu *menu, EduiItem *item) {
@@ -519,27 +549,8 @@ int eduiMenuUpdate(EduiMenu *menu, ZoPad *pad, float seconds) {
     if (enabled && item->input(menu, item, pad, seconds))
         return 0;
 
-    bool up = false, down = false;
-    if (pressed & ZOPAD_UP) {
-        Edui.upTimer = kFirstRepeat;
-        up = true;
-    } else if ((held & ZOPAD_UP) && Edui.upTimer > 0) {
-        Edui.upTimer -= seconds;
-        if (Edui.upTimer <= 0) {
-            Edui.upTimer = kNextRepeat;
-            up = true;
-        }
-    }
-    if (pressed & ZOPAD_DOWN) {
-        Edui.downTimer = kFirstRepeat;
-        down = true;
-    } else if ((held & ZOPAD_DOWN) && Edui.downTimer > 0) {
-        Edui.downTimer -= seconds;
-        if (Edui.downTimer <= 0) {
-            Edui.downTimer = kNextRepeat;
-            down = true;
-        }
-    }
+    const bool up = Repeats(pressed, held, ZOPAD_UP, &Edui.upTimer, seconds);
+    const bool down = Repeats(pressed, held, ZOPAD_DOWN, &Edui.downTimer, seconds);
     const float move = std::fmax(seconds * 1500.0f, 1.0f);
     if ((held & ZOPAD_LEFT) && !(menu->flags & EDUI_MENU_FIXED))
         menu->x = int(float(menu->x) - move);

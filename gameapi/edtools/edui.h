@@ -103,6 +103,12 @@ EduiItem *eduiMenuAddItem(EduiMenu *menu, EduiItem *item);
 inline EduiItem *eduiMenuAddMade(EduiMenu *menu, EduiItem *item) {
     return item ? eduiMenuAddItem(menu, item) : nullptr;
 }
+// The greyed colours of a disabled item.
+inline constexpr EduiColourSet EDUI_DISABLED_COLOURS = {0x80303030, 0x80303030, 0x80808080,
+                                                        0x80808080};
+// Adds a made item (a null item or menu passes through); a disabled one is
+// greyed and marked disabled.
+EduiItem *eduiMenuAddEnabled(EduiMenu *menu, EduiItem *item, bool enabled);
 inline void eduiMenuOpenOrFree(EduiMenu *parent, EduiMenu *menu) {
     if (menu && !eduiMenuOpen(parent, menu))
         eduiMenuDestroy(menu);

@@ -35,12 +35,12 @@ void Fill4(uint8_t *out, uint32_t left, uint32_t right) {
 
 EduiItem *CreatePicker(int type, void *id, const EduiColourSet *colours, EduiCallback callback,
                        const char *label) {
-    EduiColourItem *c = C(EduiNewItem(sizeof(EduiColourItem), type, id, colours, label));
+    const bool colour = type == EDUI_COLOUR;
+    EduiColourItem *c = C(EduiNewItem(sizeof(EduiColourItem), type, id, colours, label,
+                                      colour ? eduiColourInput : eduiGreyPickInput,
+                                      colour ? eduiColourDraw : eduiGreyPickDraw, eduiItemDestroy));
     if (!c)
         return nullptr;
-    c->input = type == EDUI_COLOUR ? eduiColourInput : eduiGreyPickInput;
-    c->draw = type == EDUI_COLOUR ? eduiColourDraw : eduiGreyPickDraw;
-    c->destroy = eduiItemDestroy;
     c->callback = callback;
     c->huePosition = c->valuePosition = 0.5f;
     c->hue = 180.0f;
@@ -52,12 +52,10 @@ EduiItem *CreatePicker(int type, void *id, const EduiColourSet *colours, EduiCal
 
 EduiItem *CreateGradient(int type, void *id, const EduiColourSet *colours, EduiCallback callback,
                          const char *label) {
-    EduiGradientItem *g = G(EduiNewItem(sizeof(EduiGradientItem), type, id, colours, label));
+    EduiGradientItem *g = G(EduiNewItem(sizeof(EduiGradientItem), type, id, colours, label,
+                                        eduiGradientInput, eduiGradientDraw, eduiGradientDestroy));
     if (!g)
         return nullptr;
-    g->input = eduiGradientInput;
-    g->draw = eduiGradientDraw;
-    g->destroy = eduiGradientDestroy;
     g->callback = callback;
     return g;
 }
@@ -239,16 +237,8 @@ int eduiColourDraw(EduiMenu *, EduiItem *item, int x, int y, int w, int) {
 
 int eduiGreyPickInput(EduiMenu *menu, EduiItem *item, ZoPad *pad, float) {
     EduiColourItem *c = C(item);
-    const int L = PressureOr(pad, kEduiPressL1, kEduiPressL2);
-    const int R = PressureOr(pad, kEduiPressR1, kEduiPressR2);
-    if (L > 0) {
-        c->value = std::fmax(c->value - float(L) / 4192.0f, 0.0f);
+    if (EduiShoulderNudge(pad, &c->value, 0.0f, 1.0f))
         return 1;
-    }
-    if (R > 0) {
-        c->value = std::fmin(c->value + float(R) / 4192.0f, 1.0f);
-        return 1;
-    }
     c->hue = c->saturation = 0;
     if ((pad->pressed & ZOPAD_CROSS) && c->callback)
         c->callback(menu, item, pad->buttons);

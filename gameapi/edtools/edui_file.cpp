@@ -90,13 +90,10 @@ void eduiSetDirCapacity(int capacity) {
 
 EduiItem *eduiItemCreateFile(void *id, const EduiColourSet *colours, EduiCallback callback,
                              const char *label) {
-    EduiFileItem *f = F(EduiNewItem(sizeof(EduiFileItem), EDUI_TEXT, id, colours, label));
+    EduiFileItem *f = F(EduiNewItem(sizeof(EduiFileItem), EDUI_TEXT, id, colours, label,
+                                    eduiFileInput, eduiFileDraw, eduiFileDestroy));
     if (!f)
         return nullptr;
-    f->flags |= EDUI_ALIGN_CENTRE;
-    f->input = eduiFileInput;
-    f->draw = eduiFileDraw;
-    f->destroy = eduiFileDestroy;
     f->callback = callback;
     f->format = EduiCopy("\"%s\"");
     if (!f->format) {
@@ -111,9 +108,7 @@ void eduiItemSetFileFormat(EduiItem *item, const char *format) {
 }
 
 void eduiFileDestroy(EduiMenu *menu, EduiItem *item) {
-    if (F(item)->format)
-        ZO_FREE(F(item)->format);
-    eduiItemDestroy(menu, item);
+    EduiDestroyWithText(menu, item, F(item)->format);
 }
 
 int eduiFileCompareName(const EduiDirEntry *a, const EduiDirEntry *b) {

@@ -121,13 +121,10 @@ void EduiGraphReset() {
 
 EduiItem *eduiItemCreateGraph(void *id, const EduiColourSet *colours, EduiCallback callback,
                               ZoGraph *graph, int width, int height) {
-    EduiGraphItem *g = G(EduiNewItem(sizeof(EduiGraphItem), EDUI_GRAPH, id, colours, nullptr));
+    EduiGraphItem *g = G(EduiNewItem(sizeof(EduiGraphItem), EDUI_GRAPH, id, colours, nullptr,
+                                     eduiGraphInput, eduiGraphDraw, eduiItemDestroy));
     if (!g)
         return nullptr;
-    g->flags |= EDUI_ALIGN_CENTRE;
-    g->input = eduiGraphInput;
-    g->draw = eduiGraphDraw;
-    g->destroy = eduiItemDestroy;
     g->graph = graph;
     g->callback = callback;
     g->cursorX = g->cursorY = 0.5f;

@@ -81,9 +81,15 @@ void EduiMarker(int c1, int c0, int cm, int rowFrom, int rowTo, uint32_t colour)
 // The text colour and background of an item in its selected state.
 uint32_t EduiTextColour(const EduiItem *item);
 uint32_t EduiBackColour(const EduiItem *item);
-// A fresh item record of size bytes with its head filled; null when memory is short.
-EduiItem *EduiNewItem(int size, int type, void *id, const EduiColourSet *colours,
-                      const char *label);
+// A fresh item record of size bytes with its head filled (the label copied,
+// the type's input, draw and destroy functions); null when memory is short.
+EduiItem *EduiNewItem(int size, int type, void *id, const EduiColourSet *colours, const char *label,
+                      EduiInputFn input, EduiDrawFn draw, EduiDestroyFn destroy);
+// Shoulder pressure (L1, else L2, down; R1, else R2, up) moves a value by
+// pressure / 4192 within lo..hi; false when neither side is pressed.
+bool EduiShoulderNudge(const ZoPad *pad, float *value, float lo, float hi);
+// Frees an item together with a heap text of its record.
+void EduiDestroyWithText(EduiMenu *menu, EduiItem *item, char *text);
 char *EduiCopy(const char *text); // heap copy, null for null or when memory is short
 // The packed colour of hue, saturation and value.
 uint32_t EduiPackHSV(float h, float s, float v);

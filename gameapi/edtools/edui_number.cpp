@@ -60,14 +60,12 @@ EduiNumberItem *Create(int size, int type, void *id, const EduiColourSet *colour
                        EduiCallback callback, const char *label, float min, float range,
                        float value, EduiInputFn input, EduiDrawFn draw, const char *format,
                        float step) {
-    auto *n = static_cast<EduiNumberItem *>(EduiNewItem(size, type, id, colours, label));
+    auto *n = static_cast<EduiNumberItem *>(
+        EduiNewItem(size, type, id, colours, label, input, draw, eduiNumberDestroy));
     if (!n)
         return nullptr;
     n->group = group;
     n->callback = callback;
-    n->input = input;
-    n->draw = draw;
-    n->destroy = eduiNumberDestroy;
     n->format = EduiCopy(format);
     n->step = step;
     n->min = min;
@@ -231,9 +229,7 @@ void eduiSetStepAcceleration(float a) {
 }
 
 void eduiNumberDestroy(EduiMenu *menu, EduiItem *item) {
-    if (N(item)->format)
-        ZO_FREE(N(item)->format);
-    eduiItemDestroy(menu, item);
+    EduiDestroyWithText(menu, item, N(item)->format);
 }
 
 int eduiNumberInput(EduiMenu *menu, EduiItem *item, ZoPad *pad, float seconds) {
@@ -333,13 +329,11 @@ int eduiChannelDraw(EduiMenu *, EduiItem *item, int x, int y, int w, int) {
 
 EduiItem *eduiItemCreateVec2(void *id, const EduiColourSet *colours, EduiCallback callback,
                              const char *label) {
-    auto *v = static_cast<EduiVec2Item *>(
-        EduiNewItem(sizeof(EduiVec2Item), EDUI_VEC2, id, colours, label));
+    auto *v =
+        static_cast<EduiVec2Item *>(EduiNewItem(sizeof(EduiVec2Item), EDUI_VEC2, id, colours, label,
+                                                eduiVec2Input, eduiVec2Draw, eduiItemDestroy));
     if (!v)
         return nullptr;
-    v->input = eduiVec2Input;
-    v->draw = eduiVec2Draw;
-    v->destroy = eduiItemDestroy;
     v->callback = callback;
     v->x[0] = v->y[0] = 0.4f;
     v->x[1] = v->y[1] = 0.5f;
@@ -354,19 +348,8 @@ int eduiVec2Input(EduiMenu *menu, EduiItem *item, ZoPad *pad, float) {
     const float dy = float(EduiStick(pad->raw[ZOPAD_RAW_LEFT_Y]));
     v->x[s] = std::fmin(std::fmax(v->x[s] + dx / (v->zoom * 8192.0f), 0.0f), 1.0f);
     v->y[s] = std::fmin(std::fmax(v->y[s] + dy / (v->zoom * 8192.0f), 0.0f), 1.0f);
-    int l = Pressure(pad, kEduiPressL1), r = Pressure(pad, kEduiPressR1);
-    if (l == 0)
-        l = Pressure(pad, kEduiPressL2);
-    if (r == 0)
-        r = Pressure(pad, kEduiPressR2);
-    if (l > 0) {
-        v->zoom = std::fmax(v->zoom - float(l) / 4192.0f, 1.0f);
+    if (EduiShoulderNudge(pad, &v->zoom, 1.0f, 16.0f))
         return 1;
-    }
-    if (r > 0) {
-        v->zoom = std::fmin(v->zoom + float(r) / 4192.0f, 16.0f);
-        return 1;
-    }
     if (pad->pressed & ZOPAD_SELECT) {
         v->x[s] = std::trunc(v->x[s] * 256.0f + 0.5f) / 256.0f;
         v->y[s] = std::trunc(v->y[s] * 256.0f + 0.5f) / 256.0f;

@@ -151,12 +151,10 @@ void EduiKeyboardReset() {
 
 EduiItem *eduiItemCreateText(void *id, const EduiColourSet *colours, EduiCallback callback,
                              const char *label) {
-    EduiTextItem *t = T(EduiNewItem(sizeof(EduiTextItem), EDUI_TEXT, id, colours, label));
+    EduiTextItem *t = T(EduiNewItem(sizeof(EduiTextItem), EDUI_TEXT, id, colours, label,
+                                    eduiTextInput, eduiTextDraw, eduiTextDestroy));
     if (!t)
         return nullptr;
-    t->input = eduiTextInput;
-    t->draw = eduiTextDraw;
-    t->destroy = eduiTextDestroy;
     t->maxLength = 255;
     t->callback = callback;
     t->format = EduiCopy("\"%s\"");
@@ -169,9 +167,7 @@ void eduiItemSetTextFormat(EduiItem *item, const char *format) {
 }
 
 void eduiTextDestroy(EduiMenu *menu, EduiItem *item) {
-    if (T(item)->format)
-        ZO_FREE(T(item)->format);
-    eduiItemDestroy(menu, item);
+    EduiDestroyWithText(menu, item, T(item)->format);
 }
 
 int eduiTextInput(EduiMenu *menu, EduiItem *item, ZoPad *pad, float seconds) {

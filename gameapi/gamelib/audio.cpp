@@ -70,6 +70,18 @@ char *AudioTakeFileSlot(const char *name) {
     return slot;
 }
 
+int AudioAddSampleRecord(const char *file) {
+    if (AudioS.sampleCount >= AUDIO_MAX_SFX)
+        return -1;
+    char *slot = AudioTakeFileSlot(file);
+    if (!slot)
+        return -1;
+    const int found = AudioS.sampleCount++;
+    AudioS.samples[found] = ZoSoundSample{slot, 0x75A, 0, 4096 + (found - AudioS.streamCount), 0};
+    AudioS.sampleRefs[found] = 0;
+    return found;
+}
+
 namespace {
 
 int FindSampleRecord(const char *file) {
@@ -98,13 +110,9 @@ void SetFile(AudioSample &e, const char *text) {
             ZO_WARNING("Audio: more than %d sample files, \"%s\" dropped", AUDIO_MAX_SFX, file);
             return;
         }
-        char *slot = AudioTakeFileSlot(file);
-        if (!slot)
+        found = AudioAddSampleRecord(file);
+        if (found < 0)
             return;
-        found = AudioS.sampleCount++;
-        AudioS.samples[found] =
-            ZoSoundSample{slot, 0x75A, 0, 4096 + (found - AudioS.streamCount), 0};
-        AudioS.sampleRefs[found] = 0;
     }
     AudioS.sampleRefs[found]++;
     e.flags = (e.flags & ~AUDIO_SAMPLE_MASK) | static_cast<uint32_t>(found);

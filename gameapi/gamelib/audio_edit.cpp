@@ -13,6 +13,7 @@
 #include "audio_local.h"
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edman.h"
+#include "gameapi/edtools/edmenus.h"
 #include "gameapi/edtools/edpick.h"
 #include "gameapi/edtools/edui.h"
 #include "zoerror.h"
@@ -123,14 +124,7 @@ void Renumber() {
         i->id = reinterpret_cast<void *>(n++);
 }
 
-void MarkComment(EduiItem *item, bool on) {
-    if (!item)
-        return;
-    if (on)
-        item->flags |= EDUI_ITEM_SELECTED;
-    else
-        item->flags &= ~EDUI_ITEM_SELECTED;
-}
+constexpr auto MarkComment = edpickMark;
 
 void Open(Menu m) {
     if (Ed.menus[m] && !Ed.menus[m]->parent)
@@ -165,35 +159,34 @@ void SetItem(Value v, float value) {
         eduiItemSetFloatEx(Ed.values[v], value, 0, 0);
 }
 
+// The values stored in the sample line as they are.
+constexpr EdmenusFloatField<AudioSample> kPlainValues[] = {
+    {V_PITCH_RND, &AudioSample::pitchRnd},
+    {V_VOLUME_RND, &AudioSample::volumeRnd},
+    {V_PAN, &AudioSample::pan},
+    {V_NEAR, &AudioSample::near},
+    {V_FAR, &AudioSample::far},
+    {V_BUZZ, &AudioSample::buzzTime},
+    {V_SUSTAIN, &AudioSample::rumbleSustain},
+    {V_RELEASE, &AudioSample::rumbleRelease},
+};
+
 void ValueChanged(EduiMenu *, EduiItem *item, uint32_t) {
     if (!Valid(Ed.selected))
         return;
     AudioSample &e = Sel();
     const float f = static_cast<EduiNumberItem *>(item)->value;
-    switch (Value(reinterpret_cast<intptr_t>(item->id))) {
+    const Value which = Value(reinterpret_cast<intptr_t>(item->id));
+    edmenusStoreField(kPlainValues, which, &e, f);
+    switch (which) {
     case V_PITCH:
         e.pitch = int32_t(f);
-        break;
-    case V_PITCH_RND:
-        e.pitchRnd = f;
         break;
     case V_PRIORITY:
         e.pri = int8_t(int(f) & 0xFF);
         break;
     case V_VOLUME:
         e.volume = int16_t(f);
-        break;
-    case V_VOLUME_RND:
-        e.volumeRnd = f;
-        break;
-    case V_PAN:
-        e.pan = f;
-        break;
-    case V_NEAR:
-        e.near = f;
-        break;
-    case V_FAR:
-        e.far = f;
         break;
     case V_CATEGORY:
         e.fcat = uint16_t(f);
@@ -204,19 +197,10 @@ void ValueChanged(EduiMenu *, EduiItem *item, uint32_t) {
                 Ed.copyCategory->flags |= EDUI_ITEM_DISABLED;
         }
         break;
-    case V_BUZZ:
-        e.buzzTime = f;
-        break;
     case V_STRENGTH:
         e.rumbleStr = int32_t(f);
         break;
-    case V_SUSTAIN:
-        e.rumbleSustain = f;
-        break;
-    case V_RELEASE:
-        e.rumbleRelease = f;
-        break;
-    case V_COUNT:
+    default: // the plain values, and no value
         break;
     }
 }
@@ -379,18 +363,13 @@ void FileChosen(EduiMenu *, EduiItem *item, uint32_t) {
         if (AudioS.samples[i].name && !std::strcmp(AudioS.samples[i].name, path))
             found = i;
     if (found < 0) {
-        if (AudioS.sampleCount >= AUDIO_MAX_SFX)
+        found = AudioAddSampleRecord(path);
+        if (found < 0)
             return;
-        char *slot = AudioTakeFileSlot(path);
-        if (!slot)
-            return;
-        found = AudioS.sampleCount++;
-        AudioS.samples[found] =
-            ZoSoundSample{slot, 0x75A, 0, 4096 + (found - AudioS.streamCount), 0};
         AudioS.sampleRefs[found] = 1;
         AudioWriteTerminator();
         e.flags = (e.flags & ~AUDIO_SAMPLE_MASK) | uint32_t(found);
-        e.fileName = slot;
+        e.fileName = const_cast<char *>(AudioS.samples[found].name);
         if (AudioS.engine && AudioS.engine->initEx)
             AudioS.engine->initEx(AudioS.samples);
         if (found < AUDIO_MAX_SFX)

@@ -56,5 +56,8 @@ void AudioLinkName(int index);             // at the head of its name's chain
 void AudioUnlinkName(int index);           // out of its current name's chain, by entry number
 void AudioInitEntry(int index);            // a Sample line's start values, copied to the backup
 char *AudioTakeFileSlot(const char *name); // a new file-name slot; null when all are taken
+// A new sample record of the file, with no references yet: its index, or -1
+// when the records or the file-name slots are all taken.
+int AudioAddSampleRecord(const char *file);
 void AudioWriteTerminator();               // after the last sample-list record
 void SfxEd_ResetState();                   // the editor's state, with the table's

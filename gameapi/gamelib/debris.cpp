@@ -1113,20 +1113,10 @@ int DebrisSmallChunksInUse() {
 
 int DebrisTypeKindLimit(int typeIndex) {
     const DebrisType *t = DebrisGetType(typeIndex);
-    if (!t)
-        return 0;
-    switch (t->renderKind) {
-    case 0:
-        return 30000;
-    case 2:
-        return 50000;
-    case 3:
-        return 40000;
-    case DEBRIS_KIND_GLASS:
-        return 20000;
-    default:
-        return 0;
-    }
+    const int kind = t ? t->renderKind : -1;
+    // The priority of the kinds a type is drawn as; none for any other.
+    const bool drawn = kind == 0 || kind == 2 || kind == 3 || kind == DEBRIS_KIND_GLASS;
+    return drawn ? PriorityByKind(kind) : 0;
 }
 
 void DebrisSetRefPoint(const ZoVec *point) {

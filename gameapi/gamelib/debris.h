@@ -262,6 +262,7 @@ void DebrisResortCategory();
 
 // ---- Types, lookup, hazards ------------------------------------------------
 DebrisType *DebrisGetType(int index);
+const char *DebrisTypeName(int index); // null without the type
 float DebrisGetTypeDuration(int index);
 int DebrisFindTypeByNameEx(const char *name, uint8_t list, int skipIndex);
 int DebrisFindTypeInList(const char *name, uint8_t list);
@@ -348,6 +349,9 @@ void DebrisDrawGlass(int mode);
 void DebrisDistortionSetup();
 void DebrisDistortionRelease();
 void DebrisTypeBakeEnvelopes(DebrisType *type);
+// The width envelope copied over the height one (or the height over the
+// width); the envelope written.
+DebrisEnvKey *DebrisTypeCopySizeEnvelope(DebrisType *type, bool widthToHeight);
 void DebrisKeyCalcBounds(const DebrisType *type, DebrisKey *key);
 int DebrisEnvelopeTablesInUse();
 

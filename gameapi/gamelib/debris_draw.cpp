@@ -139,6 +139,13 @@ int DebrisEnvelopeTablesInUse() {
     return Deb.envInUse;
 }
 
+DebrisEnvKey *DebrisTypeCopySizeEnvelope(DebrisType *t, bool widthToHeight) {
+    DebrisEnvKey *from = widthToHeight ? t->widthEnvelope : t->heightEnvelope;
+    DebrisEnvKey *to = widthToHeight ? t->heightEnvelope : t->widthEnvelope;
+    std::memcpy(to, from, sizeof t->widthEnvelope);
+    return to;
+}
+
 void DebrisTypeBakeEnvelopes(DebrisType *t) {
     if (!t)
         return;

@@ -195,6 +195,15 @@ ZoVec EmitVel(DebrisKey *k, const DebrisType *t, int aY, int aZ, bool alongY) {
     return Spray(k, RotYZ(aY, aZ, alongY ? ZoVec{0, speed, 0} : ZoVec{speed, 0, 0}));
 }
 
+// A radial shape's particle, turned by aY and aZ: placed r out along the Y
+// axis (alongY) or the X axis, and emitted outward along it.
+DebrisParticle *FinishRadial(DebrisKey *k, const DebrisType *t, DebrisParticle *p, float time,
+                             int aY, int aZ, float r, bool alongY) {
+    const ZoVec o = Spray(k, RotYZ(aY, aZ, alongY ? ZoVec{0, r, 0} : ZoVec{r, 0, 0}));
+    const ZoVec v = EmitVel(k, t, aY, aZ, alongY);
+    return Finish(k, t, p, time, o, v, true);
+}
+
 DebrisParticle *RadialCommon(DebrisKey *k, const DebrisType *t, float time, bool star) {
     DebrisParticle *p = NonGlassSlot(k, t, true);
     if (!p)
@@ -212,9 +221,7 @@ DebrisParticle *RadialCommon(DebrisKey *k, const DebrisType *t, float time, bool
         const float ratio = t->starRadiusRatio;
         r = r * (ratio + (1.0f - ratio) * (1.0f - kk));
     }
-    const ZoVec o = Spray(k, RotYZ(aY, aZ, ZoVec{0, r, 0}));
-    const ZoVec v = EmitVel(k, t, aY, aZ, true);
-    return Finish(k, t, p, time, o, v, true);
+    return FinishRadial(k, t, p, time, aY, aZ, r, true);
 }
 
 } // namespace
@@ -265,9 +272,7 @@ DebrisParticle *DebrisSpawnRadialRotor(DebrisKey *k, const DebrisType *t, float 
     if (!p)
         return nullptr;
     const int aY = int(float(k->rotorAngleA) + b.y), aZ = int(float(k->rotorAngleB) + b.z);
-    const ZoVec o = Spray(k, RotYZ(aY, aZ, ZoVec{0, b.x, 0}));
-    const ZoVec v = EmitVel(k, t, aY, aZ, true);
-    Finish(k, t, p, time, o, v, true);
+    FinishRadial(k, t, p, time, aY, aZ, b.x, true);
     k->rotorAngleA =
         t->randEmit[1] != 0.0f ? uint16_t(int(float(k->rotorAngleA) + t->randEmit[1])) : 0;
     k->rotorAngleB =
@@ -307,9 +312,7 @@ DebrisParticle *DebrisSpawnImprovedRadial(DebrisKey *k, const DebrisType *t, flo
     const int aZ = ZoAsinAngle(u);
     const int aY =
         int(float(int(float(int(Rand() * 65536.0f - 32768.0f)) * t->randEmit[1] / 32768.0f)) + b.y);
-    const ZoVec o = Spray(k, RotYZ(aY, aZ, ZoVec{b.x, 0, 0}));
-    const ZoVec v = EmitVel(k, t, aY, aZ, false);
-    return Finish(k, t, p, time, o, v, true);
+    return FinishRadial(k, t, p, time, aY, aZ, b.x, false);
 }
 
 namespace {

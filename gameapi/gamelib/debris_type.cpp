@@ -158,6 +158,11 @@ void DebrisSetTypeSlot(int index, DebrisType *type) {
         Deb.typePtrs[index] = type;
 }
 
+const char *DebrisTypeName(int index) {
+    const DebrisType *d = DebrisGetType(index);
+    return d ? d->name : nullptr;
+}
+
 DebrisType *DebrisGetType(int index) {
     if (index < 0 || index >= Deb.typeCount || !Deb.typePtrs)
         return nullptr;

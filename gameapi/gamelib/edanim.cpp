@@ -45,18 +45,8 @@ void FreeSlot(AnimRecord &r) {
     r.platform = -1;
 }
 
-int InstanceIndex(ZoGScn *s, int special) {
-    if (!s || !s->specials || !s->instances || special < 0 || special >= s->specialCount)
-        return -1;
-    const ZoSpecialInstRec *inst = s->specials[special].instance;
-    const ZoSpecialInstRec *first = reinterpret_cast<const ZoSpecialInstRec *>(s->instances);
-    if (!inst || inst < first || inst >= first + s->instanceCount)
-        return -1;
-    return int(inst - first);
-}
-
 void GivePlatform(AnimRecord &r, ZoGScn *scene) {
-    r.platform = NewTerrainPlatformAddInstance(InstanceIndex(scene, r.special));
+    r.platform = NewTerrainPlatformAddInstance(edSpecialInstanceIndex(scene, r.special));
     if (r.platform != -1)
         NewTerrainPlatformSetBounce(r.platform, r.playerGravity, r.tension, r.damping);
 }
@@ -65,10 +55,7 @@ ZoVec Sub(const ZoVec &a, const ZoVec &b) {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
 
-float Dist2(const ZoVec &a, const ZoVec &b) {
-    const ZoVec d = Sub(a, b);
-    return d.x * d.x + d.y * d.y + d.z * d.z;
-}
+constexpr auto Dist2 = edDist2;
 
 AnimRecord *Editing() {
     return AnimRecordInUse(anm.editor.currentRecord) ? &anm.records[anm.editor.currentRecord]
@@ -91,50 +78,20 @@ int32_t Saturate(int64_t v) {
     return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-bool SwitchOn(int id) {
-    const uint8_t *table = DebrisSwitchTable();
-    return id >= 0 && id < OBJT_SWITCH_COUNT && table && table[id] != 0;
-}
-
 void SetFlag(ObjtAnimState &s, uint32_t flag, bool on) {
     s.flags = on ? s.flags | flag : s.flags & ~flag;
 }
 
-void Start(ObjtAnimState &s) {
-    s.flags = (s.flags | OBJT_ANIM_PLAYING) & ~(OBJT_ANIM_WAITING | OBJT_ANIM_REVERSED);
-    s.time = 1.0f;
+float Proximity(const void *index) {
+    return edanimProximity(*static_cast<const int *>(index));
 }
 
+// The switch and proximity types follow the object editor's rules.
 void ApplyRule(int index, ObjtAnimState &s) {
     const AnimRecord &r = anm.records[index];
-    const bool playing = s.flags & OBJT_ANIM_PLAYING;
+    if (edobjtSwitchRule(r.switchType, r.switchId, r.switchVar, &s, Proximity, &index))
+        return;
     switch (r.switchType) {
-    case ANIM_SWITCH_SWITCH:
-        SetFlag(s, OBJT_ANIM_PLAYING, r.switchId != -1 && SwitchOn(r.switchId));
-        break;
-    case ANIM_SWITCH_SWITCH_ONE_CYCLE:
-        SetFlag(s, OBJT_ANIM_LOOP, false);
-        if (SwitchOn(r.switchId) && !playing)
-            Start(s);
-        break;
-    case ANIM_SWITCH_SWITCH_CONTINUOUS:
-        SetFlag(s, OBJT_ANIM_LOOP, true);
-        if (SwitchOn(r.switchId))
-            SetFlag(s, OBJT_ANIM_PLAYING, true);
-        break;
-    case ANIM_SWITCH_PROXIMITY:
-        SetFlag(s, OBJT_ANIM_PLAYING, edanimProximity(index) < r.switchVar);
-        break;
-    case ANIM_SWITCH_PROXIMITY_ONE_CYCLE:
-        SetFlag(s, OBJT_ANIM_LOOP, false);
-        if (edanimProximity(index) < r.switchVar && !playing)
-            Start(s);
-        break;
-    case ANIM_SWITCH_PROXIMITY_CONTINUOUS:
-        SetFlag(s, OBJT_ANIM_LOOP, true);
-        if (edanimProximity(index) < r.switchVar)
-            SetFlag(s, OBJT_ANIM_PLAYING, true);
-        break;
     case ANIM_SWITCH_OVERRIDE_NOANIM:
         s.time = 1.0f;
         SetFlag(s, OBJT_ANIM_PLAYING, false);
@@ -173,12 +130,9 @@ void Attachments(int index, const ZoHSpecial &h, const ObjtAnimState *s, float t
             if (r.particleOnlyMoving[j] && !(s && (s->flags & OBJT_ANIM_PLAYING)))
                 continue;
             ZoVec pos;
-            ZoVecMtxTransform(&pos, &r.particleOffset[j], &emit);
             VuMtx dir;
-            ZoMtxIdentity(&dir);
-            ZoMtxRotateZ(&dir, r.particleTiltZ[j]);
-            ZoMtxRotateY(&dir, r.particleTiltY[j]);
-            ZoMtxMulAffine(&dir, &dir, &emit);
+            edEmitPlace(&emit, &r.particleOffset[j], r.particleTiltZ[j], r.particleTiltY[j], &pos,
+                        &dir);
             DebrisBurst(r.particleType[j], &pos, &kZero, r.particleRate[j], &dir.m[0][0],
                         &ZoMtxIdentityConst.m[0][0], dt);
         } else if (r.particleName[j][0]) {
@@ -423,16 +377,7 @@ void SelectNearest(const ZoVec *offsets, int count, int *current, float limit) {
     auto pos = [&](int j) {
         return ZoVec{at.x + offsets[j].x, at.y + offsets[j].y, at.z + offsets[j].z};
     };
-    if (*current >= 0 && *current < count && Dist2(pos(*current), c) == 0.0f)
-        return;
-    int best = -1;
-    float bestD = 0.0f;
-    for (int j = 0; j < count; j++) {
-        const float d = Dist2(pos(j), c);
-        if ((limit < 0.0f || d < limit) && (best < 0 || d < bestD))
-            best = j, bestD = d;
-    }
-    *current = best;
+    *current = edNearestPoint(c, count, *current, limit, pos);
 }
 } // namespace
 

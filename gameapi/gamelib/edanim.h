@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gameapi/gamelib/edobjt.h"
 #include "zomath.h"
 
 struct ZoGScn;
@@ -19,21 +20,14 @@ constexpr int ANIM_SWITCH_TYPES = 13;
 constexpr int ANIM_CUBE_FRAMES = 60;
 constexpr int ANIM_NO_SOUND_TYPE = 99999;
 
+// The switch types: the object editor's (ObjtSwitchType), then three
+// overrides of the animation editor's own.
 enum AnimSwitchType : int32_t {
-    ANIM_SWITCH_NONE = 0,
-    ANIM_SWITCH_SWITCH = 1,
-    ANIM_SWITCH_SWITCH_ONE_CYCLE = 2,
-    ANIM_SWITCH_SWITCH_CONTINUOUS = 3,
-    ANIM_SWITCH_PROXIMITY = 4,
-    ANIM_SWITCH_PROXIMITY_ONE_CYCLE = 5,
-    ANIM_SWITCH_PROXIMITY_CONTINUOUS = 6,
-    ANIM_SWITCH_TERRAIN = 7,
-    ANIM_SWITCH_TERRAIN_ONE_CYCLE = 8,
-    ANIM_SWITCH_TERRAIN_CONTINUOUS = 9,
-    ANIM_SWITCH_OVERRIDE_NOANIM = 10,
-    ANIM_SWITCH_OVERRIDE_PLAY = 11,
-    ANIM_SWITCH_OVERRIDE_PLAYCONT = 12,
+    ANIM_SWITCH_OVERRIDE_NOANIM = OBJT_SWITCH_TYPES,
+    ANIM_SWITCH_OVERRIDE_PLAY,
+    ANIM_SWITCH_OVERRIDE_PLAYCONT,
 };
+static_assert(ANIM_SWITCH_OVERRIDE_PLAYCONT + 1 == ANIM_SWITCH_TYPES);
 extern const char *const AnimSwitchTypeNames[ANIM_SWITCH_TYPES];
 
 struct AnimRecord {

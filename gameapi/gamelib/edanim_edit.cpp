@@ -53,6 +53,16 @@ void CameraTo(const ZoVec &p) {
     edcamSetPosition(at);
 }
 
+// The camera to the attachment offset o from the special; false, with the
+// camera kept, when the special has no position.
+bool CameraToAttachment(const ZoVec &o) {
+    ZoVec at;
+    if (!SpecialPos(&at))
+        return false;
+    CameraTo({at.x + o.x, at.y + o.y, at.z + o.z});
+    return true;
+}
+
 // The length of the special's own animation, 0 when it has none.
 float AnimSpecialLength(const ZoHSpecial &h) {
     const ObjtAnimState *s = reinterpret_cast<const ObjtAnimState *>(ZoSpecialGetMatrixPtr(&h));
@@ -145,11 +155,6 @@ bool ParticleSlot(int j, EdattachParticle *out) {
     return true;
 }
 
-const char *ParticleTypeName(int type) {
-    const DebrisType *d = DebrisGetType(type);
-    return d ? d->name : nullptr;
-}
-
 const EdattachParticles kParticles = {
     .colours = &kColours,
     .settingsCommand = "Highlighted Ptl Settings...",
@@ -163,7 +168,7 @@ const EdattachParticles kParticles = {
     .slot = ParticleSlot,
     .highlightedListType = [] { return E().selectedParticleType; },
     .typeCount = DebrisTypeCount,
-    .typeName = ParticleTypeName,
+    .typeName = DebrisTypeName,
     .closeChoice = CloseChoice,
 };
 
@@ -234,18 +239,20 @@ void CardTest(EduiMenu *menu, EduiItem *item, uint32_t) {
     char text[64];
     int ok = 1;
     const int slot = IdOf(item) & 1;
+    // A check's text: the first when it holds, the second when it does not.
+    auto says = [&](bool holds, const char *yes, const char *no) {
+        ok = holds ? 1 : 0;
+        std::snprintf(text, sizeof text, "%s", ok ? yes : no);
+    };
     switch (IdOf(item) >> 1) {
     case 0:
-        ok = ZoSaveCardPresent() ? 1 : 0;
-        std::snprintf(text, sizeof text, "%s", ok ? "Present" : "Not Present");
+        says(ZoSaveCardPresent(), "Present", "Not Present");
         break;
     case 1:
-        ok = ZoSaveCardIsPs2() ? 1 : 0;
-        std::snprintf(text, sizeof text, "%s", ok ? "PS2 Card" : "Not a PS2 Card");
+        says(ZoSaveCardIsPs2(), "PS2 Card", "Not a PS2 Card");
         break;
     case 2:
-        ok = ZoSaveCardIsFormatted(0) ? 1 : 0;
-        std::snprintf(text, sizeof text, "%s", ok ? "Formatted" : "Not Formatted");
+        says(ZoSaveCardIsFormatted(0), "Formatted", "Not Formatted");
         break;
     case 3:
         std::snprintf(text, sizeof text, "Space = %05d", ZoSaveCardFree(0));
@@ -256,27 +263,22 @@ void CardTest(EduiMenu *menu, EduiItem *item, uint32_t) {
     case 5: {
         char data[32] = {};
         std::snprintf(data, sizeof data, "This is slot %d", slot);
-        ok = ZoSaveWriteSlot(slot, data, sizeof data) ? 1 : 0;
-        std::snprintf(text, sizeof text, "%s", ok ? "Saved OK" : "Save Error");
+        says(ZoSaveWriteSlot(slot, data, sizeof data), "Saved OK", "Save Error");
         break;
     }
     case 6: {
         char data[33] = {};
-        ok = ZoSaveReadSlot(slot, data, 32) ? 1 : 0;
-        std::snprintf(text, sizeof text, "%s", ok ? data : "Load Error");
+        says(ZoSaveReadSlot(slot, data, 32), data, "Load Error");
         break;
     }
     case 7:
-        ok = ZoSaveDeleteSlot(slot) ? 1 : 0;
-        std::snprintf(text, sizeof text, "%s", ok ? "Delete OK" : "Delete Error");
+        says(ZoSaveDeleteSlot(slot), "Delete OK", "Delete Error");
         break;
     case 8:
-        ok = ZoSaveCardFormat() ? 1 : 0;
-        std::snprintf(text, sizeof text, "%s", ok ? "Format OK" : "Format Fail");
+        says(ZoSaveCardFormat(), "Format OK", "Format Fail");
         break;
     default:
-        ok = ZoSaveCardUnformat() ? 1 : 0;
-        std::snprintf(text, sizeof text, "%s", ok ? "Unformat OK" : "Unformat Fail");
+        says(ZoSaveCardUnformat(), "Unformat OK", "Unformat Fail");
         break;
     }
     eduiMessageBox(menu, text, ok);
@@ -401,9 +403,7 @@ void SelectHeld(uint32_t pressed) {
     if (e.particleMode) {
         Step(&e.currentParticle, r ? r->particleCount : 0, pressed, edanimSelectNearestParticle);
         if (r && e.currentParticle >= 0 && e.currentParticle < r->particleCount &&
-            SpecialPos(&at)) {
-            const ZoVec &o = r->particleOffset[e.currentParticle];
-            CameraTo({at.x + o.x, at.y + o.y, at.z + o.z});
+            CameraToAttachment(r->particleOffset[e.currentParticle])) {
             e.tiltZ = r->particleTiltZ[e.currentParticle];
             e.tiltY = r->particleTiltY[e.currentParticle];
             e.selectedParticleType = r->particleType[e.currentParticle];
@@ -418,11 +418,9 @@ void SelectHeld(uint32_t pressed) {
     }
     if (e.soundMode) {
         Step(&e.currentSound, r ? r->soundCount : 0, pressed, edanimSelectNearestSound);
-        if (r && e.currentSound >= 0 && e.currentSound < r->soundCount && SpecialPos(&at)) {
-            const ZoVec &o = r->soundOffset[e.currentSound];
-            CameraTo({at.x + o.x, at.y + o.y, at.z + o.z});
+        if (r && e.currentSound >= 0 && e.currentSound < r->soundCount &&
+            CameraToAttachment(r->soundOffset[e.currentSound]))
             e.selectedSoundType = r->soundHandle[e.currentSound];
-        }
         return;
     }
     ZoGScn *scene = edGetLevelScene();
@@ -545,11 +543,8 @@ void edanimEnter() {
 int edanimEditorUpdate(ZoPad *pad, float seconds) {
     if (!pad)
         return 0;
-    if (anm.open) {
-        eduiMenuUpdate(anm.open, pad, seconds);
-        edmenusClosePending(&anm.pendingClose);
+    if (edmenusRunChain(anm.open, pad, seconds, &anm.pendingClose, nullptr, nullptr))
         return 0;
-    }
     AnimEditorState &e = E();
     if (e.cubeCountdown > 0) {
         CubeStep();
@@ -629,9 +624,7 @@ void edanimEditorDraw(int, int) {
     AnimRecord *r = Rec();
     if (ZoQFnt *font = ZoQFntDefault) {
         ZoQFntPushCoordMode(1);
-        ZoQFntSetColour(font, 0xE0E0E0E0u);
-        ZoQFntPrintf(font, 6080, 2600, 0, "Info Box");
-        ZoQFntSetColour(font, 0x80000000u);
+        edmarkerInfoTitle(font, 5920, 2640);
         ZoGScn *scene = edGetLevelScene();
         const char *name = nullptr;
         if (scene && e.currentSpecial >= 0 && e.currentSpecial < ZoSpecialGetCount(scene)) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "zoerror.h"
+#include "zogscn.h"
 #include "zomath.h"
 #include "zorndr.h"
 #include "zorndr2d.h"
@@ -259,6 +260,25 @@ int edFindSpecialByName(const char *name, ZoGScn *scene) {
             return i;
     }
     return -1;
+}
+
+int edSpecialInstanceIndex(ZoGScn *s, int special) {
+    if (!s || !s->specials || !s->instances || special < 0 || special >= s->specialCount)
+        return -1;
+    const ZoSpecialInstRec *inst = s->specials[special].instance;
+    const ZoSpecialInstRec *first = reinterpret_cast<const ZoSpecialInstRec *>(s->instances);
+    if (!inst || inst < first || inst >= first + s->instanceCount)
+        return -1;
+    return int(inst - first);
+}
+
+void edEmitPlace(const VuMtx *emit, const ZoVec *offset, int tiltZ, int tiltY, ZoVec *pos,
+                 VuMtx *dir) {
+    ZoVecMtxTransform(pos, offset, emit);
+    ZoMtxIdentity(dir);
+    ZoMtxRotateZ(dir, tiltZ);
+    ZoMtxRotateY(dir, tiltY);
+    ZoMtxMulAffine(dir, dir, emit);
 }
 
 void edVectorToAngles(int16_t *yaw, int16_t *pitch, const ZoVec *v) {

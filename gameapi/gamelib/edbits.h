@@ -8,9 +8,10 @@
 // editors.
 #include <cstdint>
 
+#include "zomath.h"
+
 struct ZoGScn;
 struct ZoMtl;
-struct ZoVec;
 
 constexpr int ED_MAX_SOUNDS = 320;
 constexpr int ED_PATH_SIZE = 256;
@@ -59,7 +60,33 @@ int edGetEditMode();
 // The lowest special of the scene whose name matches on 19 characters
 // (case ignored); -1 for a null scene or none.
 int edFindSpecialByName(const char *name, ZoGScn *scene);
+// The index of the special's instance record in its scene; -1 without one.
+int edSpecialInstanceIndex(ZoGScn *scene, int special);
+// An attached emitter's place and direction: its offset through the emit
+// matrix, and the matrix turned by tiltZ then tiltY.
+void edEmitPlace(const VuMtx *emit, const ZoVec *offset, int tiltZ, int tiltY, ZoVec *pos,
+                 VuMtx *dir);
 void edVectorToAngles(int16_t *yaw, int16_t *pitch, const ZoVec *vector);
+
+inline float edDist2(const ZoVec &a, const ZoVec &b) {
+    const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
+    return x * x + y * y + z * z;
+}
+// The nearest to c of n points point(0..n-1) (squared distance below limit;
+// any with a negative limit), or -1; current when c lies exactly on it.
+template <typename Point>
+int edNearestPoint(const ZoVec &c, int n, int current, float limit, Point point) {
+    if (current >= 0 && current < n && edDist2(point(current), c) == 0.0f)
+        return current;
+    int best = -1;
+    float bestD = 0.0f;
+    for (int i = 0; i < n; i++) {
+        const float d = edDist2(point(i), c);
+        if ((limit < 0.0f || d < limit) && (best < 0 || d < bestD))
+            best = i, bestD = d;
+    }
+    return best;
+}
 
 // Game sounds: a 321st entry is fatal.
 EdGameSound *edbitsAddGameSound(const char *name, int id);

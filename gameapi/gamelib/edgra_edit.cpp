@@ -8,6 +8,7 @@
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edfile.h"
 #include "gameapi/edtools/edmarker.h"
+#include "gameapi/edtools/edmenus.h"
 #include "gameapi/edtools/edman.h"
 #include "gameapi/edtools/edpick.h"
 #include "gameapi/edtools/edui.h"
@@ -30,7 +31,6 @@ constexpr int kPressRight = ZOPAD_RAW_PRESSURE + 0, kPressLeft = ZOPAD_RAW_PRESS
               kPressUp = ZOPAD_RAW_PRESSURE + 2, kPressDown = ZOPAD_RAW_PRESSURE + 3;
 
 const EduiColourSet kColours = {0x80000000, 0x80ff0000, 0x80808080, 0x80404040};
-const EduiColourSet kDisabled = {0x80303030, 0x80303030, 0x80808080, 0x80808080};
 
 GrassClump *CurrentClump() {
     return edgraGetClump(Edgra.current);
@@ -47,13 +47,7 @@ void SetCamera(const float *at) {
 // ---- Menus ----
 
 EduiItem *Add(EduiMenu *m, EduiItem *item, bool enabled = true) {
-    if (!item || !m)
-        return nullptr;
-    if (!enabled) {
-        item->colours = kDisabled;
-        item->flags |= EDUI_ITEM_DISABLED;
-    }
-    return eduiMenuAddItem(m, item);
+    return eduiMenuAddEnabled(m, item, enabled);
 }
 
 constexpr auto Id = eduiId;
@@ -197,14 +191,9 @@ void DpadChosen(EduiMenu *, EduiItem *item, uint32_t) {
 }
 
 void OpenDpad(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = Sub(menu, "Dpad Mode", 180, 250);
-    if (!m)
-        return;
-    Add(m, eduiItemCreateChoice(Id(0), &kColours, EdgraEditor.padMode == 0, 1, DpadChosen,
-                                "Clump Size"));
-    Add(m, eduiItemCreateChoice(Id(1), &kColours, EdgraEditor.padMode == 1, 1, DpadChosen,
-                                "Clump Tilt"));
-    Open(menu, m);
+    const char *labels[2] = {"Clump Size", "Clump Tilt"};
+    edmenusOpenChoices(menu, Sub(menu, "Dpad Mode", 180, 250), &kColours, labels, 2, nullptr, 0,
+                       EdgraEditor.padMode, DpadChosen);
 }
 
 // Number items carry the offset of the float field of the current clump.
@@ -253,15 +242,10 @@ void DistChosen(EduiMenu *, EduiItem *item, uint32_t) {
 }
 
 void ChoiceMenu(EduiMenu *menu, const char *title, int chosen, EduiCallback cb) {
-    EduiMenu *m = Sub(menu, title, 180, 250);
-    if (!m)
-        return;
     const char *area[4] = {"Legacy", "Circle", "Square", "Grid"};
     const char *dist[4] = {"Legacy", "Random", "Linear", "Bell Curve"};
-    for (int k = 1; k <= 4; k++)
-        Add(m, eduiItemCreateChoice(Id(k), &kColours, chosen == k, 1, cb,
-                                    cb == AreaChosen ? area[k - 1] : dist[k - 1]));
-    Open(menu, m);
+    edmenusOpenChoices(menu, Sub(menu, title, 180, 250), &kColours, cb == AreaChosen ? area : dist,
+                       4, nullptr, 1, chosen, cb);
 }
 
 void OpenArea(EduiMenu *menu, EduiItem *, uint32_t) {
@@ -598,9 +582,7 @@ void DrawInfo() {
     ZoQFnt *font = static_cast<ZoQFnt *>(EdgraEditor.font);
     if (!font)
         return;
-    ZoQFntSetColour(font, 0xE0E0E0E0);
-    ZoQFntPrintf(font, 6080, 2440, 0, "Info Box");
-    ZoQFntSetColour(font, 0x80000000);
+    edmarkerInfoTitle(font, 5920, 2480);
     ZoGScn *scene = edGetLevelScene();
     if (e.copyTemplate >= 0) {
         ZoQFntPrintf(font, 6080, 2640, 0, "Copy Clump Mode");

@@ -17,17 +17,6 @@
 
 ObjtState objt;
 
-const char *const ObjtSwitchTypeNames[OBJT_SWITCH_TYPES] = {"None",
-                                                            "Switch",
-                                                            "Switch One Cycle",
-                                                            "Switch Continuous",
-                                                            "Proximity",
-                                                            "Proximity One Cycle",
-                                                            "Proximity Continuous",
-                                                            "Terrain",
-                                                            "Terrain One Cycle",
-                                                            "Terrain Continuous"};
-
 namespace {
 
 void MarkFree(int slot) {
@@ -134,14 +123,7 @@ int edobjtFindSpecial(const char *name) {
 }
 
 int edobjtSpecialInstance(int special) {
-    ZoGScn *s = objt.scene;
-    if (!s || special < 0 || special >= s->specialCount || !s->specials || !s->instances)
-        return -1;
-    const ZoSpecialInstRec *inst = s->specials[special].instance;
-    const ZoSpecialInstRec *first = reinterpret_cast<const ZoSpecialInstRec *>(s->instances);
-    if (!inst || inst < first || inst >= first + s->instanceCount)
-        return -1;
-    return int(inst - first);
+    return edSpecialInstanceIndex(objt.scene, special);
 }
 
 int edobjtSpecialObjectIndex(int special) {

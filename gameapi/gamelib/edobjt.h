@@ -35,7 +35,7 @@ enum ObjtSwitchType : int32_t {
     OBJT_SWITCH_TERRAIN_CONTINUOUS = 9,
     OBJT_SWITCH_TYPES = 10,
 };
-extern const char *const ObjtSwitchTypeNames[OBJT_SWITCH_TYPES];
+// Their names are the first of AnimSwitchTypeNames.
 
 // Animation state flags.
 constexpr uint32_t OBJT_ANIM_PLAYING = 1, OBJT_ANIM_REVERSED = 2, OBJT_ANIM_WAITING = 4,
@@ -157,6 +157,10 @@ int edobjtNearCamera(const ZoVec *position);
 ObjtRecord *edobjtRecord(int slot);     // null out of range
 ObjtInstance *edobjtInstance(int slot); // null out of range
 ObjtAnimState *edobjtAnimState(int slot);
+// The switch and proximity rules on an animation state (distance(of) read
+// only by the proximity ones); false for any other switch type.
+bool edobjtSwitchRule(int type, int switchId, float switchVar, ObjtAnimState *s,
+                      float (*distance)(const void *), const void *of);
 const void *edobjtAnimData(int slot); // the slot's ZoAnimData, or null
 int edobjtInUse(int slot);
 int edobjtNextFree();

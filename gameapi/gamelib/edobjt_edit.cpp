@@ -13,6 +13,7 @@
 #include "gameapi/edtools/edman.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/debris.h"
+#include "gameapi/gamelib/edanim.h"
 #include "gameapi/gamelib/edbits.h"
 #include "gameapi/gamelib/edobjt.h"
 #include "gameapi/gamelib/edobjt_local.h"
@@ -56,10 +57,7 @@ ZoVec Add3(const ZoVec &a, const ZoVec &b) {
     return {a.x + b.x, a.y + b.y, a.z + b.z};
 }
 
-float Dist2(const ZoVec &a, const ZoVec &b) {
-    const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
-    return x * x + y * y + z * z;
-}
+constexpr auto Dist2 = edDist2;
 
 const char *SpecialName(int special) {
     ZoGScn *s = objt.scene;
@@ -73,20 +71,9 @@ void CameraTo(const ZoVec &p) {
     edcamSetPosition(at);
 }
 
-// The nearest of n points (squared distance below limit; any with a
-// negative limit), unless the cursor lies exactly on the current one.
+// The nearest of n points to the cursor.
 template <typename F> int Nearest(int n, int current, float limit, F point) {
-    const ZoVec &c = E().cursor;
-    if (current >= 0 && current < n && Dist2(point(current), c) == 0.0f)
-        return current;
-    int best = -1;
-    float bestD = 0.0f;
-    for (int i = 0; i < n; i++) {
-        const float d = Dist2(point(i), c);
-        if ((limit < 0.0f || d < limit) && (best < 0 || d < bestD))
-            best = i, bestD = d;
-    }
-    return best;
+    return edNearestPoint(E().cursor, n, current, limit, point);
 }
 
 void Follow(float limit) {
@@ -301,11 +288,6 @@ int HighlightedParticleType() {
     return r && j >= 0 ? r->particleType[j] : -1;
 }
 
-const char *ParticleTypeName(int type) {
-    const DebrisType *d = DebrisGetType(type);
-    return d ? d->name : nullptr;
-}
-
 const EdattachParticles kParticles = {
     .colours = &kColours,
     .settingsCommand = "Highlighted Ptle Settings...",
@@ -319,7 +301,7 @@ const EdattachParticles kParticles = {
     .slot = ParticleSlot,
     .highlightedListType = HighlightedParticleType,
     .typeCount = DebrisTypeCount,
-    .typeName = ParticleTypeName,
+    .typeName = DebrisTypeName,
     .closeChoice = [](EduiMenu *menu) { objt.pendingClose = menu; },
 };
 
@@ -373,10 +355,11 @@ bool Bounce(EdattachBounce *out) {
     return r;
 }
 
+static_assert(OBJT_SWITCH_TYPES <= ANIM_SWITCH_TYPES);
 const EdattachRules kRules = {
     .colours = &kColours,
     .switchCount = OBJT_SWITCH_COUNT,
-    .switchTypeNames = ObjtSwitchTypeNames,
+    .switchTypeNames = AnimSwitchTypeNames,
     .switchTypes = OBJT_SWITCH_TYPES,
     .switchRule = SwitchRule,
     .bounce = Bounce,
@@ -667,16 +650,11 @@ int edobjtEditorUpdate(ZoPad *pad, float seconds) {
     e.blink += 5;
     if (!pad)
         return 0;
-    if (objt.open) {
-        eduiMenuUpdate(objt.open, pad, seconds);
-        edmenusClosePending(&objt.pendingClose);
-        if (objt.closeAll) {
-            objt.closeAll = false;
+    if (edmenusRunChain(objt.open, pad, seconds, &objt.pendingClose, &objt.closeAll, [] {
             CloseChain(objt.options);
             objt.open = nullptr;
-        }
+        }))
         return 0;
-    }
     PadUpdate(pad);
     if (!(pad->buttons & ZOPAD_SELECT))
         Follow(1.0f);
@@ -741,9 +719,7 @@ void edobjtEditorDraw(int, int) {
     edmarkerInfoBox(5920, 2640, 3520, 880, marker);
     if (ZoQFnt *font = ZoQFntDefault) {
         ZoQFntPushCoordMode(1);
-        ZoQFntSetColour(font, 0xE0E0E0E0u);
-        ZoQFntPrintf(font, 6080, 2600, 0, "Info Box");
-        ZoQFntSetColour(font, 0x80000000u);
+        edmarkerInfoTitle(font, 5920, 2640);
         const char *sel = SpecialName(e.selectedSpecial);
         ZoQFntPrintf(font, 6080, 2800, 0, "Curr Inst: %s", sel ? sel : "<none>");
         const char *locked = r ? SpecialName(r->special) : nullptr;

@@ -37,12 +37,58 @@ void SetFlag(ObjtAnimState &s, uint32_t flag, bool on) {
     s.flags = on ? s.flags | flag : s.flags & ~flag;
 }
 
+} // namespace
+
+bool edobjtSwitchRule(int type, int switchId, float switchVar, ObjtAnimState *s,
+                      float (*distance)(const void *), const void *of) {
+    const bool playing = s->flags & OBJT_ANIM_PLAYING;
+    switch (type) {
+    case OBJT_SWITCH_SWITCH:
+        SetFlag(*s, OBJT_ANIM_PLAYING, switchId != -1 && SwitchOn(switchId));
+        break;
+    case OBJT_SWITCH_SWITCH_ONE_CYCLE:
+        SetFlag(*s, OBJT_ANIM_LOOP, false);
+        if (SwitchOn(switchId) && !playing)
+            Start(*s);
+        break;
+    case OBJT_SWITCH_SWITCH_CONTINUOUS:
+        SetFlag(*s, OBJT_ANIM_LOOP, true);
+        if (SwitchOn(switchId))
+            SetFlag(*s, OBJT_ANIM_PLAYING, true);
+        break;
+    case OBJT_SWITCH_PROXIMITY:
+        SetFlag(*s, OBJT_ANIM_PLAYING, distance(of) < switchVar);
+        break;
+    case OBJT_SWITCH_PROXIMITY_ONE_CYCLE:
+        SetFlag(*s, OBJT_ANIM_LOOP, false);
+        if (distance(of) < switchVar && !playing)
+            Start(*s);
+        break;
+    case OBJT_SWITCH_PROXIMITY_CONTINUOUS:
+        SetFlag(*s, OBJT_ANIM_LOOP, true);
+        if (distance(of) < switchVar)
+            SetFlag(*s, OBJT_ANIM_PLAYING, true);
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
 float RefDistance(const ObjtRecord &r) {
     const ZoVec *ref = edmanGetRefPoint();
     return ref ? ZoVecDist(&r.waypointPos[0], ref, nullptr) : 0.0f;
 }
 
+float RecordDistance(const void *r) {
+    return RefDistance(*static_cast<const ObjtRecord *>(r));
+}
+
 void ApplyRule(ObjtRecord &r, ObjtAnimState &s, float ticks) {
+    if (edobjtSwitchRule(r.switchType, r.switchId, r.switchVar, &s, RecordDistance, &r))
+        return;
     const bool playing = s.flags & OBJT_ANIM_PLAYING;
     const bool onPlatform = r.switchType >= OBJT_SWITCH_TERRAIN &&
                             r.switchType <= OBJT_SWITCH_TERRAIN_CONTINUOUS &&
@@ -50,32 +96,6 @@ void ApplyRule(ObjtRecord &r, ObjtAnimState &s, float ticks) {
     switch (r.switchType) {
     case OBJT_SWITCH_NONE:
         SetFlag(s, OBJT_ANIM_PLAYING, true);
-        break;
-    case OBJT_SWITCH_SWITCH:
-        SetFlag(s, OBJT_ANIM_PLAYING, r.switchId != -1 && SwitchOn(r.switchId));
-        break;
-    case OBJT_SWITCH_SWITCH_ONE_CYCLE:
-        SetFlag(s, OBJT_ANIM_LOOP, false);
-        if (SwitchOn(r.switchId) && !playing)
-            Start(s);
-        break;
-    case OBJT_SWITCH_SWITCH_CONTINUOUS:
-        SetFlag(s, OBJT_ANIM_LOOP, true);
-        if (SwitchOn(r.switchId))
-            SetFlag(s, OBJT_ANIM_PLAYING, true);
-        break;
-    case OBJT_SWITCH_PROXIMITY:
-        SetFlag(s, OBJT_ANIM_PLAYING, RefDistance(r) < r.switchVar);
-        break;
-    case OBJT_SWITCH_PROXIMITY_ONE_CYCLE:
-        SetFlag(s, OBJT_ANIM_LOOP, false);
-        if (RefDistance(r) < r.switchVar && !playing)
-            Start(s);
-        break;
-    case OBJT_SWITCH_PROXIMITY_CONTINUOUS:
-        SetFlag(s, OBJT_ANIM_LOOP, true);
-        if (RefDistance(r) < r.switchVar)
-            SetFlag(s, OBJT_ANIM_PLAYING, true);
         break;
     case OBJT_SWITCH_TERRAIN:
         if (onPlatform)
@@ -184,12 +204,9 @@ void Particles(int slot, float ticks) {
                 continue;
             const VuMtx &m = EmitMatrix(slot);
             ZoVec pos;
-            ZoVecMtxTransform(&pos, &r.particleOffset[j], &m);
             VuMtx dir;
-            ZoMtxIdentity(&dir);
-            ZoMtxRotateZ(&dir, r.particleAngleX[j]);
-            ZoMtxRotateY(&dir, r.particleAngleY[j]);
-            ZoMtxMulAffine(&dir, &dir, &m);
+            edEmitPlace(&m, &r.particleOffset[j], r.particleAngleX[j], r.particleAngleY[j], &pos,
+                        &dir);
             DebrisBurstStd(r.particleType[j], &pos, &kZero, count, &dir.m[0][0],
                            &ZoMtxIdentityConst.m[0][0]);
         }

@@ -228,35 +228,28 @@ void SettingsClosed(EduiMenu *menu, EduiMenu *) {
     eduiMenuDestroy(menu);
 }
 
-void Choices(EduiMenu *m, const char *const *labels, const int *values, int n, int current,
-             EduiCallback chosen) {
-    for (int i = 0; i < n; i++) {
-        EduiItem *item = Add(m, eduiItemCreateChoice(Id(values[i]), &kColours, values[i] == current,
-                                                     1, chosen, labels[i]));
-        if (item && values[i] == current)
-            m->current = item;
-    }
+// A sub-menu of radio choices opened on menu, on the current value's item.
+void OpenChoices(EduiMenu *menu, const char *title, const char *const *labels, const int *values,
+                 int n, int current, EduiCallback chosen) {
+    EduiMenu *m = Sub(menu, title);
+    if (!m)
+        return;
+    if (EduiItem *item = edmenusAddChoices(m, &kColours, labels, n, values, 0, current, chosen))
+        m->current = item;
+    Open(menu, m);
 }
 
 void OpenSet(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = Sub(menu, "Light Set");
-    if (!m)
-        return;
     static const char *const kLabels[] = {"Light Set 0", "Light Set 1"};
     static const int kValues[] = {0, 1};
-    Choices(m, kLabels, kValues, 2, Prelit.set, SetChosen);
-    Open(menu, m);
+    OpenChoices(menu, "Light Set", kLabels, kValues, 2, Prelit.set, SetChosen);
 }
 
 void OpenType(EduiMenu *menu, EduiItem *, uint32_t) {
-    ZoPrelitLight *l = LockedLight();
-    EduiMenu *m = l ? Sub(menu, "Light Type") : nullptr;
-    if (!m)
-        return;
     static const char *const kLabels[] = {"Directional", "Point", "Ambient"};
     static const int kValues[] = {0, 1, 3};
-    Choices(m, kLabels, kValues, 3, l->type, TypeChosen);
-    Open(menu, m);
+    if (const ZoPrelitLight *l = LockedLight())
+        OpenChoices(menu, "Light Type", kLabels, kValues, 3, l->type, TypeChosen);
 }
 
 void OpenIntensity(EduiMenu *menu, EduiItem *, uint32_t) {
@@ -277,14 +270,10 @@ void OpenIntensity(EduiMenu *menu, EduiItem *, uint32_t) {
 }
 
 void OpenDecay(EduiMenu *menu, EduiItem *, uint32_t) {
-    ZoPrelitLight *l = LockedLight();
-    EduiMenu *m = l ? Sub(menu, "Light Decay Rate") : nullptr;
-    if (!m)
-        return;
     static const char *const kLabels[] = {"None", "Linear", "Quadratic", "Cubic"};
     static const int kValues[] = {0, 1, 2, 3};
-    Choices(m, kLabels, kValues, 4, l->falloff, DecayChosen);
-    Open(menu, m);
+    if (const ZoPrelitLight *l = LockedLight())
+        OpenChoices(menu, "Light Decay Rate", kLabels, kValues, 4, l->falloff, DecayChosen);
 }
 
 void OpenColour(EduiMenu *menu, EduiItem *, uint32_t) {
@@ -453,15 +442,9 @@ void edprelitLeave() {
 int edprelitUpdate(ZoPad *pad, float seconds) {
     if (!pad)
         return 0;
-    if (Prelit.options) {
-        eduiMenuUpdate(Prelit.options, pad, seconds);
-        edmenusClosePending(&Prelit.pendingClose);
-        if (Prelit.closeAll) {
-            Prelit.closeAll = false;
-            CloseMenus();
-        }
+    if (edmenusRunChain(Prelit.options, pad, seconds, &Prelit.pendingClose, &Prelit.closeAll,
+                        CloseMenus))
         return 0;
-    }
     PadUpdate(pad);
     if (!Prelit.locked)
         Follow((pad->buttons & ZOPAD_SELECT) ? -1.0f : 1.0f);
@@ -484,9 +467,7 @@ void edprelitDraw(int, int) {
     edmarkerInfoBox(5920, 2480, 3520, 1040, box);
     if (ZoQFnt *font = ZoQFntDefault) {
         ZoQFntPushCoordMode(1);
-        ZoQFntSetColour(font, 0xE0E0E0E0u);
-        ZoQFntPrintf(font, 6080, 2440, 0, "Info Box");
-        ZoQFntSetColour(font, 0x80000000u);
+        edmarkerInfoTitle(font, 5920, 2480);
         const ZoPrelitLight *l = Light(Prelit.current);
         if (l) {
             ZoQFntPrintf(font, 6080, 2640, 0, "PreLight ID %d (0-%d)", Prelit.current,

@@ -41,13 +41,7 @@ PtlEmitter *Selected() {
 }
 
 EduiItem *Add(EduiMenu *m, EduiItem *item, bool enabled) {
-    if (!item || !m)
-        return nullptr;
-    if (!enabled) {
-        item->colours = kDisabled;
-        item->flags |= EDUI_ITEM_DISABLED;
-    }
-    return eduiMenuAddItem(m, item);
+    return eduiMenuAddEnabled(m, item, enabled);
 }
 
 EduiItem *AddCommand(EduiMenu *m, EduiCallback cb, const char *label, bool enabled) {

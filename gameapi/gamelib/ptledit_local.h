@@ -68,7 +68,7 @@ constexpr int kSwitchIds = 128;                                   // entries of 
 constexpr float kToDegrees = 0.005493164f, kToAngle = 182.04445f; // of the 16-bit angles
 
 inline constexpr EduiColourSet kColours = {0x80000000, 0x80ff0000, 0x80808080, 0x80404040};
-inline constexpr EduiColourSet kDisabled = {0x80303030, 0x80303030, 0x80808080, 0x80808080};
+inline constexpr EduiColourSet kDisabled = EDUI_DISABLED_COLOURS;
 
 constexpr auto Id = eduiId;
 constexpr auto IdOf = eduiIdOf;

@@ -183,14 +183,10 @@ void ListChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
 }
 
 void OpenLists(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = Sub(menu, "Effect List", 180, 250);
-    if (!m)
-        return;
-    const int cur = PtlCurrentList();
-    Add(m, eduiItemCreateChoice(Id(0), &kColours, cur == 0, 1, ListChosen, "General"));
-    Add(m, eduiItemCreateChoice(Id(1), &kColours, cur == 1, 1, ListChosen, "Level"));
-    Add(m, eduiItemCreateChoice(Id(5), &kColours, cur == 5, 1, ListChosen, "Char"));
-    Open(menu, m);
+    const char *labels[3] = {"General", "Level", "Char"};
+    const int lists[3] = {0, 1, 5};
+    edmenusOpenChoices(menu, Sub(menu, "Effect List", 180, 250), &kColours, labels, 3, lists, 0,
+                       PtlCurrentList(), ListChosen);
 }
 
 const EduiColourSet kUnused = {0x80000050, 0x80ff0000, 0x80808080, 0x80404040};
@@ -281,14 +277,9 @@ void StyleChosen(EduiMenu *, EduiItem *item, uint32_t) {
 }
 
 void OpenStyle(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = Sub(menu, "Info Box Style", 180, 250);
-    if (!m)
-        return;
-    Add(m,
-        eduiItemCreateChoice(Id(0), &kColours, Ptledit.infoStyle == 0, 1, StyleChosen, "Normal"));
-    Add(m, eduiItemCreateChoice(Id(1), &kColours, Ptledit.infoStyle == 1, 1, StyleChosen,
-                                "Co-ordinates"));
-    Open(menu, m);
+    const char *labels[2] = {"Normal", "Co-ordinates"};
+    edmenusOpenChoices(menu, Sub(menu, "Info Box Style", 180, 250), &kColours, labels, 2, nullptr,
+                       0, Ptledit.infoStyle, StyleChosen);
 }
 
 const char *ListName(int list) {
@@ -356,16 +347,25 @@ void LeftAligned(EduiItem *item) {
         item->flags &= ~(0xFFu << EDUI_ALIGN_SHIFT);
 }
 
-void OpenOrphans(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = Sub(menu, "Orphan List", 180, 250);
+// A menu of the started emitters that keep holds for, by name; each item
+// calls chosen (if any) with the emitter's index for its id.
+void OpenEmitterList(EduiMenu *menu, const char *title, bool (*keep)(const PtlEmitter &),
+                     EduiCallback chosen) {
+    EduiMenu *m = Sub(menu, title, 180, 250);
     if (!m)
         return;
     for (int i = 0; i < PTL_MAX_EMITTERS; i++) {
         const PtlEmitter *e = PtlGetEmitter(i);
-        if (e && e->key != -1 && e->typeIndex == -1)
-            LeftAligned(AddCommand(m, nullptr, e->name));
+        if (e && e->key != -1 && keep(*e))
+            LeftAligned(Add(m, eduiItemCreateCommand(chosen ? Id(i) : nullptr, &kColours, 0, 0,
+                                                     chosen, e->name)));
     }
     Open(menu, m);
+}
+
+void OpenOrphans(EduiMenu *menu, EduiItem *, uint32_t) {
+    OpenEmitterList(
+        menu, "Orphan List", [](const PtlEmitter &e) { return e.typeIndex == -1; }, nullptr);
 }
 
 void JumpChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
@@ -378,15 +378,9 @@ void JumpChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
 }
 
 void OpenDuplicates(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = Sub(menu, "Jump To Duplicate", 180, 250);
-    if (!m)
-        return;
-    for (int i = 0; i < PTL_MAX_EMITTERS; i++) {
-        const PtlEmitter *e = PtlGetEmitter(i);
-        if (e && e->key != -1 && e->duplicateMark == 2)
-            LeftAligned(Add(m, eduiItemCreateCommand(Id(i), &kColours, 0, 0, JumpChosen, e->name)));
-    }
-    Open(menu, m);
+    OpenEmitterList(
+        menu, "Jump To Duplicate", [](const PtlEmitter &e) { return e.duplicateMark == 2; },
+        JumpChosen);
 }
 
 DebrisType *CurrentType() {
@@ -462,14 +456,9 @@ void DpadChosen(EduiMenu *, EduiItem *item, uint32_t) {
 }
 
 void OpenDpad(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = Sub(menu, "Dpad Mode", 180, 250);
-    if (!m)
-        return;
     const char *labels[4] = {"Emitter Rotate", "Gravity Rotate", "Offset", "Reflections"};
-    for (int k = 0; k < 4; k++)
-        Add(m, eduiItemCreateChoice(Id(k), &kColours, Ptledit.dpadMode == k, 1, DpadChosen,
-                                    labels[k]));
-    Open(menu, m);
+    edmenusOpenChoices(menu, Sub(menu, "Dpad Mode", 180, 250), &kColours, labels, 4, nullptr, 0,
+                       Ptledit.dpadMode, DpadChosen);
 }
 
 void SuperScaleChanged(EduiMenu *, EduiItem *item, uint32_t) {
@@ -566,14 +555,10 @@ void SwitchTypeChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
 }
 
 void OpenSwitchType(EduiMenu *menu, EduiItem *, uint32_t) {
-    const PtlEmitter *e = Selected();
-    EduiMenu *m = e ? Sub(menu, "Switch Type", 180, 250) : nullptr;
-    if (!m)
-        return;
-    Add(m, eduiItemCreateChoice(Id(0), &kColours, e->switchMode == 0, 1, SwitchTypeChosen, "None"));
-    Add(m, eduiItemCreateChoice(Id(1), &kColours, e->switchMode == 1, 1, SwitchTypeChosen,
-                                "Global Switch"));
-    Open(menu, m);
+    const char *labels[2] = {"None", "Global Switch"};
+    if (const PtlEmitter *e = Selected())
+        edmenusOpenChoices(menu, Sub(menu, "Switch Type", 180, 250), &kColours, labels, 2, nullptr,
+                           0, e->switchMode, SwitchTypeChosen);
 }
 
 void OpenSwitch(EduiMenu *menu, EduiItem *, uint32_t) {
@@ -604,15 +589,11 @@ void DrawFlagChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
 void OpenDrawFlag(EduiMenu *menu, EduiItem *, uint32_t) {
     const PtlEmitter *e = Selected();
     const DebrisType *t = e && e->typeIndex > 0 ? DebrisGetType(e->typeIndex) : nullptr;
-    EduiMenu *m = t ? Sub(menu, "Draw Flag", 180, 250) : nullptr;
-    if (!m)
-        return;
     const int ids[4] = {1, 0, 3, 4};
     const char *labels[4] = {"Before Fog", "After Fog", "Super Early", "Panel Mode"};
-    for (int k = 0; k < 4; k++)
-        Add(m, eduiItemCreateChoice(Id(ids[k]), &kColours, t->drawFlag == ids[k], 1, DrawFlagChosen,
-                                    labels[k]));
-    Open(menu, m);
+    if (t)
+        edmenusOpenChoices(menu, Sub(menu, "Draw Flag", 180, 250), &kColours, labels, 4, ids, 0,
+                           t->drawFlag, DrawFlagChosen);
 }
 
 void CutSceneToggled(EduiMenu *, EduiItem *item, uint32_t) {

@@ -3,6 +3,8 @@
 // emitter's shapes and the info box.
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edfile.h"
@@ -368,18 +370,15 @@ void DrawInfo() {
     next(list == PTL_LIST_LEVEL  ? "Current List: Level"
          : list == PTL_LIST_CHAR ? "Current List: Character"
                                  : "Current List: General");
-    const DebrisType *cur = PtlCurrentType() > 0 ? DebrisGetType(PtlCurrentType()) : nullptr;
-    char curName[17] = {};
-    if (cur)
-        std::memcpy(curName, cur->name, 16);
-    std::snprintf(line, sizeof line, cur ? "Current Type: %s" : "Current Type: <none>", curName);
-    next(line);
-    const DebrisType *clip = PtlClipboardType() > 0 ? DebrisGetType(PtlClipboardType()) : nullptr;
-    char clipName[17] = {};
-    if (clip)
-        std::memcpy(clipName, clip->name, 16);
-    std::snprintf(line, sizeof line, clip ? "Clipboard: %s" : "Clipboard: <none>", clipName);
-    next(line);
+    for (const auto &[what, type] : {std::pair{"Current Type", PtlCurrentType()},
+                                     std::pair{"Clipboard", PtlClipboardType()}}) {
+        const DebrisType *d = type > 0 ? DebrisGetType(type) : nullptr;
+        char typeName[17] = {};
+        if (d)
+            std::memcpy(typeName, d->name, 16);
+        std::snprintf(line, sizeof line, d ? "%s: %s" : "%s: <none>", what, typeName);
+        next(line);
+    }
     if (t) {
         std::snprintf(line, sizeof line, "Highlight: %s", name);
         next(line);

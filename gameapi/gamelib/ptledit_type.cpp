@@ -7,6 +7,7 @@
 #include "gameapi/edtools/edcam.h"
 #include "gameapi/edtools/edfile.h"
 #include "gameapi/edtools/edman.h"
+#include "gameapi/edtools/edmenus.h"
 #include "gameapi/edtools/edui.h"
 #include "gameapi/gamelib/audio.h"
 #include "gameapi/gamelib/debris.h"
@@ -127,6 +128,32 @@ void ClearNewSpheres(int typeIndex, int from, int to) {
     }
 }
 
+// The fields stored as they are: the row says whether the type is then
+// recounted or its envelopes baked.
+struct PlainField {
+    int id;
+    float DebrisType::*member;
+    bool recount, bake;
+};
+constexpr PlainField kPlainFields[] = {
+    {T_LIFE, &DebrisType::life, true, false},
+    {T_ON, &DebrisType::onTime, true, false},
+    {T_RANDOM_ON, &DebrisType::randomOnTime, true, false},
+    {T_OFF, &DebrisType::offTime, true, false},
+    {T_RANDOM_OFF, &DebrisType::randomOffTime, true, false},
+    {T_EMIT_VEL, &DebrisType::emitterVel, false, false},
+    {T_GRAVITY, &DebrisType::gravity, false, true},
+    {T_DRAW_CUT, &DebrisType::drawCutOffRad, false, false},
+    {T_SOUND_CUT, &DebrisType::soundCutOffRad, false, false},
+    {T_CAMERA_CUT, &DebrisType::cameraCutOffRad, false, false},
+    {T_GHOST_SEPARATION, &DebrisType::ghostSeparation, false, false},
+    {T_STAR_RATIO, &DebrisType::starRadiusRatio, false, false},
+    {T_RAMP, &DebrisType::rampTime, false, false},
+    {T_TORUS_LIFE, &DebrisType::torusLife, false, false},
+    {T_TORUS_MAJOR, &DebrisType::torusMajorRadius, false, false},
+    {T_TORUS_MINOR, &DebrisType::torusMinorRadius, false, false},
+};
+
 void TypeNumber(EduiMenu *, EduiItem *item, uint32_t) {
     PtlEmitter *e = Selected();
     DebrisType *t = SelectedType();
@@ -136,31 +163,12 @@ void TypeNumber(EduiMenu *, EduiItem *item, uint32_t) {
     const float v = item->type == EDUI_TOGGLE ? ((item->flags & EDUI_ITEM_SELECTED) ? 1.0f : 0.0f)
                                               : static_cast<EduiNumberItem *>(item)->value;
     bool recount = false, bake = false;
+    if (const PlainField *p = edmenusStoreField(kPlainFields, f, t, v))
+        recount = p->recount, bake = p->bake;
     switch (f) {
     case T_RATE:
         t->rate = int16_t(v > 32767.0f ? 32767 : int(v));
         recount = true;
-        break;
-    case T_LIFE:
-        t->life = v, recount = true;
-        break;
-    case T_ON:
-        t->onTime = v, recount = true;
-        break;
-    case T_RANDOM_ON:
-        t->randomOnTime = v, recount = true;
-        break;
-    case T_OFF:
-        t->offTime = v, recount = true;
-        break;
-    case T_RANDOM_OFF:
-        t->randomOffTime = v, recount = true;
-        break;
-    case T_EMIT_VEL:
-        t->emitterVel = v;
-        break;
-    case T_GRAVITY:
-        t->gravity = v, bake = true;
         break;
     case T_PLANE:
     case T_BOUNCE:
@@ -182,32 +190,14 @@ void TypeNumber(EduiMenu *, EduiItem *item, uint32_t) {
         t->cutOnRad = v;
         t->cutOffRad = t->cutOffRad < v ? v : t->cutOffRad;
         break;
-    case T_DRAW_CUT:
-        t->drawCutOffRad = v;
-        break;
-    case T_SOUND_CUT:
-        t->soundCutOffRad = v;
-        break;
-    case T_CAMERA_CUT:
-        t->cameraCutOffRad = v;
-        break;
     case T_REPEAT:
         t->repeat = uint8_t(v != 0.0f);
         break;
     case T_GHOSTS:
         t->numGhosts = int16_t(v), recount = true;
         break;
-    case T_GHOST_SEPARATION:
-        t->ghostSeparation = v;
-        break;
     case T_STAR_POINTS:
         t->starPoints = int16_t(v);
-        break;
-    case T_STAR_RATIO:
-        t->starRadiusRatio = v;
-        break;
-    case T_RAMP:
-        t->rampTime = v;
         break;
     case T_DISTORTION_X:
     case T_DISTORTION_Y:
@@ -220,15 +210,6 @@ void TypeNumber(EduiMenu *, EduiItem *item, uint32_t) {
         t->numSpheres = uint8_t(n);
         break;
     }
-    case T_TORUS_LIFE:
-        t->torusLife = v;
-        break;
-    case T_TORUS_MAJOR:
-        t->torusMajorRadius = v;
-        break;
-    case T_TORUS_MINOR:
-        t->torusMinorRadius = v;
-        break;
     default:
         if (f >= T_JIBBER0 && f <= T_JIBBER3)
             t->jibber[f - T_JIBBER0] = v, bake = true;
@@ -382,9 +363,7 @@ void OpenTexture(EduiMenu *menu, EduiItem *, uint32_t) {
         return;
     const int ids[3] = {0, 2, 3};
     const char *labels[3] = {"Addative", "Modulative", "Subtractive"};
-    for (int k = 0; k < 3; k++)
-        Add(m, eduiItemCreateChoice(Id(ids[k]), &kColours, t->renderKind == ids[k], 1, KindChosen,
-                                    labels[k]));
+    edmenusAddChoices(m, &kColours, labels, 3, ids, 0, t->renderKind, KindChosen);
     const bool glassOk = t->genSort == 0 || t->genSort == 8;
     if (glassOk)
         Add(m, eduiItemCreateChoice(Id(DEBRIS_KIND_GLASS), &kColours,
@@ -469,9 +448,7 @@ void CopySizes(EduiMenu *, EduiItem *item, uint32_t) {
     if (!t)
         return;
     const bool toHeight = IdOf(item) == 0;
-    DebrisEnvKey *from = toHeight ? t->widthEnvelope : t->heightEnvelope;
-    DebrisEnvKey *to = toHeight ? t->heightEnvelope : t->widthEnvelope;
-    std::memcpy(to, from, sizeof t->widthEnvelope);
+    DebrisEnvKey *to = DebrisTypeCopySizeEnvelope(t, toHeight);
     if (EduiItem *g = toHeight ? Ptledit.size.height : Ptledit.size.width) {
         auto *gi = static_cast<EduiGradientItem *>(g);
         for (int k = 0; k < 16 && gi->keys; k++)
@@ -1019,15 +996,10 @@ void OpenSoundId(EduiMenu *menu, EduiItem *, uint32_t) {
 }
 
 void OpenSoundControl(EduiMenu *menu, EduiItem *, uint32_t) {
-    const DebrisType *t = SelectedType();
-    EduiMenu *m = t ? Sub(menu, "Sound Control", 180, 250) : nullptr;
-    if (!m)
-        return;
     const char *labels[5] = {"Off", "On Edge", "Off Edge", "Per Particle", "Continuous"};
-    for (int c = 0; c < 5; c++)
-        Add(m, eduiItemCreateChoice(Id(c), &kColours, t->sounds[Ptledit.soundEntry].control == c, 1,
-                                    ControlChosen, labels[c]));
-    Open(menu, m);
+    if (const DebrisType *t = SelectedType())
+        edmenusOpenChoices(menu, Sub(menu, "Sound Control", 180, 250), &kColours, labels, 5,
+                           nullptr, 0, t->sounds[Ptledit.soundEntry].control, ControlChosen);
 }
 
 void OpenSoundEntry(EduiMenu *menu, EduiItem *item, uint32_t) {

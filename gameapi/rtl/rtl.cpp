@@ -229,9 +229,14 @@ void rtlSwapFlagBits(RtlLightSet *set) {
         set->lights[i].flags = Reverse(set->lights[i].flags);
 }
 
+bool RtlFitBlock(uint32_t bufferTop, uint32_t bufferEnd, uint32_t size, uint32_t *top) {
+    *top = (bufferTop + 63) & ~63u;
+    return !(*top + size > bufferEnd || *top + size < *top);
+}
+
 RtlLightSet *rtlLoadLightSet(const char *fileName, uint32_t *bufferTop, uint32_t bufferEnd) {
-    const uint32_t top = (*bufferTop + 63) & ~63u;
-    if (top + sizeof(RtlLightSet) > bufferEnd || top + sizeof(RtlLightSet) < top) {
+    uint32_t top;
+    if (!RtlFitBlock(*bufferTop, bufferEnd, sizeof(RtlLightSet), &top)) {
         ZoErrorProlog("rtl", __LINE__)("Buffer not big enough for the light set %s", fileName);
         return nullptr;
     }
@@ -387,12 +392,21 @@ int rtlSetDynamicLightType(int index, int type) {
     return 1;
 }
 
-int rtlSetDynamicLightPos(int index, const float *point) {
+namespace {
+
+// Copies a vector into a field of a dynamic light; 0 without the light or the vector.
+int SetLightVector(int index, const float *v, float (RtlLight::*field)[3]) {
     RtlLight *l = rtlGetDynamicLight(index);
-    if (!l || !point)
+    if (!l || !v)
         return 0;
-    std::memcpy(l->position, point, sizeof l->position);
+    std::memcpy(l->*field, v, sizeof(l->*field));
     return 1;
+}
+
+} // namespace
+
+int rtlSetDynamicLightPos(int index, const float *point) {
+    return SetLightVector(index, point, &RtlLight::position);
 }
 
 int rtlSetDynamicLightRadius(int index, float radius, float falloff) {
@@ -416,11 +430,7 @@ int rtlSetDynamicLightColour(int index, const float *colour, const float *low) {
 }
 
 int rtlSetDynamicLightDir(int index, const float *direction) {
-    RtlLight *l = rtlGetDynamicLight(index);
-    if (!l || !direction)
-        return 0;
-    std::memcpy(l->direction, direction, sizeof l->direction);
-    return 1;
+    return SetLightVector(index, direction, &RtlLight::direction);
 }
 
 int rtlEnableDynamicLight(int index, int on) {

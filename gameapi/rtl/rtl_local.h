@@ -29,3 +29,6 @@ void RtlPickerReset(); // the colour picker's
 // A burnset with the defaults on the engine heap, made current; for the
 // editor when the level has none.
 Burnset *RtlMakeBurnset();
+// The 64-aligned top of a block of size bytes in the buffer; false when the
+// block does not fit before bufferEnd.
+bool RtlFitBlock(uint32_t bufferTop, uint32_t bufferEnd, uint32_t size, uint32_t *top);

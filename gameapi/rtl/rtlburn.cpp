@@ -164,8 +164,8 @@ int rtlWriteBurnset(const char *fileName, const Burnset *b) {
 }
 
 Burnset *rtlLoadBurnouts(const char *fileName, uint32_t *bufferTop, uint32_t bufferEnd) {
-    const uint32_t top = (*bufferTop + 63) & ~63u;
-    if (top + sizeof(Burnset) > bufferEnd || top + sizeof(Burnset) < top) {
+    uint32_t top;
+    if (!RtlFitBlock(*bufferTop, bufferEnd, sizeof(Burnset), &top)) {
         ZoErrorProlog("rtl", __LINE__)("Buffer not big enough for the burnouts %s", fileName);
         return nullptr;
     }

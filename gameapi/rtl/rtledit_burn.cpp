@@ -24,13 +24,7 @@ BurnZone *SelectedBurn() {
 }
 
 int BurnStep(int dir) {
-    const int from = RtlEd.burnset->selected < 0 ? (dir > 0 ? -1 : 0) : RtlEd.burnset->selected;
-    for (int k = 1; k <= RTL_BURN_ZONES; k++) {
-        const int i = ((from + dir * k) % RTL_BURN_ZONES + RTL_BURN_ZONES) % RTL_BURN_ZONES;
-        if (BurnUsed(i))
-            return i;
-    }
-    return -1;
+    return StepUsed(RtlEd.burnset->selected, dir, RTL_BURN_ZONES, BurnUsed);
 }
 
 int BurnNearest() {
@@ -84,6 +78,19 @@ void BurnItem(EduiMenu *m, const char *label, float *field, float min, float max
         eduiMenuAddItem(m, i);
 }
 
+// The items of a burnout's light, for the level defaults and a zone alike.
+void LightItems(EduiMenu *m, float *threshold, float *intensity, float *flare) {
+    BurnItem(m, "Threshold", threshold, 0, 2);
+    BurnItem(m, "Intensity", intensity, 0, 2);
+    BurnItem(m, "Flare", flare, 0, 2);
+}
+
+// The items of a burnout's reach, for the radius defaults and a zone alike.
+void ReachItems(EduiMenu *m, float *radius, float *falloff) {
+    BurnItem(m, "Radius", radius, 0.2f, 19.8f);
+    BurnItem(m, "Falloff", falloff, 0, 10);
+}
+
 void BurnSubOpen(EduiMenu *, EduiItem *item, uint32_t) {
     Burnset *b = RtlEd.burnset;
     if (!b || RtlEd.burnSub || !RtlEd.menus[M_BURN])
@@ -99,20 +106,14 @@ void BurnSubOpen(EduiMenu *, EduiItem *item, uint32_t) {
         return;
     switch (which) {
     case 0:
-        BurnItem(m, "Threshold", &b->defaults[0], 0, 2);
-        BurnItem(m, "Intensity", &b->defaults[1], 0, 2);
-        BurnItem(m, "Flare", &b->defaults[2], 0, 2);
+        LightItems(m, &b->defaults[0], &b->defaults[1], &b->defaults[2]);
         break;
     case 1:
-        BurnItem(m, "Radius", &b->defaultRadius, 0.2f, 19.8f);
-        BurnItem(m, "Falloff", &b->defaultFalloff, 0, 10);
+        ReachItems(m, &b->defaultRadius, &b->defaultFalloff);
         break;
     case 2:
-        BurnItem(m, "Threshold", &z->threshold, 0, 2);
-        BurnItem(m, "Intensity", &z->intensity, 0, 2);
-        BurnItem(m, "Flare", &z->flare, 0, 2);
-        BurnItem(m, "Radius", &z->radius, 0.2f, 19.8f);
-        BurnItem(m, "Falloff", &z->falloff, 0, 10);
+        LightItems(m, &z->threshold, &z->intensity, &z->flare);
+        ReachItems(m, &z->radius, &z->falloff);
         break;
     default:
         BurnItem(m, "Normal Rate", &b->normalRate, 0.01f, 4.99f);
@@ -171,15 +172,8 @@ EduiItem *BurnPropertiesItem() {
 }
 
 int BurnUpdate(ZoPad *pad, float dt) {
-    if (RtlEd.burnOpen) {
-        eduiMenuUpdate(RtlEd.menus[M_BURN], pad, dt);
+    if (MenuHoldsPad(pad, dt, RtlEd.burnOpen, RtlEd.menus[M_BURN]))
         return 0;
-    }
-    if (RtlEd.waitRelease) {
-        if (pad->buttons)
-            return 0;
-        RtlEd.waitRelease = 0;
-    }
     Burnset *b = RtlEd.burnset;
     if (!b)
         return (pad->pressed & ZOPAD_START) ? 1 : 0;

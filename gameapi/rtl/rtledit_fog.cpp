@@ -65,13 +65,7 @@ void FogCameraTo(int i) {
 
 // The next or previous used zone after the last one stepped to, or -1.
 int FogStep(int dir) {
-    const int from = RtlEd.fogLast < 0 ? (dir > 0 ? -1 : 0) : RtlEd.fogLast;
-    for (int k = 1; k <= RTL_FOG_ZONES; k++) {
-        const int i = ((from + dir * k) % RTL_FOG_ZONES + RTL_FOG_ZONES) % RTL_FOG_ZONES;
-        if (ZoneUsed(i))
-            return i;
-    }
-    return -1;
+    return StepUsed(RtlEd.fogLast, dir, RTL_FOG_ZONES, ZoneUsed);
 }
 
 void AddZone() {
@@ -267,10 +261,7 @@ void BuildFogMenus() {
     Command(M_FOG_OPTIONS, "Copy", FogCopy);
     Command(M_FOG_OPTIONS, "Paste New", FogPasteNew);
     Command(M_FOG_OPTIONS, "Paste Into", FogPasteInto);
-    Command(M_FOG_OPTIONS, "Save Lights/Fog", SaveLights);
-    Command(M_FOG_OPTIONS, "Load Lights/Fog", LoadLights);
-    Command(M_FOG_OPTIONS, "Tamsk Controls", Scheme, 1);
-    Command(M_FOG_OPTIONS, "Urvel Controls", Scheme, 0);
+    FileAndSchemeCommands(M_FOG_OPTIONS);
 
     MakeMenu(M_FOG_SETTINGS, "Fog Settings", 220, 60, 250, 300);
     Command(M_FOG_SETTINGS, "Fog Colour...", FogPickColour, 0);
@@ -293,20 +284,9 @@ void BuildFogMenus() {
 }
 
 int FogUpdate(ZoPad *pad, float dt) {
-    if (RtlEd.messageOpen) {
-        if (RtlEd.openBox)
-            eduiMenuUpdate(RtlEd.openBox, pad, dt);
+    if (MessageHoldsPad(pad, dt) ||
+        MenuHoldsPad(pad, dt, RtlEd.optionsOpen, RtlEd.menus[M_FOG_OPTIONS]))
         return 0;
-    }
-    if (RtlEd.optionsOpen) {
-        eduiMenuUpdate(RtlEd.menus[M_FOG_OPTIONS], pad, dt);
-        return 0;
-    }
-    if (RtlEd.waitRelease) {
-        if (pad->buttons)
-            return 0;
-        RtlEd.waitRelease = 0;
-    }
     if (Pressed(pad, R_MENU) && RtlEd.menus[M_FOG_OPTIONS]) {
         RtlEd.optionsOpen = 1;
         RtlEd.menus[M_FOG_OPTIONS]->current = nullptr;
@@ -324,11 +304,8 @@ int FogUpdate(ZoPad *pad, float dt) {
     }
     if (pad->pressed & ZOPAD_START)
         return 1;
-    edcamUpdateDt(pad, dt);
     float before[3];
-    std::memcpy(before, RtlEd.cursor, sizeof before);
-    edcamGet(RtlEd.cursor, &RtlEd.angleX, &RtlEd.angleY);
-    const float s = std::fmax(0.1f * std::fabs(edcamGetDistance()), 1.0f);
+    const float s = CameraStep(pad, dt, before);
 
     if (RtlEd.fogAdjusting && Held(pad, R_ADJUST) && ZoneUsed(RtlEd.fogAdjusted)) {
         RtlFogZone &z = Zones()[RtlEd.fogAdjusted];

@@ -144,6 +144,17 @@ bool IsLight(int i);
 bool Hidden(int i);
 float Dist2(const float *a, const float *b);
 bool Pressed(const ZoPad *pad, Role r);
+// The camera moved by the pad, the cursor (kept in before) and angles read
+// back from it; the step scale of its distance.
+float CameraStep(ZoPad *pad, float dt, float before[3]);
+// The next (dir 1) or previous (dir -1) of count zones after from (-1: none
+// yet) for which used holds, wrapping round; -1 when none does.
+int StepUsed(int from, int dir, int count, bool (*used)(int));
+// An open message box takes the pad; true while one does.
+bool MessageHoldsPad(ZoPad *pad, float dt);
+// An open menu takes the pad, and after a menu closes the pad waits until
+// every button is let go; true while either holds it.
+bool MenuHoldsPad(ZoPad *pad, float dt, bool open, EduiMenu *menu);
 bool Held(const ZoPad *pad, Role r);
 void Enable(EduiItem *item, bool on);
 void PushUndo();
@@ -163,6 +174,9 @@ void DirectionFromAngles(RtlLight &l);
 // rtledit_menus.cpp: the light mode's menus.
 EduiItem *Add(Menu m, EduiItem *item);
 EduiItem *Command(Menu m, const char *label, EduiCallback cb, intptr_t id = 0);
+// The commands the light and fog option menus end with: save, load, and the
+// two control schemes.
+void FileAndSchemeCommands(Menu m);
 RtlLight *SelectedLight();
 void ShowBox(Menu m);
 void Paste(bool into);

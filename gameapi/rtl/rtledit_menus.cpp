@@ -375,6 +375,13 @@ EduiItem *FloatItem(Menu m, const char *label, size_t field, float min, float ra
                                       FloatField, label, min, range, min));
 }
 
+void FileAndSchemeCommands(Menu m) {
+    Command(m, "Save Lights/Fog", SaveLights);
+    Command(m, "Load Lights/Fog", LoadLights);
+    Command(m, "Tamsk Controls", Scheme, 1);
+    Command(m, "Urvel Controls", Scheme, 0);
+}
+
 void BuildMenus() {
     MakeMenu(M_OPTIONS, "Light Editor Options", 200, 40, 250, 300, OptionsClosed);
     Command(M_OPTIONS, "Light Properties...", PropertiesOpen);
@@ -395,10 +402,7 @@ void BuildMenus() {
     Command(M_OPTIONS, "Adjust Modifiers...", OpenCb, M_ADJUST_MODIFIERS);
     Command(M_OPTIONS, "Hide Lights...", OpenCb, M_HIDE);
     Command(M_OPTIONS, "Global Adjustments...", OpenCb, M_GLOBAL);
-    Command(M_OPTIONS, "Save Lights/Fog", SaveLights);
-    Command(M_OPTIONS, "Load Lights/Fog", LoadLights);
-    Command(M_OPTIONS, "Tamsk Controls", Scheme, 1);
-    Command(M_OPTIONS, "Urvel Controls", Scheme, 0);
+    FileAndSchemeCommands(M_OPTIONS);
 
     MakeMenu(M_PROPERTIES, "Light Properties", 220, 60, 250, 300, PropertiesClosed);
     Command(M_PROPERTIES, "Type...", OpenCb, M_TYPE);

@@ -17,22 +17,50 @@
 
 namespace rtled {
 
+float CameraStep(ZoPad *pad, float dt, float before[3]) {
+    edcamUpdateDt(pad, dt);
+    std::memcpy(before, RtlEd.cursor, 3 * sizeof *before);
+    edcamGet(RtlEd.cursor, &RtlEd.angleX, &RtlEd.angleY);
+    return std::fmax(0.1f * std::fabs(edcamGetDistance()), 1.0f);
+}
+
+int StepUsed(int from, int dir, int count, bool (*used)(int)) {
+    if (from < 0)
+        from = dir > 0 ? -1 : 0;
+    for (int k = 1; k <= count; k++) {
+        const int i = ((from + dir * k) % count + count) % count;
+        if (used(i))
+            return i;
+    }
+    return -1;
+}
+
+bool MessageHoldsPad(ZoPad *pad, float dt) {
+    if (!RtlEd.messageOpen)
+        return false;
+    if (RtlEd.openBox)
+        eduiMenuUpdate(RtlEd.openBox, pad, dt);
+    return true;
+}
+
+bool MenuHoldsPad(ZoPad *pad, float dt, bool open, EduiMenu *menu) {
+    if (open) {
+        eduiMenuUpdate(menu, pad, dt);
+        return true;
+    }
+    if (!RtlEd.waitRelease)
+        return false;
+    if (pad->buttons)
+        return true;
+    RtlEd.waitRelease = 0;
+    return false;
+}
+
 int LightUpdate(ZoPad *pad, float dt) {
     RtlEd.help = 0;
-    if (RtlEd.messageOpen) {
-        if (RtlEd.openBox)
-            eduiMenuUpdate(RtlEd.openBox, pad, dt);
+    if (MessageHoldsPad(pad, dt) ||
+        MenuHoldsPad(pad, dt, RtlEd.optionsOpen, RtlEd.menus[M_OPTIONS]))
         return 0;
-    }
-    if (RtlEd.optionsOpen) {
-        eduiMenuUpdate(RtlEd.menus[M_OPTIONS], pad, dt);
-        return 0;
-    }
-    if (RtlEd.waitRelease) {
-        if (pad->buttons)
-            return 0;
-        RtlEd.waitRelease = 0;
-    }
     if (Pressed(pad, R_MENU) && RtlEd.menus[M_OPTIONS]) {
         RefreshMenus();
         RtlEd.optionsOpen = 1;
@@ -58,11 +86,8 @@ int LightUpdate(ZoPad *pad, float dt) {
         return 1;
     int angleX = 0, angleY = 0;
     edcamGet(nullptr, &angleX, &angleY);
-    edcamUpdateDt(pad, dt);
     float before[3];
-    std::memcpy(before, RtlEd.cursor, sizeof before);
-    edcamGet(RtlEd.cursor, &RtlEd.angleX, &RtlEd.angleY);
-    const float s = std::fmax(0.1f * std::fabs(edcamGetDistance()), 1.0f);
+    const float s = CameraStep(pad, dt, before);
 
     if (RtlEd.adjusting && Held(pad, R_ADJUST) && Used(RtlEd.adjusted)) {
         RtlEd.help = 2;

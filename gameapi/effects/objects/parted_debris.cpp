@@ -4,6 +4,7 @@
 // type bake its envelopes again so that running keys follow.
 #include <cstring>
 
+#include "gameapi/edtools/edmenus.h"
 #include "gameapi/effects/objects/part_local.h"
 #include "gameapi/effects/objects/parted_local.h"
 #include "gameapi/gamelib/debris.h"
@@ -146,9 +147,7 @@ void CopySizeCb(EduiMenu *, EduiItem *item, uint32_t) {
     if (!t)
         return;
     const bool widthToHeight = PartEdId(item) == 1;
-    DebrisEnvKey *from = widthToHeight ? t->widthEnvelope : t->heightEnvelope;
-    DebrisEnvKey *to = widthToHeight ? t->heightEnvelope : t->widthEnvelope;
-    std::memcpy(to, from, sizeof t->widthEnvelope);
+    DebrisEnvKey *to = DebrisTypeCopySizeEnvelope(t, widthToHeight);
     RebuildGrey(pe.items[widthToHeight ? PEI_SIZE_HEIGHT : PEI_SIZE_WIDTH], to, t->minSize,
                 t->maxSize);
     Bake(t);
@@ -192,12 +191,20 @@ enum Plain {
     P_RAMP,
 };
 
+// The items whose value is stored in the type as it is.
+constexpr EdmenusFloatField<DebrisType> kPlainFloats[] = {
+    {P_GHOST_SEP, &DebrisType::ghostSeparation},    {P_STAR_RATIO, &DebrisType::starRadiusRatio},
+    {P_TORUS_LIFE, &DebrisType::torusLife},         {P_TORUS_MAJOR, &DebrisType::torusMajorRadius},
+    {P_TORUS_MINOR, &DebrisType::torusMinorRadius}, {P_RAMP, &DebrisType::rampTime},
+};
+
 void PlainCb(EduiMenu *, EduiItem *item, uint32_t) {
     DebrisType *t = PartEdTargetDebris();
     if (!t)
         return;
     const int id = int(PartEdId(item));
     const float v = PartEdValue(item);
+    edmenusStoreField(kPlainFloats, id, t, v);
     switch (id) {
     case P_JIBBER:
     case P_JIBBER + 1:
@@ -213,26 +220,11 @@ void PlainCb(EduiMenu *, EduiItem *item, uint32_t) {
         t->numGhosts = int16_t(v);
         PartEditorRecountDebris(t);
         break;
-    case P_GHOST_SEP:
-        t->ghostSeparation = v;
-        break;
     case P_STAR_POINTS:
         t->starPoints = int16_t(v);
         break;
-    case P_STAR_RATIO:
-        t->starRadiusRatio = v;
-        break;
     case P_SPHERES:
         t->numSpheres = uint8_t(v);
-        break;
-    case P_TORUS_LIFE:
-        t->torusLife = v;
-        break;
-    case P_TORUS_MAJOR:
-        t->torusMajorRadius = v;
-        break;
-    case P_TORUS_MINOR:
-        t->torusMinorRadius = v;
         break;
     case P_SCALE:
         pe.scaleFactor = v;
@@ -243,9 +235,6 @@ void PlainCb(EduiMenu *, EduiItem *item, uint32_t) {
         break;
     case P_MASTER:
         DebrisSetMasterGroup(int(v));
-        break;
-    case P_RAMP:
-        t->rampTime = v;
         break;
     default:
         break;
@@ -533,13 +522,56 @@ void PartEdOpenDebrisMenu(int which, EduiMenu *parent) {
 
 namespace {
 
+// Each menu's size and title; the start velocity menu's title names the
+// velocity its sort starts with.
+struct MenuShape {
+    int which, w, h;
+    const char *title;
+};
+constexpr MenuShape kShapes[] = {
+    {PARTED_DM_COLOUR, 250, 250, "Particle Colour"},
+    {PARTED_DM_JIBBER, 180, 300, "Particle Jibber"},
+    {PARTED_DM_BOUNCE, 200, 300, "Particle Bounce"},
+    {PARTED_DM_GHOSTS, 200, 300, "Particle Ghosts"},
+    {PARTED_DM_STAR, 200, 300, "Star Settings"},
+    {PARTED_DM_DAMAGE, 250, 300, "Particle Damage"},
+    {PARTED_DM_DAMAGE_FLAGS, 200, 250, "Damage Flags"},
+    {PARTED_DM_SPHERES, 180, 300, "Collision Spheres"},
+    {PARTED_DM_TORUS, 250, 250, "Collision Torus"},
+    {PARTED_DM_SIZE, 220, 300, "Particle Size"},
+    {PARTED_DM_ROTATION, 180, 300, "Particle Rotation"},
+    {PARTED_DM_REPEAT_BOX, 250, 300, "Repeat Box"},
+    {PARTED_DM_START_VELOCITY, 250, 300, nullptr},
+    {PARTED_DM_SCALE, 180, 250, "Scale Effect"},
+    {PARTED_DM_TEXTURE, 180, 300, "Texture"},
+    {PARTED_DM_TEXTURE_SELECT, 180, 300, "Texture Select"},
+    {PARTED_DM_GENSORT, 180, 250, "GenSort Type"},
+    {PARTED_DM_RENDER, 250, 250, "Render Settings"},
+    {PARTED_DM_DRAW_FLAG, 180, 300, "Draw Flag"},
+    {PARTED_DM_TEST_PAGE, 180, 250, "Test Page Menu"},
+    {PARTED_DM_DPAD_MODE, 180, 250, "Dpad Mode"},
+    {PARTED_DM_INFO_STYLE, 180, 250, "Info Box Style"},
+};
+
 void Build(int which, DebrisType *t, DebrisKey *k, float S, EduiMenu *parent, EduiMenu **out) {
     EduiMenu *&m = *out;
+    const MenuShape *shape = nullptr;
+    for (const MenuShape &row : kShapes)
+        if (row.which == which)
+            shape = &row;
+    if (!shape)
+        return;
+    const int g = GenSort();
+    const bool radial = Radial(g);
+    // Only the normal, spheroid, bounce and radial sorts have a start velocity.
+    if (which == PARTED_DM_START_VELOCITY && !radial && g != 0 && g != 8 && g != 9 && g != 10)
+        return;
+    const char *velocity = radial ? "Emit Point Velocity" : "Start Velocity";
+    m = NewMenu(which, shape->w, shape->h, shape->title ? shape->title : velocity, parent);
+    if (!m)
+        return;
     switch (which) {
     case PARTED_DM_COLOUR: {
-        m = NewMenu(which, 250, 250, "Particle Colour", parent);
-        if (!m)
-            return;
         EduiItem *c = eduiItemCreateGradient(nullptr, PartEdColours(), ColourCb, "Colour Grad");
         if (c) {
             for (int i = 0; i < 8; i++) {
@@ -559,9 +591,6 @@ void Build(int which, DebrisType *t, DebrisKey *k, float S, EduiMenu *parent, Ed
         break;
     }
     case PARTED_DM_JIBBER: {
-        m = NewMenu(which, 180, 300, "Particle Jibber", parent);
-        if (!m)
-            return;
         static const char *const kLabels[4] = {"Jibber X Freq", "Jibber X Amp", "Jibber Y Freq",
                                                "Jibber Y Amp"};
         for (int i = 0; i < 4; i++)
@@ -570,54 +599,33 @@ void Build(int which, DebrisType *t, DebrisKey *k, float S, EduiMenu *parent, Ed
         break;
     }
     case PARTED_DM_BOUNCE:
-        m = NewMenu(which, 200, 300, "Particle Bounce", parent);
-        if (!m)
-            return;
         Float(m, "Plane Offset", BounceCb, kBounceItem, -2 * S, 2 * S, k->planeOffset);
         Float(m, "Bounce Factor", BounceCb, kFactorItem, 0, 2, k->bounceFactor);
         break;
     case PARTED_DM_GHOSTS:
-        m = NewMenu(which, 200, 300, "Particle Ghosts", parent);
-        if (!m)
-            return;
         PartEdInt(m, "Number of Ghosts", PlainCb, P_GHOSTS, 0, 10, t->numGhosts);
         Float(m, "Ghost Separation", PlainCb, P_GHOST_SEP, 0, 1, t->ghostSeparation);
         break;
     case PARTED_DM_STAR:
-        m = NewMenu(which, 200, 300, "Star Settings", parent);
-        if (!m)
-            return;
         PartEdInt(m, "Number of Points", PlainCb, P_STAR_POINTS, 3, 20, t->starPoints);
         Float(m, "Radius Ratio", PlainCb, P_STAR_RATIO, 0.1f, 0.9f, t->starRadiusRatio);
         break;
     case PARTED_DM_DAMAGE:
-        m = NewMenu(which, 250, 300, "Particle Damage", parent);
-        if (!m)
-            return;
         PartEdCommand(m, "Damage Flags...", OpenSubCb, PARTED_DM_DAMAGE_FLAGS);
         PartEdCommand(m, "Collision Spheres...", OpenSubCb, PARTED_DM_SPHERES);
         PartEdCommand(m, "Collision Torus...", OpenSubCb, PARTED_DM_TORUS);
         break;
     case PARTED_DM_DAMAGE_FLAGS:
-        m = NewMenu(which, 200, 250, "Damage Flags", parent);
-        if (!m)
-            return;
         PartEdToggle(m, "Good", DamageCb, 1, t->damageFlags & 1);
         PartEdToggle(m, "Evil", DamageCb, 2, t->damageFlags & 2);
         break;
     case PARTED_DM_SPHERES:
-        m = NewMenu(which, 180, 300, "Collision Spheres", parent);
-        if (!m)
-            return;
         pe.items[PEI_COLLISION_GRAD] = Grey(m, "Collision Envelope", CollisionCb, 0,
                                             t->collisionEnvelope, t->minSize, t->maxSize, true);
         PartEdInt(m, "Num Spheres", PlainCb, P_SPHERES, 0, 8, t->numSpheres);
         PartEdCommand(m, "Default Envelope", DefaultEnvelopeCb);
         break;
     case PARTED_DM_TORUS: {
-        m = NewMenu(which, 250, 250, "Collision Torus", parent);
-        if (!m)
-            return;
         Float(m, "Torus Life", PlainCb, P_TORUS_LIFE, 0, 5 * S, t->torusLife);
         Float(m, "Base Major Radius", PlainCb, P_TORUS_MAJOR, 0.01f, 0.01f + 5 * S,
               t->torusMajorRadius);
@@ -632,9 +640,6 @@ void Build(int which, DebrisType *t, DebrisKey *k, float S, EduiMenu *parent, Ed
         break;
     }
     case PARTED_DM_SIZE:
-        m = NewMenu(which, 220, 300, "Particle Size", parent);
-        if (!m)
-            return;
         pe.items[PEI_SIZE_WIDTH] =
             Grey(m, "Width Envelope", SizeCb, 0, t->widthEnvelope, t->minSize, t->maxSize, true);
         pe.items[PEI_SIZE_HEIGHT] =
@@ -648,9 +653,6 @@ void Build(int which, DebrisType *t, DebrisKey *k, float S, EduiMenu *parent, Ed
         PartEdCommand(m, "Copy Height to Width", CopySizeCb, 2);
         break;
     case PARTED_DM_ROTATION: {
-        m = NewMenu(which, 180, 300, "Particle Rotation", parent);
-        if (!m)
-            return;
         DebrisEnvKey shown[8];
         for (int i = 0; i < 8; i++)
             shown[i] = {t->rotationEnvelope[i].pos, t->rotationEnvelope[i].value * kToDegrees};
@@ -662,9 +664,6 @@ void Build(int which, DebrisType *t, DebrisKey *k, float S, EduiMenu *parent, Ed
         break;
     }
     case PARTED_DM_REPEAT_BOX: {
-        m = NewMenu(which, 250, 300, "Repeat Box", parent);
-        if (!m)
-            return;
         PartEdToggle(m, "XZ Lock", XzLockCb, 0, pe.xzLock);
         static const char *const kLabels[3] = {"Repeat Box X", "Repeat Box Y", "Repeat Box Z"};
         const float box[3] = {t->repeatBox[0], t->repeatBox[1], t->repeatBox[2]};
@@ -674,13 +673,6 @@ void Build(int which, DebrisType *t, DebrisKey *k, float S, EduiMenu *parent, Ed
         break;
     }
     case PARTED_DM_START_VELOCITY: {
-        const int g = GenSort();
-        const bool radial = Radial(g);
-        if (!radial && g != 0 && g != 8 && g != 9 && g != 10)
-            return;
-        m = NewMenu(which, 250, 300, radial ? "Emit Point Velocity" : "Start Velocity", parent);
-        if (!m)
-            return;
         const float v[3] = {t->startVel[0], t->startVel[1], t->startVel[2]};
         if (!radial) {
             Float(m, "Start Vel X", StartVelCb, 0, 0, 5 * S, v[0]);
@@ -697,16 +689,10 @@ void Build(int which, DebrisType *t, DebrisKey *k, float S, EduiMenu *parent, Ed
         break;
     }
     case PARTED_DM_SCALE:
-        m = NewMenu(which, 180, 250, "Scale Effect", parent);
-        if (!m)
-            return;
         Float(m, "Scale Factor", PlainCb, P_SCALE, 0.1f, 10.0f, pe.scaleFactor);
         PartEdCommand(m, "Scale Effect", ScaleEffectCb);
         break;
     case PARTED_DM_TEXTURE: {
-        m = NewMenu(which, 180, 300, "Texture", parent);
-        if (!m)
-            return;
         const int r = t->renderKind;
         const bool glassOk = t->genSort == 0 || t->genSort == 8;
         PartEdChoice(m, "Addative", BlendCb, 0, r == 0);
@@ -717,9 +703,6 @@ void Build(int which, DebrisType *t, DebrisKey *k, float S, EduiMenu *parent, Ed
         break;
     }
     case PARTED_DM_TEXTURE_SELECT: {
-        m = NewMenu(which, 180, 300, "Texture Select", parent);
-        if (!m)
-            return;
         EduiItem *item =
             eduiItemCreateVec2(nullptr, PartEdColours(), TextureRectCb, "Texture Select");
         if (item) {
@@ -734,9 +717,6 @@ void Build(int which, DebrisType *t, DebrisKey *k, float S, EduiMenu *parent, Ed
         break;
     }
     case PARTED_DM_GENSORT: {
-        m = NewMenu(which, 180, 250, "GenSort Type", parent);
-        if (!m)
-            return;
         static const struct {
             const char *label;
             int sort;
@@ -750,26 +730,17 @@ void Build(int which, DebrisType *t, DebrisKey *k, float S, EduiMenu *parent, Ed
         break;
     }
     case PARTED_DM_RENDER:
-        m = NewMenu(which, 250, 250, "Render Settings", parent);
-        if (!m)
-            return;
         PartEdCommand(m, "Draw Flag...", OpenSubCb, PARTED_DM_DRAW_FLAG, t->renderKind != 7);
         PartEdInt(m, "Group ID", PlainCb, P_GROUP, 0, 32, k->groupId);
         PartEdInt(m, "Master Test Switch", PlainCb, P_MASTER, 0, 32, 0);
         break;
     case PARTED_DM_DRAW_FLAG:
-        m = NewMenu(which, 180, 300, "Draw Flag", parent);
-        if (!m)
-            return;
         PartEdChoice(m, "Before Fog", DrawFlagCb, 1, t->drawFlag == 1);
         PartEdChoice(m, "After Fog", DrawFlagCb, 0, t->drawFlag == 0);
         PartEdChoice(m, "Super Early", DrawFlagCb, 3, t->drawFlag == 3);
         PartEdChoice(m, "Panel Mode", DrawFlagCb, 4, t->drawFlag == 4);
         break;
     case PARTED_DM_TEST_PAGE:
-        m = NewMenu(which, 180, 250, "Test Page Menu", parent);
-        if (!m)
-            return;
         PartEdCommand(m, "Start Page 1", PageCb, 1);
         PartEdCommand(m, "Start Page 2", PageCb, 2);
         PartEdCommand(m, "Stop Page 1", PageCb, 11);
@@ -778,18 +749,12 @@ void Build(int which, DebrisType *t, DebrisKey *k, float S, EduiMenu *parent, Ed
         PartEdCommand(m, "Clear Page 2", PageCb, 22);
         break;
     case PARTED_DM_DPAD_MODE:
-        m = NewMenu(which, 180, 250, "Dpad Mode", parent);
-        if (!m)
-            return;
         PartEdChoice(m, "Emitter Rotate", DpadCb, 0, pe.dpadMode == 0);
         PartEdChoice(m, "Gravity Rotate", DpadCb, 1, pe.dpadMode == 1);
         PartEdChoice(m, "Offset", DpadCb, 2, pe.dpadMode == 2);
         PartEdChoice(m, "Reflections", DpadCb, 3, pe.dpadMode == 3);
         break;
     case PARTED_DM_INFO_STYLE:
-        m = NewMenu(which, 180, 250, "Info Box Style", parent);
-        if (!m)
-            return;
         PartEdChoice(m, "Normal", InfoStyleCb, 0, pe.infoBoxStyle == 0);
         PartEdChoice(m, "Co-ordinates", InfoStyleCb, 1, pe.infoBoxStyle == 1);
         break;

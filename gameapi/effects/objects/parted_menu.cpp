@@ -24,7 +24,7 @@ namespace {
 
 // The editors' normal and disabled item colours (red in the lowest byte).
 constexpr EduiColourSet kNormal = {0x80000000, 0x80ff0000, 0x80808080, 0x80404040};
-constexpr EduiColourSet kDisabled = {0x80303030, 0x80303030, 0x80808080, 0x80808080};
+constexpr EduiColourSet kDisabled = EDUI_DISABLED_COLOURS;
 
 int KindOf(const EduiMenu *menu) {
     for (int k = 0; k < PEM_COUNT; k++)

@@ -98,7 +98,7 @@ class Anims : public zotest::MtlSystem {
 
 TEST_F(Anims, Version6RoundTrips) {
     AnmDesc d = Desc("Gate");
-    d.switchType = ANIM_SWITCH_PROXIMITY, d.switchId = 4, d.switchVar = 5.0f, d.switchDelay = 2.0f;
+    d.switchType = OBJT_SWITCH_PROXIMITY, d.switchId = 4, d.switchVar = 5.0f, d.switchDelay = 2.0f;
     AnmParticle p;
     p.name = "smoke", p.rate = 120, p.onlyMoving = 1, p.offset[1] = 2.0f, p.tiltZ = -500;
     p.tiltY = 300;
@@ -236,7 +236,7 @@ TEST_F(Anims, SwitchRules) {
     const int rec = edanimAddRecord(1);
     AnimRecord *r = edanimRecord(rec);
     ObjtAnimState &s = states_[1];
-    r->switchType = ANIM_SWITCH_PROXIMITY;
+    r->switchType = OBJT_SWITCH_PROXIMITY;
     r->switchVar = 5.0f;
     edanimUpdate(1.0f);
     EXPECT_TRUE(s.flags & OBJT_ANIM_PLAYING); // no reference point: distance 0
@@ -258,7 +258,7 @@ TEST_F(Anims, SwitchRules) {
     EXPECT_FLOAT_EQ(s.time, 1.0f);
     EXPECT_FALSE(s.flags & OBJT_ANIM_PLAYING);
     EXPECT_FLOAT_EQ(r->previousTime, -1.0f); // negated while oscillating
-    r->switchType = ANIM_SWITCH_TERRAIN;
+    r->switchType = OBJT_SWITCH_TERRAIN;
     s.time = 4.0f;
     edanimUpdate(1.0f);
     EXPECT_FLOAT_EQ(s.time, 4.0f); // the terrain types do nothing here
