@@ -59,5 +59,5 @@ char *AudioTakeFileSlot(const char *name); // a new file-name slot; null when al
 // A new sample record of the file, with no references yet: its index, or -1
 // when the records or the file-name slots are all taken.
 int AudioAddSampleRecord(const char *file);
-void AudioWriteTerminator();               // after the last sample-list record
-void SfxEd_ResetState();                   // the editor's state, with the table's
+void AudioWriteTerminator(); // after the last sample-list record
+void SfxEd_ResetState();     // the editor's state, with the table's
