@@ -521,11 +521,12 @@ int PtlReadFile(const char *name, int list, ZoGScn *scene) {
                 page = p;
     if (page < 0)
         return -1;
-    ptl.reader.left = ptl.cardMode ? int64_t(1) << 40 : int64_t(ZoFileSize(name));
-    ptl.reader.truncated = false;
     edfileSetDevice(ptl.cardMode ? EDFILE_DEVICE_CARD : EDFILE_DEVICE_FILE);
     if (!edfileOpen(name, 0))
         return -1;
+    // The open file's own end, on the card as on the file system.
+    ptl.reader.left = edfileRemaining();
+    ptl.reader.truncated = false;
     const int version = ptl.reader.Int();
     if (version < PTL_MIN_VERSION || version > PTL_VERSION) {
         edfileClose();
