@@ -622,7 +622,7 @@ void Audio_SaveConfig() {
 }
 
 void Audio_SaveConfigAs(const char *fileName) {
-    ZoFileHandle f = ZoFileOpen(fileName, 1);
+    ZoFileHandle f = ZoFileSaveOpen(fileName);
     if (!f)
         return;
     static const char *const kHeader[] = {
@@ -701,8 +701,6 @@ void Audio_SaveConfigAs(const char *fileName) {
                    static_cast<double>(e.rumbleRelease));
         Append(line, sizeof line, &n, "\n");
         ZoFileWriteString(f, line);
-        e.flags &= ~AUDIO_MODIFIED;
-        AudioS.backup[i] = e;
     }
     ZoFileWriteString(f, "\n");
     for (int i = 0; i < AudioS.numSfx; i++) {
@@ -716,5 +714,12 @@ void Audio_SaveConfigAs(const char *fileName) {
         ZoFileWriteString(f, line);
         ZoFileWriteString(f, "\n");
     }
-    ZoFileClose(f);
+    // Entries count as saved only once the file holds them.
+    if (!ZoFileSaveClose(f))
+        return;
+    for (int i = 0; i < AudioS.numSfx; i++) {
+        AudioSample &e = AudioS.sfx[i];
+        e.flags &= ~AUDIO_MODIFIED;
+        AudioS.backup[i] = e;
+    }
 }

@@ -184,9 +184,37 @@ int edobjtWriteFile(const char *name) {
     return edfileClose();
 }
 
+namespace {
+
+// Whether the file holds every object its count says (up to the table's
+// size), read through once without keeping anything.
+bool WholeFile(const char *name) {
+    Reader in{ZoFileSize(name), false};
+    edfileSetDevice(EDFILE_DEVICE_FILE);
+    if (in.left <= 0 || !edfileOpen(name, 0))
+        return true; // the load reports it
+    const int32_t version = in.Int();
+    const int32_t count = std::min<int32_t>(in.Int(), OBJT_MAX_OBJECTS);
+    bool whole = !in.truncated;
+    if (whole && version >= 1 && version <= OBJT_FILE_VERSION) {
+        ObjtRecord scratch{};
+        for (int k = 0; k < count && whole; k++)
+            whole = ReadRecord(in, version, scratch);
+    }
+    edfileClose();
+    return whole;
+}
+
+} // namespace
+
 int edobjtReadFile(const char *name) {
     if (!name)
         return 0;
+    // A file cut short is refused whole rather than loaded in part.
+    if (!WholeFile(name)) {
+        ZoDebugMsgProlog(__FILE__, __LINE__)("%s is damaged", name);
+        return 0;
+    }
     Reader in{ZoFileSize(name), false};
     edfileSetDevice(EDFILE_DEVICE_FILE);
     if (in.left <= 0 || !edfileOpen(name, 0))

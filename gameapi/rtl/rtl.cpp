@@ -197,13 +197,13 @@ int rtlSaveLightSet(const char *fileName, RtlLightSet *set) {
     if (!set)
         return 0;
     rtlSwapFlagBits(set);
-    int written = 0;
-    if (ZoFileHandle h = ZoFileOpen(fileName, ZOFILE_MODE_WRITE)) {
-        written = ZoFileWrite(h, set, int(sizeof *set));
-        ZoFileClose(h);
+    int saved = 0;
+    if (ZoFileHandle h = ZoFileSaveOpen(fileName)) {
+        ZoFileWrite(h, set, int(sizeof *set));
+        saved = ZoFileSaveClose(h);
     }
     rtlSwapFlagBits(set);
-    return written == int(sizeof *set) ? 1 : 0;
+    return saved;
 }
 
 const RtlFogZone *rtlGetFogZone(const RtlLightSet *set, const float *point) {

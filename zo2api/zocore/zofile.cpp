@@ -88,15 +88,18 @@ struct NativeEntry {
     bool open;
 };
 
-// An open save: where its bytes go, where they end up, and a count and a
-// sum of every byte given to it, checked against the file at the close.
+// An open save: where its bytes go, where they end up, and the file's
+// length and a sum of its bytes as written, checked against the file at the
+// close. A writer that seeks back (to fill in a size) has its length checked.
 struct SaveEntry {
     ZoFileHandle handle; // 0: free
     int port, slot;      // a card save's card; port -1 for the file system
     char name[256];
     char temporary[256];
-    int32_t bytes;
-    uint32_t sum;
+    int32_t position; // where the next write goes
+    int32_t bytes;    // the file's length
+    uint32_t sum;     // of the bytes in order, while nothing was written over
+    bool seeked;
     bool failed; // a write fell short
 };
 
@@ -780,18 +783,30 @@ uint32_t Sum(uint32_t sum, const void *bytes, int count) {
 int ZoFileWrite(ZoFileHandle handle, const void *src, int count) {
     const int n = OpsOf(handle).write(handle, src, count);
     if (SaveEntry *e = SaveOf(handle)) {
-        if (n != count || count < 0)
+        if (n != count || count < 0) {
             e->failed = true;
-        else {
-            e->bytes += count;
-            e->sum = Sum(e->sum, src, count);
+        } else {
+            if (!e->seeked)
+                e->sum = Sum(e->sum, src, count);
+            e->position += count;
+            if (e->position > e->bytes)
+                e->bytes = e->position;
         }
     }
     return n;
 }
 
 int ZoFileSeek(ZoFileHandle handle, int offset, int origin) {
-    return OpsOf(handle).seek(handle, offset, origin);
+    const int r = OpsOf(handle).seek(handle, offset, origin);
+    if (SaveEntry *e = SaveOf(handle)) {
+        if (r < 0) {
+            e->failed = true;
+        } else if (r != e->position) {
+            e->seeked = true;
+            e->position = r;
+        }
+    }
+    return r;
 }
 
 int ZoFilePos(ZoFileHandle handle) {
@@ -1000,7 +1015,7 @@ bool ReadBack(const SaveEntry &e) {
             sum = Sum(sum, chunk, n);
         }
         const bool closed = CloseCard(fd);
-        return closed && n == 0 && bytes == e.bytes && sum == e.sum;
+        return closed && n == 0 && bytes == e.bytes && (e.seeked || sum == e.sum);
     }
     ZoScopedSetting<int> unbuffered(ZoFileBufferedReads, 0);
     const ZoFileHandle h = ZoFileOpen(e.temporary, ZOFILE_MODE_READ);
@@ -1012,7 +1027,7 @@ bool ReadBack(const SaveEntry &e) {
         sum = Sum(sum, chunk, n);
     }
     ZoFileClose(h);
-    return n == 0 && bytes == e.bytes && sum == e.sum;
+    return n == 0 && bytes == e.bytes && (e.seeked || sum == e.sum);
 }
 
 const char *LeafOf(const char *path) {

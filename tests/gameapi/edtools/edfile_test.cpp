@@ -49,7 +49,8 @@ class Edfile : public testing::Test {
     }
 };
 
-// The file's size after the writes and after the close shows what went out when.
+// The size of the new file (the save's, beside the old) after the writes and
+// of the saved file after the close shows what went out when.
 struct BlockCase {
     int size, beforeClose, afterClose;
 };
@@ -62,7 +63,7 @@ TEST_F(Edfile, WritesGoOutInWholeBlocksAndTheRestAtClose) {
         edfileSetDevice(EDFILE_DEVICE_FILE);
         ASSERT_EQ(edfileOpen("block.bin", 1), 1);
         EXPECT_EQ(edfileWrite(data.data(), c.size), 1);
-        EXPECT_EQ(HostSize("BLOCK.BIN"), c.beforeClose);
+        EXPECT_EQ(HostSize(std::string("BLOCK.BIN") + ZOFILE_SAVE_SUFFIX), c.beforeClose);
         EXPECT_EQ(edfileClose(), 1);
         EXPECT_EQ(HostSize("BLOCK.BIN"), c.afterClose);
         EXPECT_EQ(zotest::ReadHostFile("BLOCK.BIN"), std::string(data.begin(), data.end()));
