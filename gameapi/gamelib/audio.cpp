@@ -617,14 +617,14 @@ void Audio_CheckModified(int entry) {
         e.flags |= AUDIO_MODIFIED;
 }
 
-void Audio_SaveConfig() {
-    Audio_SaveConfigAs("Audio/audio.cfg");
+int Audio_SaveConfig() {
+    return Audio_SaveConfigAs("Audio/audio.cfg");
 }
 
-void Audio_SaveConfigAs(const char *fileName) {
+int Audio_SaveConfigAs(const char *fileName) {
     ZoFileHandle f = ZoFileSaveOpen(fileName);
     if (!f)
-        return;
+        return 0;
     static const char *const kHeader[] = {
         ";;\n",
         ";;Audio configuration file\n",
@@ -716,10 +716,11 @@ void Audio_SaveConfigAs(const char *fileName) {
     }
     // Entries count as saved only once the file holds them.
     if (!ZoFileSaveClose(f))
-        return;
+        return 0;
     for (int i = 0; i < AudioS.numSfx; i++) {
         AudioSample &e = AudioS.sfx[i];
         e.flags &= ~AUDIO_MODIFIED;
         AudioS.backup[i] = e;
     }
+    return 1;
 }

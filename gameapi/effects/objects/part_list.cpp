@@ -410,8 +410,7 @@ int PartSaveList(const char *name, int list) {
     } else {
         edfileWriteInt(0);
     }
-    edfileClose();
-    return 1;
+    return edfileClose(); // 0 when the save fell short: the old list stays
 }
 
 void PartSetNoBackup(int on) {
