@@ -36,6 +36,7 @@ struct EdfileState {
     int valid = 0;            // reading: bytes of the buffer that came from the file
     int64_t left = 0;         // reading: bytes of the file not yet in the buffer
     int64_t offset = 0;       // reading: where the next refill starts
+    int64_t size = 0;         // reading: the file's size
     void *unpacked = nullptr; // a packed archive entry read whole, freed at the close
     uint8_t buffer[EDFILE_BUFFER_SIZE] = {};
 };
@@ -76,7 +77,8 @@ void ReadIn() {
 
 // The first block of a file opened for reading, of size bytes.
 void ReadAhead(int64_t size) {
-    st.left = size > 0 ? size : 0;
+    st.size = size > 0 ? size : 0;
+    st.left = st.size;
     st.offset = 0;
     ReadIn();
     st.position = 0;
@@ -391,6 +393,19 @@ void edfileFlush() {
 
 int edfileHasError() {
     return st.error;
+}
+
+int edfileRewind() {
+    if (!IsOpen() || st.writing)
+        return 0;
+    const int at = st.device == EDFILE_DEVICE_FILE
+                       ? ZoFileSeekRetried(st.handle, 0, ZOFILE_SEEK_SET,
+                                           "edfileRewind - recoverable seek failure %d - retrying")
+                       : ZoMcSeek(st.handle, 0, ZOFILE_SEEK_SET, 0);
+    if (at != 0)
+        return 0;
+    ReadAhead(st.size);
+    return 1;
 }
 
 int64_t edfileRemaining() {

@@ -63,3 +63,7 @@ int edfileHasError();
 // Bytes of the file open for reading that reads have not taken yet; 0 when
 // none is open. Readers bound themselves by it.
 int64_t edfileRemaining();
+// Back to the start of the file open for reading: 1, or 0 when none is open
+// or the seek fails. Readers that check a file whole before they keep any
+// of it read it twice.
+int edfileRewind();

@@ -186,13 +186,11 @@ int edobjtWriteFile(const char *name) {
 
 namespace {
 
-// Whether the file holds every object its count says (up to the table's
-// size), read through once without keeping anything.
-bool WholeFile(const char *name) {
-    Reader in{ZoFileSize(name), false};
-    edfileSetDevice(EDFILE_DEVICE_FILE);
-    if (in.left <= 0 || !edfileOpen(name, 0))
-        return true; // the load reports it
+// Whether the open file holds every object its count says (up to the
+// table's size), read through once without keeping anything; the file is
+// back at its start after.
+bool WholeFile() {
+    Reader in{edfileRemaining(), false};
     const int32_t version = in.Int();
     const int32_t count = std::min<int32_t>(in.Int(), OBJT_MAX_OBJECTS);
     bool whole = !in.truncated;
@@ -201,8 +199,7 @@ bool WholeFile(const char *name) {
         for (int k = 0; k < count && whole; k++)
             whole = ReadRecord(in, version, scratch);
     }
-    edfileClose();
-    return whole;
+    return whole && edfileRewind();
 }
 
 } // namespace
@@ -210,15 +207,16 @@ bool WholeFile(const char *name) {
 int edobjtReadFile(const char *name) {
     if (!name)
         return 0;
-    // A file cut short is refused whole rather than loaded in part.
-    if (!WholeFile(name)) {
-        ZoDebugMsgProlog(__FILE__, __LINE__)("%s is damaged", name);
-        return 0;
-    }
     Reader in{ZoFileSize(name), false};
     edfileSetDevice(EDFILE_DEVICE_FILE);
     if (in.left <= 0 || !edfileOpen(name, 0))
         return 0;
+    // A file cut short is refused whole rather than loaded in part.
+    if (!WholeFile()) {
+        edfileClose();
+        ZoDebugMsgProlog(__FILE__, __LINE__)("%s is damaged", name);
+        return 0;
+    }
     const int32_t version = in.Int();
     if (version > OBJT_FILE_VERSION || version < 1 || in.truncated) {
         ZoDebugMsgProlog(__FILE__, __LINE__)("Object file %s: version %d not readable", name,

@@ -507,7 +507,7 @@ void PtlWriteType(const DebrisType *t) {
 namespace {
 
 // Whether the open list holds every type and emitter its counts say, read
-// through once into scratch records; the file is closed after.
+// through once into scratch records; the file is back at its start after.
 bool WholeList(int list, int kind) {
     ptl.reader.left = edfileRemaining();
     ptl.reader.truncated = false;
@@ -524,8 +524,7 @@ bool WholeList(int list, int kind) {
             }
         }
     }
-    edfileClose();
-    return !ptl.reader.truncated;
+    return !ptl.reader.truncated && edfileRewind();
 }
 
 } // namespace
@@ -552,12 +551,10 @@ int PtlReadFile(const char *name, int list, ZoGScn *scene) {
     if (!edfileOpen(name, 0))
         return -1;
     if (!WholeList(list, kind)) {
+        edfileClose();
         ZO_WARNING("%s is damaged", name);
         return -1;
     }
-    edfileSetDevice(ptl.cardMode ? EDFILE_DEVICE_CARD : EDFILE_DEVICE_FILE);
-    if (!edfileOpen(name, 0))
-        return -1;
     // The open file's own end, on the card as on the file system.
     ptl.reader.left = edfileRemaining();
     ptl.reader.truncated = false;

@@ -336,7 +336,12 @@ TEST_F(Edfile, ReadsStopAtTheFilesEnd) {
         edfileRead(beyond.data(), 5000);
         EXPECT_EQ(beyond, std::vector<uint8_t>(5000, 0));
         EXPECT_EQ(edfileRemaining(), 0);
+        // Back to the start, for readers that check a file whole first.
+        ASSERT_EQ(edfileRewind(), 1);
+        EXPECT_EQ(edfileRemaining(), 8);
+        EXPECT_EQ(edfileReadInt(), 7);
         EXPECT_EQ(edfileClose(), 1);
+        EXPECT_EQ(edfileRewind(), 0);
     }
 }
 
