@@ -125,7 +125,10 @@ struct Writer {
     bool card;                           // saved on the card
     std::function<void(Writers &)> make; // the state a save writes
     std::function<int(Writers &)> save;
-    std::function<bool(Writers &)> load; // the saved file loads
+    std::function<bool(Writers &)> load; // the saved file loads (after every save)
+    // The saved file loads, once at the end (a load that adds to what the
+    // next save would write).
+    std::function<bool(Writers &)> loadAtEnd = nullptr;
 };
 
 zotools::ObjDesc Object(const char *special) {
@@ -181,16 +184,19 @@ const Writer kWriters[] = {
          w.Put("SRC.ANM", zotools::AnmFile({a, b}, 6));
          ASSERT_GE(edanimReadFile("host0:SRC.ANM", &w.scene_), 0);
      },
-     [](Writers &) { return edanimWriteFile("host0:CUT.ANM"); }, nullptr},
+     [](Writers &) { return edanimWriteFile("host0:CUT.ANM"); }, nullptr,
+     [](Writers &w) { return edanimReadFile("host0:CUT.ANM", &w.scene_) >= 0; }},
     {"grass", "CUT.GRA", false,
      [](Writers &w) {
          w.Put("SRC.GRA", zotools::WriteGraFile({Clump(), Clump()}));
          uint32_t end = w.Rest();
          ASSERT_GE(edgraReadFile("host0:SRC.GRA", &w.scene_, nullptr, &w.top_, &end), 0);
      },
-     [](Writers &) { return edgraWriteFile("host0:CUT.GRA"); },
-     // Loaded once at the end: a load adds a set, which the next save would hold.
-     nullptr},
+     [](Writers &) { return edgraWriteFile("host0:CUT.GRA"); }, nullptr,
+     [](Writers &w) {
+         uint32_t end = w.Rest();
+         return edgraReadFile("host0:CUT.GRA", &w.scene_, nullptr, &w.top_, &end) >= 0;
+     }},
     {"particle list", "CUT.PTL", false,
      [](Writers &w) {
          w.Put("SRC.PTL", zotools::WritePtlFile({Type("One"), Type("Two"), Type("Three")}, false));
@@ -230,7 +236,8 @@ const Writer kWriters[] = {
          w.Put("SRC.PAR", zotools::WritePar({a, b}, {}));
          ASSERT_EQ(PartLoadList("host0:SRC.PAR", PART_LIST_GENERAL, &w.scene_), 0);
      },
-     [](Writers &) { return PartSaveList("host0:CUT.PAR", PART_LIST_GENERAL); }, nullptr},
+     [](Writers &) { return PartSaveList("host0:CUT.PAR", PART_LIST_GENERAL); }, nullptr,
+     [](Writers &w) { return PartLoadList("host0:CUT.PAR", PART_LIST_LEVEL, &w.scene_) >= 1; }},
     {"VFX", "CUT.CFG", false,
      [](Writers &w) {
          zotools::VfxKeyDesc k;
@@ -320,9 +327,8 @@ TEST_F(Writers, ACutSaveLeavesTheOldFileWholeAndLoadable) {
             }
         }
         EXPECT_GE(failed, 2); // the cuts reach the save (some take its backup copy)
-        if (!wr.load && !wr.card && std::string(wr.what) == "grass") {
-            uint32_t end = Rest();
-            EXPECT_GE(edgraReadFile("host0:CUT.GRA", &scene_, nullptr, &top_, &end), 0);
+        if (wr.loadAtEnd) {
+            EXPECT_TRUE(wr.loadAtEnd(*this));
         }
         fs::path beside = path;
         beside += ZOFILE_SAVE_SUFFIX;
