@@ -169,6 +169,12 @@ template <typename T> T ReadValue() {
     return value;
 }
 
+// A card close that fails is issued again, so its descriptor comes back.
+void CloseCard(int fd) {
+    for (int tries = 0; tries < 3 && ZoMcClose(fd, 0) < 0; tries++) {
+    }
+}
+
 } // namespace
 
 void edfileReset() {
@@ -178,7 +184,7 @@ void edfileReset() {
         else if (st.device == EDFILE_DEVICE_FILE)
             ZoFileClose(st.handle);
         else if (st.device == EDFILE_DEVICE_CARD)
-            ZoMcClose(st.handle, 0);
+            CloseCard(st.handle);
     }
     if (st.unpacked)
         ZO_FREE(st.unpacked);
@@ -228,7 +234,7 @@ int edfileClose() {
             ZO_FREE(st.unpacked);
         st.unpacked = nullptr;
     } else {
-        ZoMcClose(st.handle, 0);
+        CloseCard(st.handle);
     }
     st.device = EDFILE_DEVICE_NONE;
     st.handle = -1;

@@ -651,8 +651,20 @@ int Card(ZoFileHandle handle) {
     return ZoFileTargetOf(handle).index;
 }
 
+// A card close that fails is issued again: a descriptor left open would be
+// one fewer for every later file.
+bool CloseCard(int fd) {
+    for (int tries = 0; tries < 3; tries++) {
+        const int r = ZoMcClose(fd, 0);
+        if (r >= 0)
+            return true;
+        ZO_DEBUGMSG("Card close failed %d - retrying", r);
+    }
+    return false;
+}
+
 const FileOps kCardFile = {
-    [](ZoFileHandle handle) { ZoMcClose(Card(handle), 0); },
+    [](ZoFileHandle handle) { CloseCard(Card(handle)); },
     [](ZoFileHandle handle, void *dst, int count) { return ZoMcRead(Card(handle), dst, count, 0); },
     [](ZoFileHandle handle, const void *src, int count) {
         return ZoMcWrite(Card(handle), src, count, 0);
@@ -986,18 +998,6 @@ SaveEntry *FreeSave(const char *name) {
         }
     ZO_DEBUGMSG("File Save Error: %s - too many saves open", name);
     return nullptr;
-}
-
-// A card file's close, tried again when the request fails: a descriptor
-// left open is one fewer for every later save.
-bool CloseCard(int fd) {
-    for (int tries = 0; tries < 3; tries++) {
-        const int r = ZoMcClose(fd, 0);
-        if (r >= 0)
-            return true;
-        ZO_DEBUGMSG("Card close failed %d - retrying", r);
-    }
-    return false;
 }
 
 // The saved file read back: true when it holds exactly what was written.

@@ -346,3 +346,24 @@ TEST_F(Edfile, ReadsStopAtTheFilesEnd) {
 }
 
 } // namespace
+
+namespace {
+
+// A card close that fails is issued again: after more failed closes than the
+// card has descriptors, files still open.
+TEST_F(Edfile, AFailedCardCloseIsIssuedAgain) {
+    ASSERT_EQ(edfileSaveBlock("again.dat", 4, "data"), 1);
+    for (int i = 0; i < hw::kMcMaxFiles + 2; i++) {
+        SCOPED_TRACE(i);
+        edfileSetDevice(EDFILE_DEVICE_CARD);
+        ASSERT_EQ(edfileOpen("again.dat", 0), 1);
+        hw::Current()->mc.FailRequest(1); // the close
+        EXPECT_EQ(edfileClose(), 1);
+        hw::Current()->mc.ClearFaults();
+    }
+    char back[4] = {};
+    EXPECT_EQ(edfileLoadBlock("again.dat", 4, back), 1);
+    EXPECT_EQ(std::string(back, 4), "data");
+}
+
+} // namespace
