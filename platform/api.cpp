@@ -587,6 +587,12 @@ int Mkdir(const char *path, int access) {
 int Getstat(const char *path, FioStat *stat) {
     return iop::Call([=] { return Service() ? Service()->Getstat(path, stat) : kNoService; });
 }
+int Rename(const char *from, const char *to) {
+    return iop::Call([=] { return Service() ? Service()->Rename(from, to) : kNoService; });
+}
+int Remove(const char *path) {
+    return iop::Call([=] { return Service() ? Service()->Remove(path) : kNoService; });
+}
 int Devctl(const char *device, int command) {
     return iop::Call([=] { return Service() ? Service()->Devctl(device, command) : kNoService; });
 }
@@ -945,6 +951,10 @@ int Mkdir(int port, int slot, const char *name) {
 int Delete(int port, int slot, const char *name) {
     return iop::Call(
         [=] { return Service() ? Service()->Delete(port, slot, name) : kMcErrNoCard; });
+}
+int Rename(int port, int slot, const char *from, const char *to) {
+    return iop::Call(
+        [=] { return Service() ? Service()->Rename(port, slot, from, to) : kMcErrNoCard; });
 }
 int Format(int port, int slot) {
     return iop::Call([=] { return Service() ? Service()->Format(port, slot) : kMcErrNoCard; });

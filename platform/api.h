@@ -157,6 +157,8 @@ int Dread(int fd, FioDirent *entry);
 int Dclose(int fd);
 int Mkdir(const char *path, int access);
 int Getstat(const char *path, FioStat *stat);
+int Rename(const char *from, const char *to);
+int Remove(const char *path);
 int Devctl(const char *device, int command);
 } // namespace fio
 
@@ -221,6 +223,7 @@ int Seek(int fd, int offset, int origin);
 int GetDir(int port, int slot, const char *pattern, int max, McDirRecord *table);
 int Mkdir(int port, int slot, const char *name);
 int Delete(int port, int slot, const char *name);
+int Rename(int port, int slot, const char *from, const char *to);
 int Format(int port, int slot);
 int Unformat(int port, int slot);
 int Chdir(int port, int slot, const char *path);

@@ -155,19 +155,17 @@ bool SameBytes(const char *name, const uint8_t *data, int size) {
 int WriteWhole(const char *name, const uint8_t *data, int size) {
     char bak[EDLEVEL_NAME + 8];
     snprintf(bak, sizeof bak, "%s.bak", name);
-    const bool kept = ZoFileExists(name) && ZoFileCopyBuffered(bak, name) == ZoFileSize(name);
-    ZoFileHandle h = ZoFileOpen(name, ZOFILE_MODE_WRITE);
+    if (ZoFileExists(name))
+        ZoFileCopyBuffered(bak, name);
+    ZoFileHandle h = ZoFileSaveOpen(name);
     if (!h) {
         ZoDebugMsgProlog(__FILE__, __LINE__)("Failed to open file %s for writing", name);
         return 0;
     }
-    const int written = ZoFileWrite(h, data, size);
-    ZoFileClose(h);
-    if (written == size && SameBytes(name, data, size))
+    ZoFileWrite(h, data, size);
+    if (ZoFileSaveClose(h) && SameBytes(name, data, size))
         return 1;
     ZoDebugMsgProlog(__FILE__, __LINE__)("Failed to write file %s", name);
-    if (kept)
-        ZoFileCopyBuffered(name, bak);
     return 0;
 }
 

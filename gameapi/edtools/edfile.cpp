@@ -1,10 +1,13 @@
 // The editors' file I/O. One state and one buffer serve the whole program
 // (the level-load readers on the background thread, the editors' saves on
 // the main thread), so at most one file is open through it at a time.
-// Writes go out in whole 4096-byte blocks and the rest at close; reads
-// refill the buffer block by block. A write that falls short (a full or
-// removed card) sets an error flag that every later writer and the close
-// report, so a save can tell its user it failed.
+// Writes go out in whole 4096-byte blocks and the rest at close, all of them
+// into an engine save (ZoFileSaveOpen), so the file a save replaces stays as
+// it was until the new one is whole and checked. A write that falls short
+// (a full or removed card) sets an error flag that every later writer and
+// the close report, so a save can tell its user it failed. Reads refill the
+// buffer block by block up to the file's end, through the engine's retried
+// reads; what lies past the end reads as zeros.
 #include "gameapi/edtools/edfile.h"
 
 #include <cstring>
@@ -23,11 +26,17 @@ constexpr int kCardPort = 0, kCardSlot = 0;
 struct EdfileState {
     int device = EDFILE_DEVICE_NONE;
     const ZoFilePak *pak = nullptr;
-    int handle = -1; // engine file handle (device 1) or card descriptor (device 2)
+    // Engine file handle (device 1, and every write), or the card
+    // descriptor of a read on device 2.
+    int handle = -1;
     int writing = 0;
     int position = 0;         // bytes of the buffer filled (writing) or consumed (reading)
     int error = 0;            // a write of the open file fell short
     int swap = 0;             // byte-order switch; nothing turns it on
+    int valid = 0;            // reading: bytes of the buffer that came from the file
+    int64_t left = 0;         // reading: bytes of the file not yet in the buffer
+    int64_t offset = 0;       // reading: where the next refill starts
+    int64_t size = 0;         // reading: the file's size
     void *unpacked = nullptr; // a packed archive entry read whole, freed at the close
     uint8_t buffer[EDFILE_BUFFER_SIZE] = {};
 };
@@ -39,27 +48,46 @@ bool IsOpen() {
 
 // Writes count bytes of the buffer to the open file; a short write sets the flag.
 void WriteOut(int count) {
-    int written = -1;
-    if (st.device == EDFILE_DEVICE_FILE)
-        written = ZoFileWrite(st.handle, st.buffer, count);
-    else if (st.device == EDFILE_DEVICE_CARD)
-        written = ZoMcWrite(st.handle, st.buffer, count, 0);
-    if (written != count)
+    if (ZoFileWrite(st.handle, st.buffer, count) != count)
         st.error = 1;
 }
 
-// Reads the next block into the buffer; what the end leaves unread stays as it was.
+// Reads the next block into the buffer, no further than the file's end;
+// the rest of the buffer is zeroed. A read of the file system that fails is
+// retried as every load is; a card read that fails ends the file there.
 void ReadIn() {
-    if (st.device == EDFILE_DEVICE_FILE)
-        ZoFileRead(st.handle, st.buffer, EDFILE_BUFFER_SIZE);
-    else if (st.device == EDFILE_DEVICE_CARD)
-        ZoMcRead(st.handle, st.buffer, EDFILE_BUFFER_SIZE, 0);
+    const int want = st.left < EDFILE_BUFFER_SIZE ? int(st.left) : EDFILE_BUFFER_SIZE;
+    int got = 0;
+    if (want > 0 && st.device == EDFILE_DEVICE_FILE)
+        got = ZoFileReadRetried(st.handle, st.buffer, want, int(st.offset),
+                                {"edfileRead - recoverable read failure %d - retrying",
+                                 "edfileRead - recoverable seek failure %d - retrying"});
+    else if (want > 0 && st.device == EDFILE_DEVICE_CARD)
+        got = ZoMcRead(st.handle, st.buffer, want, 0);
+    if (got < 0)
+        got = 0;
+    if (got < want)
+        st.left = 0; // the file ended early or the card went: nothing more comes
+    else
+        st.left -= got;
+    st.offset += got;
+    st.valid = got;
+    std::memset(st.buffer + got, 0, size_t(EDFILE_BUFFER_SIZE - got));
+}
+
+// The first block of a file opened for reading, of size bytes.
+void ReadAhead(int64_t size) {
+    st.size = size > 0 ? size : 0;
+    st.left = st.size;
+    st.offset = 0;
+    ReadIn();
+    st.position = 0;
 }
 
 int OpenFileSystem(const char *name, int write) {
     if (write) {
         st.writing = 1;
-        const ZoFileHandle h = ZoFileOpen(name, ZOFILE_MODE_WRITE);
+        const ZoFileHandle h = ZoFileSaveOpen(name);
         if (h <= 0)
             return 0;
         st.handle = h;
@@ -94,22 +122,24 @@ int OpenFileSystem(const char *name, int write) {
     if (h <= 0)
         return 0;
     st.handle = h;
-    ReadIn();
-    st.position = 0;
+    ReadAhead(ZoFileHandleSize(h));
     return 1;
 }
 
 int OpenCard(const char *name, int write) {
-    const int fd =
-        ZoMcOpen(kCardPort, kCardSlot, name, write ? ZOFILE_MODE_WRITE : ZOFILE_MODE_READ, 0);
+    if (write) {
+        const ZoFileHandle h = ZoFileSaveOpenCard(kCardPort, kCardSlot, name);
+        if (h <= 0)
+            return 0;
+        st.handle = h;
+        st.writing = 1;
+        return 1;
+    }
+    const int fd = ZoMcOpen(kCardPort, kCardSlot, name, ZOFILE_MODE_READ, 0);
     if (fd < 0)
         return 0;
     st.handle = fd;
-    st.writing = write;
-    if (!write) {
-        ReadIn();
-        st.position = 0;
-    }
+    ReadAhead(ZoMcGetSize(fd));
     return 1;
 }
 
@@ -139,14 +169,22 @@ template <typename T> T ReadValue() {
     return value;
 }
 
+// A card close that fails is issued again, so its descriptor comes back.
+void CloseCard(int fd) {
+    for (int tries = 0; tries < 3 && ZoMcClose(fd, 0) < 0; tries++) {
+    }
+}
+
 } // namespace
 
 void edfileReset() {
     if (IsOpen()) {
-        if (st.device == EDFILE_DEVICE_FILE)
+        if (st.writing)
+            ZoFileSaveCancel(st.handle); // a save cut off keeps the old file
+        else if (st.device == EDFILE_DEVICE_FILE)
             ZoFileClose(st.handle);
         else if (st.device == EDFILE_DEVICE_CARD)
-            ZoMcClose(st.handle, 0);
+            CloseCard(st.handle);
     }
     if (st.unpacked)
         ZO_FREE(st.unpacked);
@@ -181,19 +219,23 @@ int edfileClose() {
     st.pak = nullptr;
     if (!IsOpen())
         return 0;
+    if (st.device != EDFILE_DEVICE_FILE && st.device != EDFILE_DEVICE_CARD)
+        return 0;
     if (st.writing && st.position > 0) {
         WriteOut(st.position);
         st.position = 0;
     }
-    if (st.device == EDFILE_DEVICE_FILE) {
+    if (st.writing) {
+        if (!ZoFileSaveClose(st.handle))
+            st.error = 1;
+    } else if (st.device == EDFILE_DEVICE_FILE) {
         ZoFileClose(st.handle);
         if (st.unpacked)
             ZO_FREE(st.unpacked);
         st.unpacked = nullptr;
-    } else if (st.device == EDFILE_DEVICE_CARD)
-        ZoMcClose(st.handle, 0);
-    else
-        return 0;
+    } else {
+        CloseCard(st.handle);
+    }
     st.device = EDFILE_DEVICE_NONE;
     st.handle = -1;
     st.writing = 0;
@@ -342,7 +384,7 @@ void edfileClearBuffer() {
 }
 
 void edfileRefill() {
-    if (!IsOpen())
+    if (!IsOpen() || st.writing)
         return;
     ReadIn();
     st.position = 0;
@@ -357,4 +399,24 @@ void edfileFlush() {
 
 int edfileHasError() {
     return st.error;
+}
+
+int edfileRewind() {
+    if (!IsOpen() || st.writing)
+        return 0;
+    const int at = st.device == EDFILE_DEVICE_FILE
+                       ? ZoFileSeekRetried(st.handle, 0, ZOFILE_SEEK_SET,
+                                           "edfileRewind - recoverable seek failure %d - retrying")
+                       : ZoMcSeek(st.handle, 0, ZOFILE_SEEK_SET, 0);
+    if (at != 0)
+        return 0;
+    ReadAhead(st.size);
+    return 1;
+}
+
+int64_t edfileRemaining() {
+    if (!IsOpen() || st.writing)
+        return 0;
+    const int inBuffer = st.valid > st.position ? st.valid - st.position : 0;
+    return st.left + inBuffer;
 }

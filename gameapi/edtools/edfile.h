@@ -15,9 +15,12 @@ void edfileReset(); // closed, device 0, no pack, no error
 
 void edfileSetDevice(int device);
 void edfileSetPak(const ZoFilePak *pak);     // for the next read-open; null: none
-int edfileOpen(const char *name, int write); // 1 open, else 0 (also while a file is open)
-// Flushes and closes: 1 when a file was closed and every write of it went
-// through; 0 when none was open or a write of it fell short.
+// 1 open, else 0 (also while a file is open). A file opened for writing is
+// an engine save: the file of that name stays as it was until the close.
+int edfileOpen(const char *name, int write);
+// Flushes and closes: 1 when a file was closed and, for a write, the new
+// contents replaced the old file; 0 when none was open or the save failed
+// (the old file is then as it was).
 int edfileClose();
 
 // The writers return 1, or 0 once a write of the open file has fallen short.
@@ -31,7 +34,7 @@ int edfileWriteByte(int8_t value);
 int edfileWriteUByte(uint8_t value);
 int edfileWriteVector(const float *xyz);
 
-// Reads never report the end: bytes beyond it are undefined (zero or stale).
+// Reads never report the end: bytes beyond it read as zeros.
 void edfileRead(void *destination, int size);
 float edfileReadFloat();
 int32_t edfileReadInt();
@@ -57,3 +60,10 @@ void edfileFlush();       // the buffered bytes of the open file
 
 // For tests and readers that check: the error flag of the open file.
 int edfileHasError();
+// Bytes of the file open for reading that reads have not taken yet; 0 when
+// none is open. Readers bound themselves by it.
+int64_t edfileRemaining();
+// Back to the start of the file open for reading: 1, or 0 when none is open
+// or the seek fails. Readers that check a file whole before they keep any
+// of it read it twice.
+int edfileRewind();

@@ -625,14 +625,14 @@ void Audio_CheckModified(int entry) {
         e.flags |= AUDIO_MODIFIED;
 }
 
-void Audio_SaveConfig() {
-    Audio_SaveConfigAs("Audio/audio.cfg");
+int Audio_SaveConfig() {
+    return Audio_SaveConfigAs("Audio/audio.cfg");
 }
 
-void Audio_SaveConfigAs(const char *fileName) {
-    ZoFileHandle f = ZoFileOpen(fileName, 1);
+int Audio_SaveConfigAs(const char *fileName) {
+    ZoFileHandle f = ZoFileSaveOpen(fileName);
     if (!f)
-        return;
+        return 0;
     static const char *const kHeader[] = {
         ";;\n",
         ";;Audio configuration file\n",
@@ -709,8 +709,6 @@ void Audio_SaveConfigAs(const char *fileName) {
                    static_cast<double>(e.rumbleRelease));
         Append(line, sizeof line, &n, "\n");
         ZoFileWriteString(f, line);
-        e.flags &= ~AUDIO_MODIFIED;
-        AudioS.backup[i] = e;
     }
     ZoFileWriteString(f, "\n");
     for (int i = 0; i < AudioS.numSfx; i++) {
@@ -724,5 +722,13 @@ void Audio_SaveConfigAs(const char *fileName) {
         ZoFileWriteString(f, line);
         ZoFileWriteString(f, "\n");
     }
-    ZoFileClose(f);
+    // Entries count as saved only once the file holds them.
+    if (!ZoFileSaveClose(f))
+        return 0;
+    for (int i = 0; i < AudioS.numSfx; i++) {
+        AudioSample &e = AudioS.sfx[i];
+        e.flags &= ~AUDIO_MODIFIED;
+        AudioS.backup[i] = e;
+    }
+    return 1;
 }

@@ -83,8 +83,9 @@ const AudioEngine *Audio_GetEngine();
 void Audio_SetStreamTable(const ZoSoundSample *table);
 void Audio_LoadConfig(uint32_t *poolTop, uint32_t poolEnd, const char *fileName);
 void Audio_ReadConfig(const char *fileName);
-void Audio_SaveConfig(); // "Audio/audio.cfg"
-void Audio_SaveConfigAs(const char *fileName);
+// 1 when the file now holds the table; 0 when the save failed (the old file stays).
+int Audio_SaveConfig(); // "Audio/audio.cfg"
+int Audio_SaveConfigAs(const char *fileName);
 void Audio_SetSwitches(int soundOff, int musicOff);
 
 // Look-up.

@@ -521,6 +521,25 @@ int edanimReadFile(const char *name, ZoGScn *scene) {
         return -1;
     }
     const int32_t count = std::clamp<int32_t>(in.Int(), 0, ANIM_MAX_RECORDS - anm.inUse);
+    // A file cut short is refused whole rather than loaded in part: it is
+    // read through once into a scratch record first.
+    {
+        Reader check = in;
+        bool whole = true;
+        for (int k = 0; k < count && whole; k++) {
+            AnimRecord scratch{};
+            char special[ANIM_FILE_SPECIAL_NAME + 1] = {};
+            check.Bytes(special, ANIM_FILE_SPECIAL_NAME);
+            whole = ReadFields(check, version, scratch);
+        }
+        if (!whole || !edfileRewind()) {
+            edfileClose();
+            ZoDebugMsgProlog(__FILE__, __LINE__)("%s is damaged", name);
+            return -1;
+        }
+        edfileReadInt(); // past the version and the count again
+        edfileReadInt();
+    }
     int at = 0;
     for (int k = 0; k < count; k++) {
         while (at < ANIM_MAX_RECORDS && AnimRecordInUse(at))

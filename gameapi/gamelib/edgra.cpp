@@ -61,6 +61,42 @@ struct Left {
     }
 };
 
+// Whether the open file, from the first record on, holds every record its
+// count says with the placements and samples each record's count says,
+// read through once; the file is back at the first record after.
+bool WholeFile(int version, int records, Left left) {
+    const int header = version >= 8 ? 12 : 8;
+    const int modeAt = 20 + 4 + 12 + 4 + 4 + (version >= 2 ? 4 : 0) + (version >= 3 ? 4 : 0) +
+                       (version >= 5 ? 2 : 0);
+    uint8_t record[128];
+    bool whole = true;
+    for (int i = 0; i < records && whole; i++) {
+        const int bytes = RecordBytes(version);
+        if (!left.Take(bytes)) {
+            whole = false;
+            break;
+        }
+        edfileRead(record, bytes);
+        int32_t stored;
+        std::memcpy(&stored, record + 20, 4);
+        const int64_t count = stored < 0 ? 0 : stored;
+        const bool individual = version >= 6 && record[modeAt] == GRASS_MODE_INDIVIDUAL;
+        int64_t extra = version >= 8 ? count * int64_t(sizeof(GrassSample)) : 0;
+        if (individual)
+            extra += count * int64_t(sizeof(GrassPlacement));
+        if (!left.Take(extra)) {
+            whole = false;
+            break;
+        }
+        for (int64_t k = 0; k < extra; k += sizeof record)
+            edfileRead(record, int(extra - k < int64_t(sizeof record) ? extra - k : sizeof record));
+    }
+    if (!edfileRewind())
+        return false;
+    edfileRead(record, header);
+    return whole;
+}
+
 int FreeTable() {
     for (int t = 0; t < Edgra.tableCount; t++)
         if (!Edgra.tableFlags[t])
@@ -195,6 +231,12 @@ int edgraReadFile(const char *name, ZoGScn *scene, KdTerrain *terrain, uint32_t 
     if (version >= 8)
         total = left.Take(4) ? edfileReadInt() : 0;
     total = total < 0 ? 0 : total;
+    // A file cut short is refused whole rather than loaded in part.
+    if (!WholeFile(version, n, left)) {
+        edfileClose();
+        ZO_DEBUGMSG("%s is damaged", name);
+        return -1;
+    }
     // Sample storage: the editor's buffer, else after the file's matrices.
     const uint64_t sampleStart = editing ? uint64_t(ZoAddr(Edgra.editorSamples))
                                          : uint64_t(matrixBase) + uint64_t(total) * 64;

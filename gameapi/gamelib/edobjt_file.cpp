@@ -184,6 +184,26 @@ int edobjtWriteFile(const char *name) {
     return edfileClose();
 }
 
+namespace {
+
+// Whether the open file holds every object its count says (up to the
+// table's size), read through once without keeping anything; the file is
+// back at its start after.
+bool WholeFile() {
+    Reader in{edfileRemaining(), false};
+    const int32_t version = in.Int();
+    const int32_t count = std::min<int32_t>(in.Int(), OBJT_MAX_OBJECTS);
+    bool whole = !in.truncated;
+    if (whole && version >= 1 && version <= OBJT_FILE_VERSION) {
+        ObjtRecord scratch{};
+        for (int k = 0; k < count && whole; k++)
+            whole = ReadRecord(in, version, scratch);
+    }
+    return whole && edfileRewind();
+}
+
+} // namespace
+
 int edobjtReadFile(const char *name) {
     if (!name)
         return 0;
@@ -191,6 +211,12 @@ int edobjtReadFile(const char *name) {
     edfileSetDevice(EDFILE_DEVICE_FILE);
     if (in.left <= 0 || !edfileOpen(name, 0))
         return 0;
+    // A file cut short is refused whole rather than loaded in part.
+    if (!WholeFile()) {
+        edfileClose();
+        ZoDebugMsgProlog(__FILE__, __LINE__)("%s is damaged", name);
+        return 0;
+    }
     const int32_t version = in.Int();
     if (version > OBJT_FILE_VERSION || version < 1 || in.truncated) {
         ZoDebugMsgProlog(__FILE__, __LINE__)("Object file %s: version %d not readable", name,

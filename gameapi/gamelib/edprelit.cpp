@@ -508,12 +508,11 @@ void edprelitDraw(int, int) {
 int edprelitSaveFile(const char *name) {
     if (!Prelit.begun || !name)
         return 0;
-    const ZoFileHandle f = ZoFileOpen(name, 1);
+    const ZoFileHandle f = ZoFileSaveOpen(name);
     if (f <= 0)
         return 0;
     ZoPrelitSave(&Prelit.ctx, f);
-    ZoFileClose(f);
-    return 1;
+    return ZoFileSaveClose(f);
 }
 
 void edprelitSetLight(int index, const ZoVec *position) {

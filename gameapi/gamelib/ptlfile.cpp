@@ -504,6 +504,31 @@ void PtlWriteType(const DebrisType *t) {
     edfileWriteFloat(t->rampTime);
 }
 
+namespace {
+
+// Whether the open list holds every type and emitter its counts say, read
+// through once into scratch records; the file is back at its start after.
+bool WholeList(int list, int kind) {
+    ptl.reader.left = edfileRemaining();
+    ptl.reader.truncated = false;
+    const int version = ptl.reader.Int();
+    if (version >= PTL_MIN_VERSION && version <= PTL_VERSION) {
+        const int n = ptl.reader.Int();
+        for (int i = 0; i < n && !ptl.reader.truncated; i++)
+            PtlReadType(&ptl.discard, version, kind);
+        if (list == PTL_LIST_LEVEL) {
+            const int m = ptl.reader.Int();
+            for (int i = 0; i < m && i < PTL_MAX_EMITTERS && !ptl.reader.truncated; i++) {
+                PtlEmitter e{};
+                ReadEmitter(&e, version);
+            }
+        }
+    }
+    return !ptl.reader.truncated && edfileRewind();
+}
+
+} // namespace
+
 int PtlReadFile(const char *name, int list, ZoGScn *scene) {
     if (!name)
         return -1;
@@ -521,11 +546,18 @@ int PtlReadFile(const char *name, int list, ZoGScn *scene) {
                 page = p;
     if (page < 0)
         return -1;
-    ptl.reader.left = ptl.cardMode ? int64_t(1) << 40 : int64_t(ZoFileSize(name));
-    ptl.reader.truncated = false;
+    // A list cut short is refused whole rather than loaded in part.
     edfileSetDevice(ptl.cardMode ? EDFILE_DEVICE_CARD : EDFILE_DEVICE_FILE);
     if (!edfileOpen(name, 0))
         return -1;
+    if (!WholeList(list, kind)) {
+        edfileClose();
+        ZO_WARNING("%s is damaged", name);
+        return -1;
+    }
+    // The open file's own end, on the card as on the file system.
+    ptl.reader.left = edfileRemaining();
+    ptl.reader.truncated = false;
     const int version = ptl.reader.Int();
     if (version < PTL_MIN_VERSION || version > PTL_VERSION) {
         edfileClose();

@@ -197,13 +197,13 @@ int rtlSaveLightSet(const char *fileName, RtlLightSet *set) {
     if (!set)
         return 0;
     rtlSwapFlagBits(set);
-    int written = 0;
-    if (ZoFileHandle h = ZoFileOpen(fileName, ZOFILE_MODE_WRITE)) {
-        written = ZoFileWrite(h, set, int(sizeof *set));
-        ZoFileClose(h);
+    int saved = 0;
+    if (ZoFileHandle h = ZoFileSaveOpen(fileName)) {
+        ZoFileWrite(h, set, int(sizeof *set));
+        saved = ZoFileSaveClose(h);
     }
     rtlSwapFlagBits(set);
-    return written == int(sizeof *set) ? 1 : 0;
+    return saved;
 }
 
 const RtlFogZone *rtlGetFogZone(const RtlLightSet *set, const float *point) {
@@ -255,6 +255,14 @@ RtlLightSet *rtlLoadLightSet(const char *fileName, uint32_t *bufferTop, uint32_t
     if (size > block) {
         ZoWarningProlog("rtl", __LINE__)("Light set %s is %d bytes, more than %d - not loaded",
                                          fileName, size, block);
+        std::memset(static_cast<void *>(set), 0, sizeof *set);
+    }
+    // A set that ends before its version's block is refused whole: it
+    // stays empty rather than half loaded.
+    const int whole = set->version == 2 || set->version == 3 ? V2_FOG_OFFSET + int(sizeof set->fog)
+                                                              : block;
+    if (size > 0 && size < whole && set->version >= 2 && set->version <= RTL_VERSION) {
+        ZoWarningProlog("rtl", __LINE__)("%s is damaged", fileName);
         std::memset(static_cast<void *>(set), 0, sizeof *set);
     }
     rtlSwapFlagBits(set);

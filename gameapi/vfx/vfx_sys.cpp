@@ -583,7 +583,7 @@ int VFX_SaveData(const char *name) {
         std::snprintf(bak, sizeof bak, "%s.bak", name);
         ZoFileCopyPs2(bak, name);
     }
-    const ZoFileHandle f = ZoFileOpen(name, 1);
+    const ZoFileHandle f = ZoFileSaveOpen(name);
     if (f <= 0) {
         ZO_DEBUGMSG("WARNING: Failed to open %s for writing", name);
         return 0;
@@ -601,7 +601,8 @@ int VFX_SaveData(const char *name) {
     char line[1024];
     for (int i = 0; i < s->numDescriptions; i++) {
         const VfxDescription &d = s->descriptions[i];
-        std::snprintf(line, sizeof line, "BEGIN\t%s\r\n", d.name);
+        // Quoted: the reader takes one word, and a name may hold spaces.
+        std::snprintf(line, sizeof line, "BEGIN\t\"%s\"\r\n", d.name);
         Write(f, line);
         for (int j = 0; j < d.numKeys; j++) {
             const VfxKey &k = d.keys[j];
@@ -662,6 +663,5 @@ int VFX_SaveData(const char *name) {
         }
         Write(f, "END\r\n\r\n");
     }
-    ZoFileClose(f);
-    return 1;
+    return ZoFileSaveClose(f);
 }

@@ -3,6 +3,7 @@
 // the same bytes that sector reads give.
 #include "platform/iop/hostfs.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -82,6 +83,7 @@ void HostFileService::Reset() {
         s = Slot{};
     }
     failReads_ = failSeeks_ = 0;
+    cutWrites_ = cutBytes_ = 0;
     faults_.Clear();
     dev9On_ = true;
 }
@@ -228,6 +230,14 @@ int HostFileService::Write(int fd, const void *src, int count) {
         return kFioErrAccess;
     if (count < 0)
         return kFioErrInvalid;
+    if (s->cut)
+        return kFioErrIo;
+    if (cutWrites_ > 0 && --cutWrites_ == 0) {
+        ssize_t n = write(s->fd, src, static_cast<size_t>(std::min(count, cutBytes_)));
+        (void)n;
+        s->cut = true;
+        return kFioErrIo;
+    }
     ssize_t n = write(s->fd, src, static_cast<size_t>(count));
     return n < 0 ? -errno : static_cast<int>(n);
 }
@@ -366,6 +376,51 @@ int HostFileService::Getstat(const char *path, FioStat *stat) {
         return kFioErrIo;
     StatOf(st, stat);
     return 0;
+}
+
+// The parent folder of a host path inside the folder and the leaf's name in it.
+int HostFileService::ParentOf(const char *path, std::string *leaf) {
+    if (!path || IsDiscPath(path))
+        return kFioErrAccess;
+    if (!IsServed(path))
+        return kFioErrNoDevice;
+    std::string rel;
+    if (OpenRoot() < 0 || !ResolveBeneath(rootFd_, path, false, &rel))
+        return kFioErrAccess;
+    int dir = OpenParentBeneath(rootFd_, rel, leaf);
+    return dir == -EXDEV ? kFioErrAccess : dir;
+}
+
+int HostFileService::Rename(const char *from, const char *to) {
+    std::lock_guard<std::mutex> lock(mu_);
+    std::string fromLeaf, toLeaf;
+    int fromDir = ParentOf(from, &fromLeaf);
+    if (fromDir < 0)
+        return fromDir;
+    int toDir = ParentOf(to, &toLeaf);
+    if (toDir < 0) {
+        close(fromDir);
+        return toDir;
+    }
+    struct stat st;
+    int r = fstatat(fromDir, fromLeaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ? -errno
+            : !S_ISREG(st.st_mode)                                           ? kFioErrInvalid
+            : renameat(fromDir, fromLeaf.c_str(), toDir, toLeaf.c_str()) != 0 ? -errno
+                                                                               : 0;
+    close(fromDir);
+    close(toDir);
+    return r;
+}
+
+int HostFileService::Remove(const char *path) {
+    std::lock_guard<std::mutex> lock(mu_);
+    std::string leaf;
+    int dir = ParentOf(path, &leaf);
+    if (dir < 0)
+        return dir;
+    int r = unlinkat(dir, leaf.c_str(), 0) != 0 ? -errno : 0;
+    close(dir);
+    return r;
 }
 
 } // namespace hw

@@ -92,6 +92,9 @@ class HostFileService {
     int Dclose(int fd);
     int Mkdir(const char *path, int access); // 0 or negative
     int Getstat(const char *path, FioStat *stat);
+    // Both names on the host; a file of the new name is replaced in one step.
+    int Rename(const char *from, const char *to); // 0 or negative
+    int Remove(const char *path);                 // a file; 0 or negative
 
     // Device control. "dev9x:" kDevctlDev9Off switches the expansion device
     // off; "pfs:" kDevctlPfsCloseAll closes every partition (none is ever open
@@ -105,6 +108,13 @@ class HostFileService {
     // Tests: the next n reads, or seeks, fail with kFioErrIo.
     void FailReads(int n) { failReads_ = n; }
     void FailSeeks(int n) { failSeeks_ = n; }
+    // Tests: the nth write from now (1 = the next) stores only its first
+    // bytes and fails with kFioErrIo, and so does every later write of that
+    // file, as when the host goes away in the middle of a save.
+    void CutWrite(int nth, int bytes) {
+        cutWrites_ = nth > 0 ? nth : 0;
+        cutBytes_ = bytes < 0 ? 0 : bytes;
+    }
     // Tests: faults aimed at the reads of one host file (files on the disc
     // take the drive's faults). Reset clears them.
     ReadFaults &Faults() { return faults_; }
@@ -119,8 +129,10 @@ class HostFileService {
         CdFile disc{};
         uint32_t pos = 0;
         std::string path; // of a host file, as opened
+        bool cut = false; // a write of it was cut: later writes fail
     };
     int OpenRoot();
+    int ParentOf(const char *path, std::string *leaf); // a folder descriptor, or negative
     // The free slot a new open of path takes, or the error that refuses it.
     int SlotFor(const char *path) const;
     bool FindOnDisc(const char *path, CdFile *file) const; // a "cdrom0:" path's file
@@ -133,6 +145,7 @@ class HostFileService {
     Slot slots_[kMaxFiles];
     int failReads_ = 0;
     int failSeeks_ = 0;
+    int cutWrites_ = 0, cutBytes_ = 0;
     ReadFaults faults_;
     bool dev9On_ = true;
     std::mutex mu_;

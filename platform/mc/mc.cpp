@@ -400,6 +400,39 @@ int McService::Delete(int port, int slot, const char *name) {
     return Finish(DoDelete(port, slot, name));
 }
 
+int McService::DoRename(int port, int slot, const char *from, const char *to) {
+    if (int r = Ready(port, slot); r != kMcOk)
+        return r;
+    if (!to || !*to || std::strchr(to, '/') || std::strchr(to, '\\') ||
+        std::strlen(to) >= sizeof(McDirRecord{}.name))
+        return kMcErrDenied;
+    int root = CardRoot(port, slot);
+    std::string rel;
+    int r = kMcErrDenied;
+    std::string full = Full(port, slot, from);
+    if (ResolveBeneath(root, full.c_str(), false, &rel)) {
+        std::string leaf;
+        int dir = OpenParentBeneath(root, rel, &leaf);
+        struct stat st;
+        if (dir < 0 || fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            r = kMcErrNoEntry;
+        else if (S_ISREG(st.st_mode) && renameat(dir, leaf.c_str(), dir, to) == 0)
+            r = kMcOk;
+        if (dir >= 0)
+            close(dir);
+    }
+    close(root);
+    return r;
+}
+
+int McService::Rename(int port, int slot, const char *from, const char *to) {
+    if (pending_)
+        return kMcErrBusy;
+    if (!Issue())
+        return Finish(kMcErrDenied);
+    return Finish(DoRename(port, slot, from, to));
+}
+
 // Formatting and unformatting both empty the card; only the mark differs.
 int McService::Reformat(int port, int slot, bool formatted) {
     if (pending_)
@@ -462,8 +495,14 @@ void McService::SetPresent(int port, int slot, bool present) {
     if (Card *c = SlotAt(port, slot)) {
         if (present && !c->present)
             c->changed = true;
-        if (!present)
+        if (!present) {
             c->cwd.clear();
+            for (File &f : files_)
+                if (f.open && f.port == port && f.slot == slot) {
+                    close(f.fd);
+                    f = File{};
+                }
+        }
         c->present = present;
     }
 }

@@ -82,6 +82,9 @@ class McService {
     int GetDir(int port, int slot, const char *pattern, int max, McDirRecord *table);
     int Mkdir(int port, int slot, const char *name);
     int Delete(int port, int slot, const char *name);
+    // A file to a new name in its folder (to is a name, no folder); a file
+    // of that name is replaced in the same step.
+    int Rename(int port, int slot, const char *from, const char *to);
     int Format(int port, int slot);
     int Unformat(int port, int slot);
     // The card's current directory, from which relative names are taken;
@@ -90,7 +93,7 @@ class McService {
     // 1 with the result once done; 0 while running (only when noWait), -1 when nothing was issued.
     int Sync(bool noWait, int *result);
 
-    // Tests.
+    // Tests. A card taken out frees the descriptors of its files.
     void SetPresent(int port, int slot, bool present);
     void SetFormatted(int port, int slot, bool formatted);
     void Fill(int port, int slot, int clusters); // that many clusters taken beyond the files
@@ -132,6 +135,7 @@ class McService {
     int DoOpen(int port, int slot, const char *name, int flags);
     int DoGetDir(int port, int slot, const char *pattern, int max, McDirRecord *table);
     int DoDelete(int port, int slot, const char *name);
+    int DoRename(int port, int slot, const char *from, const char *to);
     bool Issue(); // counts a request; false when it is to fail
     std::string Full(int port, int slot, const char *name); // the name from the card's root
 

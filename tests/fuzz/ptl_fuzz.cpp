@@ -1,13 +1,17 @@
 // The particle file as a host file, read as a Level list over a set-up
 // debris system: whatever the file says, the types stay in their slots with
 // their indices in range, the emitters in their table, and a save reads back.
+// The same bytes on the card read no further than the card file's end.
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "gameapi/edtools/edfile.h"
 #include "gameapi/gamelib/debris.h"
 #include "gameapi/gamelib/ptlfile.h"
 #include "harness.h"
+#include "platform/machine.h"
 
 namespace {
 
@@ -72,12 +76,30 @@ void Run() {
     PtlReset();
     DebrisReset();
     edfileReset();
+    // From the card, as a character list.
+    top = start;
+    DebrisInitEx(&top, start + bytes, nullptr, 0xFFFFFFFFu, "nothing", 16, 16, 64);
+    PtlSetCardMode(1);
+    PtlReadFile("fuzz.ptl", PTL_LIST_CHAR, nullptr);
+    PtlSetCardMode(0);
+    Check();
+    PtlReset();
+    DebrisReset();
+    edfileReset();
+}
+
+void WriteCardFile(const uint8_t *data, size_t size) {
+    const std::string folder = hw::Current()->mc.CardFolder(0, 0);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/fuzz.ptl", std::ios::binary)
+        .write(reinterpret_cast<const char *>(data), static_cast<std::streamsize>(size));
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     zofuzz::WriteHostFile("FUZZ.PTL", data, size);
+    WriteCardFile(data, size);
     zofuzz::OnConsole(Run);
     return 0;
 }

@@ -98,7 +98,7 @@ std::string WriteVfxCfg(const std::vector<VfxDesc> &descriptions) {
                     "\r\n";
     char line[512];
     for (const VfxDesc &d : descriptions) {
-        s += "BEGIN\t" + d.name + "\r\n";
+        s += "BEGIN\t\"" + d.name + "\"\r\n";
         for (const VfxKeyDesc &k : d.keys) {
             std::snprintf(line, sizeof line, "\tWaitUntil\t%.02f\r\n", double(k.time));
             s += line;

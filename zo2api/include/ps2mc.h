@@ -12,6 +12,7 @@ int ZoMcRead(int fd, void *dst, int count, int noWait);
 int ZoMcWrite(int fd, const void *src, int count, int noWait);
 int ZoMcSeek(int fd, int offset, int origin, int noWait); // new position
 int ZoMcDelete(int port, int slot, const char *name, int noWait);
+int ZoMcRename(int port, int slot, const char *from, const char *to); // to: a name in from's folder
 int ZoMcMkdir(int port, int slot, const char *path);
 int ZoMcGetSize(int fd); // the size found at open
 

@@ -197,6 +197,22 @@ int ZoFileReadRetried(ZoFileHandle handle, void *dst, int count, int offset,
                       const ZoFileRetry &retry,
                       std::source_location at = std::source_location::current());
 bool ZoFileFormat(const char *path); // card devices only
+bool ZoFileRename(const char *from, const char *to); // a file; one of the new name is replaced
+bool ZoFileRemove(const char *name);                 // a file
+
+// Saves. A save never loses the file it replaces: its bytes go to a new file
+// beside the old one (the name with ZOFILE_SAVE_SUFFIX appended, on the host
+// or on a card), and the close reads that file back, checks it against the
+// bytes written, and only then gives it the old one's name. A save that fails
+// (an open, a write or the close falls short, the read-back differs) removes
+// the new file, keeps the old one as it was and reports "File Save Error".
+// Writes go through ZoFileWrite and its typed forms.
+constexpr int ZOFILE_SAVE_MAX = 4; // saves open at a time
+constexpr const char *ZOFILE_SAVE_SUFFIX = "~";
+ZoFileHandle ZoFileSaveOpen(const char *name);                         // 0 on failure
+ZoFileHandle ZoFileSaveOpenCard(int port, int slot, const char *name); // a card file's handle
+int ZoFileSaveClose(ZoFileHandle handle); // 1 when the new contents replaced the old, else 0
+void ZoFileSaveCancel(ZoFileHandle handle); // closes and removes the new file; the old one stays
 void ZoFileObsolete();
 void ZoFileWaitForRestart(); // never returns
 

@@ -11,6 +11,7 @@
 #include "zofile.h"
 
 #include <cassert>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -87,6 +88,21 @@ struct NativeEntry {
     bool open;
 };
 
+// An open save: where its bytes go, where they end up, and the file's
+// length and a sum of its bytes as written, checked against the file at the
+// close. A writer that seeks back (to fill in a size) has its length checked.
+struct SaveEntry {
+    ZoFileHandle handle; // 0: free
+    int port, slot;      // a card save's card; port -1 for the file system
+    char name[256];
+    char temporary[256];
+    int32_t position; // where the next write goes
+    int32_t bytes;    // the file's length
+    uint32_t sum;     // of the bytes in order, while nothing was written over
+    bool seeked;
+    bool failed; // a write fell short
+};
+
 // The file layer's state; the public settings, the device table and the
 // current device name its fields.
 struct State {
@@ -109,6 +125,7 @@ struct State {
     // always older than one lent already.
     ZoFileBlockCache blockCache = {{}, 1};
     NativeEntry nativeFiles[ZOFILE_NATIVE_MAX] = {};
+    SaveEntry saves[ZOFILE_SAVE_MAX] = {};
 };
 State st;
 
@@ -634,8 +651,20 @@ int Card(ZoFileHandle handle) {
     return ZoFileTargetOf(handle).index;
 }
 
+// A card close that fails is issued again: a descriptor left open would be
+// one fewer for every later file.
+bool CloseCard(int fd) {
+    for (int tries = 0; tries < 3; tries++) {
+        const int r = ZoMcClose(fd, 0);
+        if (r >= 0)
+            return true;
+        ZO_DEBUGMSG("Card close failed %d - retrying", r);
+    }
+    return false;
+}
+
 const FileOps kCardFile = {
-    [](ZoFileHandle handle) { ZoMcClose(Card(handle), 0); },
+    [](ZoFileHandle handle) { CloseCard(Card(handle)); },
     [](ZoFileHandle handle, void *dst, int count) { return ZoMcRead(Card(handle), dst, count, 0); },
     [](ZoFileHandle handle, const void *src, int count) {
         return ZoMcWrite(Card(handle), src, count, 0);
@@ -743,12 +772,53 @@ int ZoFileRead(ZoFileHandle handle, void *dst, int count) {
     return OpsOf(handle).read(handle, dst, count);
 }
 
+namespace {
+
+SaveEntry *SaveOf(ZoFileHandle handle) {
+    for (SaveEntry &e : st.saves)
+        if (handle > 0 && e.handle == handle)
+            return &e;
+    return nullptr;
+}
+
+constexpr uint32_t kSumStart = 2166136261u;
+
+uint32_t Sum(uint32_t sum, const void *bytes, int count) {
+    const uint8_t *b = static_cast<const uint8_t *>(bytes);
+    for (int i = 0; i < count; i++)
+        sum = (sum ^ b[i]) * 16777619u;
+    return sum;
+}
+
+} // namespace
+
 int ZoFileWrite(ZoFileHandle handle, const void *src, int count) {
-    return OpsOf(handle).write(handle, src, count);
+    const int n = OpsOf(handle).write(handle, src, count);
+    if (SaveEntry *e = SaveOf(handle)) {
+        if (n != count || count < 0) {
+            e->failed = true;
+        } else {
+            if (!e->seeked)
+                e->sum = Sum(e->sum, src, count);
+            e->position += count;
+            if (e->position > e->bytes)
+                e->bytes = e->position;
+        }
+    }
+    return n;
 }
 
 int ZoFileSeek(ZoFileHandle handle, int offset, int origin) {
-    return OpsOf(handle).seek(handle, offset, origin);
+    const int r = OpsOf(handle).seek(handle, offset, origin);
+    if (SaveEntry *e = SaveOf(handle)) {
+        if (r < 0) {
+            e->failed = true;
+        } else if (r != e->position) {
+            e->seeked = true;
+            e->position = r;
+        }
+    }
+    return r;
 }
 
 int ZoFilePos(ZoFileHandle handle) {
@@ -910,6 +980,138 @@ int ZoFileReadAt(ZoFileHandle handle, void *dst, int count, int offset) {
     }
     ZoFileSeek(handle, offset, ZOFILE_SEEK_SET);
     return ZoFileRead(handle, dst, count);
+}
+
+namespace {
+
+SaveEntry *FreeSave(const char *name) {
+    if (!name || !*name || ZoStrLen(name) + ZoStrLen(ZOFILE_SAVE_SUFFIX) >= 256)
+        return nullptr;
+    for (SaveEntry &e : st.saves)
+        if (!e.handle) {
+            e = SaveEntry{};
+            e.port = -1;
+            ZoStrNCpy(e.name, name, sizeof e.name);
+            std::snprintf(e.temporary, sizeof e.temporary, "%s%s", name, ZOFILE_SAVE_SUFFIX);
+            e.sum = kSumStart;
+            return &e;
+        }
+    ZO_DEBUGMSG("File Save Error: %s - too many saves open", name);
+    return nullptr;
+}
+
+// The saved file read back: true when it holds exactly what was written.
+bool ReadBack(const SaveEntry &e) {
+    uint8_t chunk[1024];
+    int32_t bytes = 0;
+    uint32_t sum = kSumStart;
+    if (e.port >= 0) {
+        const int fd = ZoMcOpen(e.port, e.slot, e.temporary, ZOFILE_MODE_READ, 0);
+        if (fd < 0)
+            return false;
+        int n;
+        while ((n = ZoMcRead(fd, chunk, sizeof chunk, 0)) > 0) {
+            bytes += n;
+            sum = Sum(sum, chunk, n);
+        }
+        const bool closed = CloseCard(fd);
+        return closed && n == 0 && bytes == e.bytes && (e.seeked || sum == e.sum);
+    }
+    ZoScopedSetting<int> unbuffered(ZoFileBufferedReads, 0);
+    const ZoFileHandle h = ZoFileOpen(e.temporary, ZOFILE_MODE_READ);
+    if (!h)
+        return false;
+    int n;
+    while ((n = ZoFileRead(h, chunk, sizeof chunk)) > 0) {
+        bytes += n;
+        sum = Sum(sum, chunk, n);
+    }
+    ZoFileClose(h);
+    return n == 0 && bytes == e.bytes && (e.seeked || sum == e.sum);
+}
+
+const char *LeafOf(const char *path) {
+    const char *leaf = path;
+    for (const char *c = path; *c; c++)
+        if (IsSep(*c))
+            leaf = c + 1;
+    return leaf;
+}
+
+} // namespace
+
+ZoFileHandle ZoFileSaveOpen(const char *name) {
+    SaveEntry *e = FreeSave(name);
+    if (!e)
+        return 0;
+    const ZoFileHandle h = ZoFileOpen(e->temporary, ZOFILE_MODE_WRITE);
+    if (h <= 0) {
+        ZO_DEBUGMSG("File Save Error: %s - cannot open %s", name, e->temporary);
+        return 0;
+    }
+    e->handle = h;
+    return h;
+}
+
+ZoFileHandle ZoFileSaveOpenCard(int port, int slot, const char *name) {
+    SaveEntry *e = FreeSave(name);
+    if (!e)
+        return 0;
+    const int fd = ZoMcOpen(port, slot, e->temporary, ZOFILE_MODE_WRITE, 0);
+    if (fd < 0) {
+        ZO_DEBUGMSG("File Save Error: %s - cannot open %s on the card (%d)", name, e->temporary,
+                    fd);
+        return 0;
+    }
+    e->port = port;
+    e->slot = slot;
+    e->handle = fd + ZOFILE_HANDLE_CARD;
+    return e->handle;
+}
+
+int ZoFileSaveClose(ZoFileHandle handle) {
+    SaveEntry *found = SaveOf(handle);
+    if (!found) {
+        ZoFileClose(handle);
+        return 0;
+    }
+    const SaveEntry e = *found;
+    found->handle = 0;
+    bool ok = !e.failed;
+    if (e.port >= 0)
+        ok = CloseCard(ZoFileTargetOf(handle).index) && ok;
+    else
+        ZoFileClose(handle);
+    ok = ok && ReadBack(e);
+    if (ok && e.port >= 0)
+        ok = ZoMcRename(e.port, e.slot, e.temporary, LeafOf(e.name)) >= 0;
+    else if (ok)
+        ok = ZoFileRename(e.temporary, e.name);
+    if (ok)
+        return 1;
+    if (e.port >= 0)
+        ZoMcDelete(e.port, e.slot, e.temporary, 0);
+    else
+        ZoFileRemove(e.temporary);
+    ZO_DEBUGMSG("File Save Error: %s", e.name);
+    return 0;
+}
+
+void ZoFileSaveCancel(ZoFileHandle handle) {
+    SaveEntry *found = SaveOf(handle);
+    if (!found) {
+        ZoFileClose(handle);
+        return;
+    }
+    const SaveEntry e = *found;
+    found->handle = 0;
+    if (e.port >= 0) {
+        CloseCard(ZoFileTargetOf(handle).index);
+        ZoMcDelete(e.port, e.slot, e.temporary, 0);
+    } else {
+        ZoFileClose(handle);
+        ZoFileRemove(e.temporary);
+    }
 }
 
 bool ZoFileFormat(const char *path) {

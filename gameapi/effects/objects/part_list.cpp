@@ -2,6 +2,7 @@
 // its placed emitters. Read in versions 1 to 15 through the editor file
 // layer, each field only from the version that carries it; every count and
 // index is checked, and a file that ends early stops where it ends.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -260,6 +261,33 @@ void PartReadType(PartType *t, int version, ZoGScn *scene) {
         t->distribution = 0;
 }
 
+namespace {
+
+// Whether the open list (after its version) holds every type and emitter its
+// counts say, read through once into a scratch record; the reader and the
+// file are back where they were after.
+bool WholeList(int version, ZoGScn *scene) {
+    const EdfileBounded start = part.reader;
+    PartType scratch;
+    const int count = part.reader.Int();
+    for (int i = 0; i < count && !part.reader.truncated; i++)
+        PartReadType(&scratch, version, scene);
+    // Older General lists end after their types, without an emitter count.
+    const int emitters =
+        part.reader.truncated || part.reader.left == 0 ? 0
+                                                       : std::min(part.reader.Int(), PART_MAX_EMITTERS);
+    if (emitters > 0)
+        part.reader.Skip(emitters, 12 + PART_NAME + 6 + (version >= 11 ? 4 : 0));
+    const bool whole = !part.reader.truncated;
+    part.reader = start;
+    if (!edfileRewind())
+        return false;
+    edfileReadInt(); // past the version again
+    return whole;
+}
+
+} // namespace
+
 int PartLoadList(const char *name, int list, ZoGScn *scene) {
     if (!name)
         return -1;
@@ -290,6 +318,12 @@ int PartLoadList(const char *name, int list, ZoGScn *scene) {
     const int version = part.reader.Int();
     if (version < 1 || version > PART_FILE_VERSION) {
         edfileClose();
+        return -1;
+    }
+    // A list cut short is refused whole rather than loaded in part.
+    if (!WholeList(version, scene)) {
+        edfileClose();
+        ZO_WARNING("%s is damaged", name);
         return -1;
     }
     // The page scene holds while the types resolve their specials.
@@ -410,8 +444,7 @@ int PartSaveList(const char *name, int list) {
     } else {
         edfileWriteInt(0);
     }
-    edfileClose();
-    return 1;
+    return edfileClose(); // 0 when the save fell short: the old list stays
 }
 
 void PartSetNoBackup(int on) {

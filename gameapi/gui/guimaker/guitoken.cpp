@@ -172,9 +172,9 @@ void GUIMaker::WriteSources(const char *path) {
             std::snprintf(file, sizeof file, "%s%s.gui", dir, name);
             if (!GuiMaker.sourceScratch)
                 break;
-            if (ZoFileHandle h = ZoFileOpen(file, ZOFILE_MODE_WRITE)) {
+            if (ZoFileHandle h = ZoFileSaveOpen(file)) {
                 ZoFileWrite(h, GuiMaker.sourceScratch, int(GuiMaker.sourceUsed));
-                ZoFileClose(h);
+                ZoFileSaveClose(h);
             }
             GuiMaker.sourceUsed = 0;
         }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,8 @@ class Edfile : public testing::Test {
     }
 };
 
-// The file's size after the writes and after the close shows what went out when.
+// The size of the new file (the save's, beside the old) after the writes and
+// of the saved file after the close shows what went out when.
 struct BlockCase {
     int size, beforeClose, afterClose;
 };
@@ -62,7 +64,7 @@ TEST_F(Edfile, WritesGoOutInWholeBlocksAndTheRestAtClose) {
         edfileSetDevice(EDFILE_DEVICE_FILE);
         ASSERT_EQ(edfileOpen("block.bin", 1), 1);
         EXPECT_EQ(edfileWrite(data.data(), c.size), 1);
-        EXPECT_EQ(HostSize("BLOCK.BIN"), c.beforeClose);
+        EXPECT_EQ(HostSize(std::string("BLOCK.BIN") + ZOFILE_SAVE_SUFFIX), c.beforeClose);
         EXPECT_EQ(edfileClose(), 1);
         EXPECT_EQ(HostSize("BLOCK.BIN"), c.afterClose);
         EXPECT_EQ(zotest::ReadHostFile("BLOCK.BIN"), std::string(data.begin(), data.end()));
@@ -251,6 +253,117 @@ TEST_F(Edfile, APackedArchiveEntryReadsUnpacked) {
     ZoDatSetCurrent(nullptr);
     ZoDatClose(dat);
     std::filesystem::remove(std::filesystem::path(zotest::HostRoot()) / "EDTEST.DAT");
+}
+
+} // namespace
+
+namespace {
+
+// A save cut at any point leaves the old file whole; one that goes through
+// leaves the new one. On the host and on the card.
+TEST_F(Edfile, ACutSaveLeavesTheOldFileWhole) {
+    const std::vector<uint8_t> old = Ramp(5000), next = Ramp(9000);
+    const fs::path card = fs::path(hw::Current()->mc.CardFolder(0, 0)) / "cut.bin";
+    struct Case {
+        int device, nth, bytes; // nth 0: no cut
+    } cases[] = {{EDFILE_DEVICE_FILE, 1, 0},    {EDFILE_DEVICE_FILE, 1, 100},
+                 {EDFILE_DEVICE_FILE, 3, 808},  {EDFILE_DEVICE_FILE, 0, 0},
+                 {EDFILE_DEVICE_CARD, 1, 0},    {EDFILE_DEVICE_CARD, 2, 4095},
+                 {EDFILE_DEVICE_CARD, 3, 1},    {EDFILE_DEVICE_CARD, 0, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.device << " " << c.nth << " " << c.bytes);
+        const bool onCard = c.device == EDFILE_DEVICE_CARD;
+        const std::string oldText(old.begin(), old.end()), nextText(next.begin(), next.end());
+        if (onCard)
+            std::ofstream(card, std::ios::binary) << oldText;
+        else
+            zotest::WriteHostFile("CUT.BIN", oldText);
+        edfileSetDevice(c.device);
+        ASSERT_EQ(edfileOpen("cut.bin", 1), 1);
+        if (onCard)
+            hw::Current()->mc.CutWrite(c.nth, c.bytes);
+        else
+            hw::Current()->hostfs.CutWrite(c.nth, c.bytes);
+        edfileWrite(next.data(), int(next.size()));
+        const int closed = edfileClose();
+        hw::Current()->hostfs.CutWrite(0, 0);
+        hw::Current()->mc.ClearFaults();
+        hw::Current()->mc.SetPresent(0, 0, true);
+        EXPECT_EQ(closed, c.nth == 0 ? 1 : 0);
+        std::ifstream in(onCard ? card : fs::path(zotest::HostRoot()) / "CUT.BIN",
+                         std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+                  c.nth == 0 ? nextText : oldText);
+        // What is there loads.
+        edfileSetDevice(c.device);
+        ASSERT_EQ(edfileOpen("cut.bin", 0), 1);
+        EXPECT_EQ(edfileRemaining(), int64_t(c.nth == 0 ? next.size() : old.size()));
+        edfileClose();
+    }
+}
+
+// A refill whose read fails is read again, as every load is, and reports it.
+TEST_F(Edfile, AFailedRefillIsReadAgain) {
+    const std::vector<uint8_t> data = Ramp(6000);
+    zotest::WriteHostFile("RETRY.BIN", std::string(data.begin(), data.end()));
+    edfileSetDevice(EDFILE_DEVICE_FILE);
+    ASSERT_EQ(edfileOpen("retry.bin", 0), 1);
+    hw::Current()->hostfs.FailReads(2); // the refill's first two tries
+    std::vector<uint8_t> back(6000);
+    zotest::ConsoleCapture console;
+    edfileRead(back.data(), 6000);
+    EXPECT_EQ(back, data);
+    EXPECT_NE(console.text().find("recoverable read failure"), std::string::npos);
+    edfileClose();
+}
+
+// Reads stop at the file's end, on the card as on the file system: what
+// lies beyond reads as zeros and the remaining count says where it is.
+TEST_F(Edfile, ReadsStopAtTheFilesEnd) {
+    const fs::path card = fs::path(hw::Current()->mc.CardFolder(0, 0)) / "short.bin";
+    std::ofstream(card, std::ios::binary) << std::string("\x07\x00\x00\x00\x05\x00\x00\x00", 8);
+    zotest::WriteHostFile("SHORT.BIN", std::string("\x07\x00\x00\x00\x05\x00\x00\x00", 8));
+    for (int device : {EDFILE_DEVICE_FILE, EDFILE_DEVICE_CARD}) {
+        SCOPED_TRACE(device);
+        edfileSetDevice(device);
+        ASSERT_EQ(edfileOpen("short.bin", 0), 1);
+        EXPECT_EQ(edfileRemaining(), 8);
+        EXPECT_EQ(edfileReadInt(), 7);
+        EXPECT_EQ(edfileRemaining(), 4);
+        EXPECT_EQ(edfileReadInt(), 5);
+        EXPECT_EQ(edfileRemaining(), 0);
+        std::vector<uint8_t> beyond(5000, 0xEE);
+        edfileRead(beyond.data(), 5000);
+        EXPECT_EQ(beyond, std::vector<uint8_t>(5000, 0));
+        EXPECT_EQ(edfileRemaining(), 0);
+        // Back to the start, for readers that check a file whole first.
+        ASSERT_EQ(edfileRewind(), 1);
+        EXPECT_EQ(edfileRemaining(), 8);
+        EXPECT_EQ(edfileReadInt(), 7);
+        EXPECT_EQ(edfileClose(), 1);
+        EXPECT_EQ(edfileRewind(), 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A card close that fails is issued again: after more failed closes than the
+// card has descriptors, files still open.
+TEST_F(Edfile, AFailedCardCloseIsIssuedAgain) {
+    ASSERT_EQ(edfileSaveBlock("again.dat", 4, "data"), 1);
+    for (int i = 0; i < hw::kMcMaxFiles + 2; i++) {
+        SCOPED_TRACE(i);
+        edfileSetDevice(EDFILE_DEVICE_CARD);
+        ASSERT_EQ(edfileOpen("again.dat", 0), 1);
+        hw::Current()->mc.FailRequest(1); // the close
+        EXPECT_EQ(edfileClose(), 1);
+        hw::Current()->mc.ClearFaults();
+    }
+    char back[4] = {};
+    EXPECT_EQ(edfileLoadBlock("again.dat", 4, back), 1);
+    EXPECT_EQ(std::string(back, 4), "data");
 }
 
 } // namespace

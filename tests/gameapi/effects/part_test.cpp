@@ -285,29 +285,35 @@ TEST_F(Part, OlderVersionsTakeTheirDefaults) {
     EXPECT_EQ(PartGetEmitter(1)->switchId, 0);
 }
 
+// A list shorter than its counts say is refused whole.
 TEST_F(Part, AShortOrBadFileStopsWithConsistentTables) {
     std::vector<uint8_t> full = zotools::WritePar({Smoke("A"), Smoke("B")}, {});
     full.resize(8 + 433 + 100);
     Put("G.PAR", full);
     zotest::ConsoleCapture out;
-    EXPECT_EQ(PartLoadList("host0:G.PAR", PART_LIST_GENERAL, scene_.get()), 0);
-    EXPECT_EQ(PartTypeCount(), 1);
-    EXPECT_NE(out.text().find("ends inside its types"), std::string::npos);
-    // Emitters beyond the file, a huge count and a switch id off the table.
+    EXPECT_EQ(PartLoadList("host0:G.PAR", PART_LIST_GENERAL, scene_.get()), -1);
+    EXPECT_EQ(PartTypeCount(), 0);
+    EXPECT_NE(out.text().find("host0:G.PAR is damaged"), std::string::npos);
+    // Emitters beyond the file (a huge count): refused; a switch id off the table: cleared.
+    Put("G.PAR", zotools::WritePar({Smoke("A")}, {}));
+    ASSERT_EQ(PartLoadList("host0:G.PAR", PART_LIST_GENERAL, scene_.get()), 0);
     ParEmitterDesc e;
     e.type = "A";
     e.switchType = 1;
     e.switchId = 5000;
     std::vector<uint8_t> level = zotools::WritePar({}, {e, e});
-    level[8] = 0xFF;
-    level[9] = 0xFF;
-    level[10] = 0xFF;
-    level[11] = 0x7F;
     Put("L.PAR", level);
     EXPECT_EQ(PartLoadList("host0:L.PAR", PART_LIST_LEVEL, scene_.get()), 1);
     EXPECT_EQ(PartEmittersUsed(), 2);
     EXPECT_EQ(PartCountEmitters(), 2);
     EXPECT_EQ(PartGetEmitter(0)->switchId, -1);
+    level[8] = 0xFF;
+    level[9] = 0xFF;
+    level[10] = 0xFF;
+    level[11] = 0x7F;
+    Put("L.PAR", level);
+    EXPECT_EQ(PartLoadList("host0:L.PAR", PART_LIST_LEVEL, scene_.get()), -1);
+    EXPECT_EQ(PartEmittersUsed(), 2);
     Put("T.PAR", {16, 0, 0, 0});
     EXPECT_EQ(PartLoadList("host0:T.PAR", PART_LIST_LEVEL, scene_.get()), -1);
     EXPECT_EQ(PartLoadList("host0:NONE.PAR", PART_LIST_LEVEL, scene_.get()), -1);

@@ -175,13 +175,16 @@ TEST_F(Anims, ReadingFillsOnlyWhatIsFreeAndCountsOnlyPlacedRecords) {
     big.particleCount = 11;
     big.soundCount = 9;
     std::vector<uint8_t> file = zotools::AnmFile({big, Desc("Gate"), Desc("Wheel")}, 6);
-    file.resize(file.size() - 20);
+    // Cut inside a record: refused whole.
+    std::vector<uint8_t> cut(file.begin(), file.end() - 20);
+    EXPECT_EQ(Read(cut), -1);
+    EXPECT_EQ(edanimInUse(), 0);
     ASSERT_EQ(Read(file), 0);
     EXPECT_EQ(edanimRecord(0)->particleCount, 8);
     EXPECT_EQ(edanimRecord(0)->soundCount, 8);
     EXPECT_EQ(edanimRecord(1)->special, 1);
-    EXPECT_EQ(edanimRecord(2)->special, -1);
-    EXPECT_EQ(edanimInUse(), 2);
+    EXPECT_EQ(edanimRecord(2)->special, 2);
+    EXPECT_EQ(edanimInUse(), 3);
 }
 
 TEST_F(Anims, RecordsAndTheirAttachments) {

@@ -285,3 +285,24 @@ TEST_F(Grass, TheSameSeedGivesTheFirstHeadingOfACircleClump) {
 }
 
 } // namespace
+
+namespace {
+
+// A file that ends before its records, placements or samples do is refused
+// whole: no clump of it is taken.
+TEST_F(Grass, AFileCutShortIsRefusedWhole) {
+    GraClumpDesc one = Clump("Tuft", 5), two = Clump("Flower", 7);
+    const std::vector<uint8_t> file = zotools::WriteGraFile({one, two});
+    for (size_t cut : {size_t(4), size_t(30), size_t(12 * 3)}) {
+        SCOPED_TRACE(cut);
+        std::vector<uint8_t> bytes(file.begin(), file.end() - long(cut));
+        Put("cut.gra", bytes);
+        EXPECT_EQ(Read("cut.gra"), -1);
+        EXPECT_TRUE(InUse().empty());
+    }
+    Put("cut.gra", file);
+    EXPECT_GE(Read("cut.gra"), 0);
+    EXPECT_EQ(InUse().size(), 2u);
+}
+
+} // namespace

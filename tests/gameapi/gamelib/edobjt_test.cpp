@@ -450,11 +450,11 @@ TEST_F(Objects, BadFilesAreRefusedOrCut) {
     EXPECT_FALSE(edobjtInUse(0));
     EXPECT_EQ(edobjtRecord(1)->switchId, -1);
     edobjtDeleteAll();
-    // The file ends inside its second record: the first stays.
+    // The file ends inside its second record: it is refused whole.
     std::vector<uint8_t> cut = zotools::ObjFile({Desc("Door", 2), Desc("Crate", 2)}, 13);
     cut.resize(cut.size() - 10);
-    ASSERT_EQ(Read(cut), 1);
-    EXPECT_TRUE(edobjtInUse(0));
+    EXPECT_EQ(Read(cut), 0);
+    EXPECT_FALSE(edobjtInUse(0));
     EXPECT_FALSE(edobjtInUse(1));
 }
 

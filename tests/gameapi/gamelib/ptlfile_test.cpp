@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "gameapi/gamelib/debris.h"
 #include "gameapi/gamelib/ptlfile.h"
 #include "mtl_fixture.h"
+#include "platform/machine.h"
 #include "ptlfile.h"
 #include "tests/common/fatal_trap.h"
 #include "zomem.h"
@@ -240,7 +243,9 @@ TEST_F(PtlFile, EmittersFindTheirTypesAndOrphansKeepTheirNames) {
     EXPECT_TRUE(Written(PTL_LIST_LEVEL) == file);
 }
 
-TEST_F(PtlFile, ATruncatedFileIsReadAsFarAsItGoes) {
+// A huge count over a file that ends early reads no further than the file
+// and refuses it whole.
+TEST_F(PtlFile, ATruncatedFileIsRefusedWhole) {
     zotest::FatalTrap trap;
     PtlTypeDesc t;
     t.name = "Cut";
@@ -248,8 +253,50 @@ TEST_F(PtlFile, ATruncatedFileIsReadAsFarAsItGoes) {
     int32_t huge = 0x7fffffff;
     std::memcpy(&file[4], &huge, 4);
     file.resize(8 + 989 + 100);
-    EXPECT_EQ(Read(file, PTL_LIST_GENERAL), 0);
-    EXPECT_EQ(PtlTypeSlotsUsed, 2);
+    const int used = PtlTypeSlotsUsed;
+    EXPECT_EQ(Read(file, PTL_LIST_GENERAL), -1);
+    EXPECT_EQ(PtlTypeSlotsUsed, used);
+    EXPECT_EQ(DebrisFindTypeNoFallback("Cut", 0), -1);
+}
+
+} // namespace
+
+namespace {
+
+int TypesLoaded() {
+    int n = 0;
+    for (int i = 1; i < DebrisTypeCount(); i++)
+        n += DebrisGetType(i) != nullptr;
+    return n;
+}
+
+// A list that ends before its counts say is refused whole, on the file
+// system and on the card (whose file end the reader knows too): an 8-byte
+// file claiming five types loads none of them.
+TEST_F(PtlFile, AListCutShortIsRefusedOnTheCardAndTheHost) {
+    PtlTypeDesc one;
+    one.name = "One";
+    const std::string whole = Str(zotools::WritePtlFile({one, one}, false));
+    Bytes head;
+    head.Put<int32_t>(PTL_VERSION).Put<int32_t>(5);
+    const std::string cases[] = {head.s, whole.substr(0, whole.size() - 20)};
+    const std::string card = hw::Current()->mc.CardFolder(0, 0) + "/cut.ptl";
+    for (int onCard = 0; onCard < 2; onCard++)
+        for (const std::string &bytes : cases) {
+            SCOPED_TRACE(testing::Message() << onCard << " " << bytes.size());
+            const int before = TypesLoaded();
+            PtlSetCardMode(onCard);
+            if (onCard) {
+                std::filesystem::create_directories(hw::Current()->mc.CardFolder(0, 0));
+                std::ofstream(card, std::ios::binary) << bytes;
+                EXPECT_EQ(PtlReadFile("cut.ptl", PTL_LIST_GENERAL, nullptr), -1);
+            } else {
+                EXPECT_EQ(Read(bytes, PTL_LIST_GENERAL, "cut.ptl"), -1);
+            }
+            PtlSetCardMode(0);
+            EXPECT_EQ(TypesLoaded(), before);
+        }
+    std::filesystem::remove(card);
 }
 
 } // namespace

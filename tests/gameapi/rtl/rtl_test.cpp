@@ -430,3 +430,26 @@ TEST_F(Rtl, TheSampleSetLoadsClean) {
 }
 
 } // namespace
+
+namespace {
+
+// A set that ends before its version's block is refused whole: it loads
+// empty, with a report, rather than half filled.
+TEST_F(Rtl, ASetCutShortIsRefusedWhole) {
+    std::vector<zotools::RtlFileLight> lights(3);
+    lights[2].multiplier = 3.0f;
+    for (uint32_t version : {3u, 5u}) {
+        SCOPED_TRACE(version);
+        std::vector<uint8_t> file = zotools::RtlLightSetFile(version, lights, {});
+        file.resize(file.size() - 100);
+        Write(file);
+        zotest::ConsoleCapture capture;
+        RtlLightSet *set = rtlLoadLightSet(Path().c_str(), &top_, end_);
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(set->lights[0].type, RTL_INVALID);
+        EXPECT_EQ(set->lights[2].multiplier, 1.0f);
+        EXPECT_NE(capture.text().find(Path() + " is damaged"), std::string::npos);
+    }
+}
+
+} // namespace

@@ -173,3 +173,49 @@ TEST_F(HostFs, DeviceControlSwitchesTheExpansionDeviceOff) {
 }
 
 } // namespace
+
+namespace {
+
+// A cut write stores only its first bytes and fails, and so does every later
+// write of that file; another file writes on.
+TEST_F(HostFs, ACutWriteStoresItsFirstBytesAndEndsTheFile) {
+    struct Case {
+        int nth, bytes;
+        const char *kept;
+    } cases[] = {{1, 0, ""}, {1, 2, "ab"}, {2, 1, "abcde"}, {3, 4, "abcdefghijkl"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kept);
+        int fd = svc_.Open("host0:cut.bin", hw::kFioWrite | hw::kFioCreate | hw::kFioTruncate);
+        ASSERT_GE(fd, 0);
+        svc_.CutWrite(c.nth, c.bytes);
+        int failed = 0;
+        for (const char *part : {"abcd", "efgh", "ijkl", "mnop"})
+            failed += svc_.Write(fd, part, 4) == hw::kFioErrIo;
+        EXPECT_EQ(failed, 5 - c.nth);
+        svc_.Close(fd);
+        std::ifstream in(base_ + "/root/cut.bin", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.kept);
+    }
+    int fd = svc_.Open("host0:next.bin", hw::kFioWrite | hw::kFioCreate);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(svc_.Write(fd, "ok", 2), 2);
+    svc_.Close(fd);
+}
+
+TEST_F(HostFs, RenameReplacesAndRemoveDeletes) {
+    std::ofstream(base_ + "/root/new.txt") << "new";
+    EXPECT_EQ(svc_.Rename("host0:NEW.TXT", "host0:Dir\\FILE.TXT"), 0);
+    EXPECT_FALSE(fs::exists(base_ + "/root/new.txt"));
+    std::ifstream in(base_ + "/root/Dir/File.Txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+    EXPECT_EQ(svc_.Rename("host0:none.txt", "host0:other.txt"), hw::kFioErrNoEntry);
+    EXPECT_LT(svc_.Rename("host0:Dir\\File.Txt", "host0:..\\secret"), 0);
+    EXPECT_LT(svc_.Rename("host0:Dir", "host0:Dir2"), 0); // files only
+    EXPECT_EQ(svc_.Remove("host0:dir\\file.txt"), 0);
+    EXPECT_FALSE(fs::exists(base_ + "/root/Dir/File.Txt"));
+    EXPECT_LT(svc_.Remove("host0:dir\\file.txt"), 0);
+    EXPECT_LT(svc_.Remove("host0:..\\secret"), 0);
+    EXPECT_TRUE(fs::exists(base_ + "/secret"));
+}
+
+} // namespace

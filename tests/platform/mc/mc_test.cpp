@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/mc/mc.h"
@@ -187,6 +188,66 @@ TEST_F(McService, FaultsFailPullAndCut) {
     EXPECT_EQ(Wait(), 0);
     mc_.Open(0, 0, "X", hw::kMcWrite | hw::kMcCreate);
     EXPECT_EQ(Wait(), hw::kMcErrUnformatted);
+}
+
+} // namespace
+
+namespace {
+
+// Taking a card out frees the descriptors of its files: once it is back,
+// every descriptor can be opened again.
+TEST_F(McService, APulledCardFreesItsDescriptors) {
+    for (int i = 0; i < hw::kMcMaxFiles; i++) {
+        const std::string name = "F" + std::to_string(i);
+        ASSERT_EQ(mc_.Open(0, 0, name.c_str(), hw::kMcWrite | hw::kMcCreate), 0);
+        EXPECT_GE(Wait(), 0);
+    }
+    ASSERT_EQ(mc_.Open(0, 0, "more", hw::kMcWrite | hw::kMcCreate), 0);
+    EXPECT_EQ(Wait(), hw::kMcErrTooMany);
+    mc_.SetPresent(0, 0, false);
+    mc_.SetPresent(0, 0, true);
+    for (int i = 0; i < hw::kMcMaxFiles; i++) {
+        ASSERT_EQ(mc_.Open(0, 0, "again", hw::kMcWrite | hw::kMcCreate), 0);
+        EXPECT_EQ(Wait(), i);
+    }
+}
+
+// A close that fails keeps the file open; issued again, it closes it.
+TEST_F(McService, AFailedCloseCanBeIssuedAgain) {
+    ASSERT_EQ(mc_.Open(0, 0, "f", hw::kMcWrite | hw::kMcCreate), 0);
+    const int fd = Wait();
+    ASSERT_GE(fd, 0);
+    mc_.FailRequest(1);
+    ASSERT_EQ(mc_.Close(fd), 0);
+    EXPECT_LT(Wait(), 0);
+    ASSERT_EQ(mc_.Close(fd), 0);
+    EXPECT_EQ(Wait(), hw::kMcOk);
+}
+
+TEST_F(McService, RenameReplacesInTheSameFolder) {
+    ASSERT_EQ(mc_.Mkdir(0, 0, "DIR"), 0);
+    Wait();
+    for (const char *name : {"DIR/old", "DIR/new~"}) {
+        ASSERT_EQ(mc_.Open(0, 0, name, hw::kMcWrite | hw::kMcCreate), 0);
+        const int fd = Wait();
+        ASSERT_EQ(mc_.Write(fd, name, 4), 0);
+        Wait();
+        ASSERT_EQ(mc_.Close(fd), 0);
+        Wait();
+    }
+    ASSERT_EQ(mc_.Rename(0, 0, "DIR/new~", "old"), 0);
+    EXPECT_EQ(Wait(), hw::kMcOk);
+    const fs::path dir = fs::path(mc_.CardFolder(0, 0)) / "DIR";
+    EXPECT_FALSE(fs::exists(dir / "new~"));
+    std::ifstream in(dir / "old", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "DIR/");
+    ASSERT_EQ(mc_.Rename(0, 0, "DIR/none", "x"), 0);
+    EXPECT_EQ(Wait(), hw::kMcErrNoEntry);
+    ASSERT_EQ(mc_.Rename(0, 0, "DIR/old", "../up"), 0); // a name, not a path
+    EXPECT_EQ(Wait(), hw::kMcErrDenied);
+    mc_.SetPresent(0, 0, false);
+    ASSERT_EQ(mc_.Rename(0, 0, "DIR/old", "y"), 0);
+    EXPECT_EQ(Wait(), hw::kMcErrNoCard);
 }
 
 } // namespace

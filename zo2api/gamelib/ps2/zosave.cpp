@@ -71,7 +71,10 @@ enum {
     S_LOAD_TRAILER = 46,
     S_DEL_SLOT_LIST = 47,
     S_LOAD_BAD_CLOSE = 48,
+    S_SAVE_BAD_CLOSE = 49,
 };
+
+constexpr int kCloseTries = 3; // a failed close is issued again this many times
 
 ZoSaveStatusRec &St() {
     return ZoSaveS.status;
@@ -313,11 +316,15 @@ void WriteOpened(int r, const void *data, int size, int next) {
     Call(McWrite(St().fd, data, size), next);
 }
 
+// A failed save closes its file first, so its descriptor comes back.
+void CloseAndFail() {
+    CloseAnd(St().fd, S_SAVE_BAD_CLOSE);
+}
+
 // A write that fell short closes the file and fails the save.
 void CloseWritten(int r, int wanted, int next) {
     if (r != wanted) {
-        McClose(St().fd);
-        SaveFailed();
+        CloseAndFail();
     } else {
         CloseAnd(St().fd, next);
     }
@@ -468,6 +475,10 @@ void LoadBadClosed(int) {
     LoadNext();
 }
 
+void SaveBadClosed(int) {
+    SaveFailed();
+}
+
 // Saving: the directory, its icon and its marker.
 
 void SaveDirEntered(int r) {
@@ -575,8 +586,7 @@ void SaveWritten(int r) {
     ZoSaveStatusRec &s = St();
     ZoSaveState &z = ZoSaveS;
     if (r != s.size) {
-        McClose(s.fd);
-        SaveFailed();
+        CloseAndFail();
     } else {
         z.trailer[0] = static_cast<uint32_t>(z.generation);
         z.trailer[1] = ZoSaveWordSum(s.buffer, s.size, z.trailer[0]);
@@ -610,8 +620,7 @@ void CheckRead(int r) {
     ZoSaveStatusRec &s = St();
     ZoSaveState &z = ZoSaveS;
     if (r < 0 || r != z.step) {
-        McClose(s.fd);
-        SaveFailed();
+        CloseAndFail();
     } else {
         TakeChunk(r);
         if (z.pos < s.size + ZOSAVE_TRAILER_SIZE)
@@ -772,6 +781,7 @@ const CardRow kRows[] = {
     {S_SAVE_ICONSYS_OPEN, IconSysOpened},
     {S_SAVE_ICONSYS_WRITE, IconSysWritten},
     {S_SAVE_ICONSYS_CLOSE, IconSysClosed},
+    {S_SAVE_BAD_CLOSE, SaveBadClosed},
 
     {S_DEL_CHDIR, DelNextFile},
     {S_DEL_SLOT_LIST, DelSlotListed},
@@ -784,9 +794,42 @@ const CardRow kRows[] = {
     {S_DEL_DIR, DelDirDeleted},
 };
 
+bool IsClose(int state) {
+    switch (state) {
+    case S_LOAD_CLOSE:
+    case S_LOAD_BAD_CLOSE:
+    case S_SAVE_ICON_CLOSE:
+    case S_SAVE_MARKER_CLOSE:
+    case S_SAVE_CLOSE:
+    case S_SAVE_CHECK_CLOSE:
+    case S_SAVE_ICONSYS_CLOSE:
+    case S_SAVE_BAD_CLOSE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A close that failed is issued again: a descriptor it left open would be
+// one fewer for every later save and load. True when it was.
+bool CloseAgain(int state, int r) {
+    ZoSaveState &z = ZoSaveS;
+    if (!IsClose(state))
+        return false;
+    if (r >= 0 || z.closeTries >= kCloseTries) {
+        z.closeTries = 0;
+        return false;
+    }
+    z.closeTries++;
+    CloseAnd(St().fd, state);
+    return true;
+}
+
 // Moves the machine on from state with its call's result r; the idle and off
 // states wait for no call.
 void Row(int state, int r) {
+    if (CloseAgain(state, r))
+        return;
     for (const CardRow &row : kRows) {
         if (row.state == state) {
             row.finished(r);

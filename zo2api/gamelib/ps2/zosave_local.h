@@ -28,6 +28,7 @@ struct ZoSaveState {
     int32_t loadReason; // the result when no candidate checks
     // Blocking operations.
     int32_t waited;
+    int32_t closeTries; // closes of the open file issued again after failing
 };
 
 extern ZoSaveState ZoSaveS;

@@ -76,12 +76,21 @@ int SlotFilesNow(int slot, char names[2][32]) {
     return count;
 }
 
+// A close, issued again when it fails: a descriptor left open would be one
+// fewer for every later save and load.
+int Close(int fd) {
+    int r = Wait(McClose(fd));
+    for (int tries = 0; r < 0 && tries < 3; tries++)
+        r = Wait(McClose(fd));
+    return r;
+}
+
 int WriteFile(const char *name, const void *data, int size) {
     int fd = Wait(McOpen(0, 0, name, MC_OPEN_CREATE));
     if (fd < 0)
         return 0;
     int w = Wait(McWrite(fd, data, size));
-    int c = Wait(McClose(fd));
+    int c = Close(fd);
     return w == size && c >= 0 ? 1 : 0;
 }
 
@@ -97,7 +106,7 @@ int CheckFile(const char *name, int size, int generation) {
     while (pos < total) {
         int n = total - pos < ZOSAVE_CHUNK ? total - pos : ZOSAVE_CHUNK;
         if (Wait(McRead(fd, chunk, n)) != n) {
-            Wait(McClose(fd));
+            Close(fd);
             return 0;
         }
         for (int i = 0; i < n; i++, pos++) {
@@ -107,7 +116,7 @@ int CheckFile(const char *name, int size, int generation) {
                 trailer[pos - size] = chunk[i];
         }
     }
-    if (Wait(McClose(fd)) < 0)
+    if (Close(fd) < 0)
         return 0;
     uint32_t gen, stored;
     std::memcpy(&gen, trailer, 4);
@@ -309,10 +318,10 @@ int ZoSaveWriteSlot(int slot, const void *data, int size) {
         return 0;
     if (Wait(McWrite(fd, data, size)) != size ||
         Wait(McWrite(fd, trailer, ZOSAVE_TRAILER_SIZE)) != ZOSAVE_TRAILER_SIZE) {
-        Wait(McClose(fd));
+        Close(fd);
         return 0;
     }
-    if (Wait(McClose(fd)) < 0 || !CheckFile(name, size, generation))
+    if (Close(fd) < 0 || !CheckFile(name, size, generation))
         return 0;
     if (count == 1 && Wait(McDelete(0, 0, names[0])) != 0)
         return 0;
@@ -340,7 +349,7 @@ int ZoSaveReadSlot(int slot, void *buffer, int size) {
         uint8_t trailer[ZOSAVE_TRAILER_SIZE];
         int got = Wait(McRead(fd, buffer, size));
         int tail = got == size ? Wait(McRead(fd, trailer, ZOSAVE_TRAILER_SIZE)) : -1;
-        if (Wait(McClose(fd)) < 0 || got != size || tail != ZOSAVE_TRAILER_SIZE)
+        if (Close(fd) < 0 || got != size || tail != ZOSAVE_TRAILER_SIZE)
             continue;
         uint32_t gen, sum;
         std::memcpy(&gen, trailer, 4);

@@ -116,6 +116,10 @@ int ZoMcDelete(int port, int slot, const char *name, int noWait) {
     return Finish(hw::mc::Delete(port, slot, name), noWait);
 }
 
+int ZoMcRename(int port, int slot, const char *from, const char *to) {
+    return Finish(hw::mc::Rename(port, slot, from, to), 0);
+}
+
 int ZoMcMkdir(int port, int slot, const char *path) {
     return Finish(hw::mc::Mkdir(port, slot, path), 0);
 }

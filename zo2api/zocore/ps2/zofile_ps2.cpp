@@ -300,6 +300,36 @@ int ZoFileMakePath(const char *path) {
     return 0;
 }
 
+bool ZoFileRename(const char *from, const char *to) {
+    char fromPath[256], toPath[256];
+    ZoFileDevice *d, *e;
+    if (!DevicePath(from, fromPath, sizeof fromPath, &d) ||
+        !DevicePath(to, toPath, sizeof toPath, &e) || d != e)
+        return false;
+    if (d->type == ZOFILE_DEVICE_MC) {
+        const char *leaf = toPath + d->prefixLength;
+        for (const char *c = leaf; *c; c++)
+            if (*c == '\\' || *c == '/')
+                leaf = c + 1;
+        return ZoMcRename(fromPath[2] - '0', fromPath[3] - '0', fromPath + d->prefixLength, leaf) >=
+               0;
+    }
+    const int r = hw::fio::Rename(fromPath, toPath);
+    if (r < 0)
+        ZO_DEBUGMSG("ZoFileRename - %s to %s failed %d", fromPath, toPath, r);
+    return r >= 0;
+}
+
+bool ZoFileRemove(const char *name) {
+    char path[256];
+    ZoFileDevice *d;
+    if (!DevicePath(name, path, sizeof path, &d))
+        return false;
+    if (d->type == ZOFILE_DEVICE_MC)
+        return ZoMcDelete(path[2] - '0', path[3] - '0', path + d->prefixLength, 0) >= 0;
+    return hw::fio::Remove(path) >= 0;
+}
+
 bool ZoFileGetInfo(const char *name, ZoDirEntry *entry) {
     char full[256];
     ZoFileDevice *d;

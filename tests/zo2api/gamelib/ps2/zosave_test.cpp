@@ -427,3 +427,27 @@ TEST_F(SaveNow, ACutSlotWriteKeepsThePreviousFile) {
 }
 
 } // namespace
+
+namespace {
+
+// A close the card refuses is issued again: with every step of the save
+// failing in turn, three times over, no descriptor is lost, so the good save
+// still loads and the next save works.
+TEST_F(Save, FailedClosesAreIssuedAgain) {
+    ASSERT_EQ(SaveSlot(2, Bytes(300, 1), 1), ZOSAVE_OK);
+    for (int round = 0; round < 3; round++)
+        for (int step = 1; step <= 24; step++) {
+            Mc().FailRequest(step);
+            SaveSlot(2, Bytes(300, 9), 2);
+            Mc().ClearFaults();
+        }
+    Rescan();
+    std::vector<uint8_t> back;
+    ASSERT_EQ(LoadSlot(2, &back, 300), ZOSAVE_OK);
+    EXPECT_TRUE(back == Bytes(300, 1) || back == Bytes(300, 9));
+    ASSERT_EQ(SaveSlot(2, Bytes(300, 5), 3), ZOSAVE_OK);
+    ASSERT_EQ(LoadSlot(2, &back, 300), ZOSAVE_OK);
+    EXPECT_EQ(back, Bytes(300, 5));
+}
+
+} // namespace
