@@ -14,7 +14,7 @@ constexpr int EDFILE_DEVICE_NONE = 0, EDFILE_DEVICE_FILE = 1, EDFILE_DEVICE_CARD
 void edfileReset(); // closed, device 0, no pack, no error
 
 void edfileSetDevice(int device);
-void edfileSetPak(const ZoFilePak *pak);     // for the next read-open; null: none
+void edfileSetPak(const ZoFilePak *pak); // for the next read-open; null: none
 // 1 open, else 0 (also while a file is open). A file opened for writing is
 // an engine save: the file of that name stays as it was until the close.
 int edfileOpen(const char *name, int write);

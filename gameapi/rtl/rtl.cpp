@@ -259,8 +259,8 @@ RtlLightSet *rtlLoadLightSet(const char *fileName, uint32_t *bufferTop, uint32_t
     }
     // A set that ends before its version's block is refused whole: it
     // stays empty rather than half loaded.
-    const int whole = set->version == 2 || set->version == 3 ? V2_FOG_OFFSET + int(sizeof set->fog)
-                                                              : block;
+    const int whole =
+        set->version == 2 || set->version == 3 ? V2_FOG_OFFSET + int(sizeof set->fog) : block;
     if (size > 0 && size < whole && set->version >= 2 && set->version <= RTL_VERSION) {
         ZoWarningProlog("rtl", __LINE__)("%s is damaged", fileName);
         std::memset(static_cast<void *>(set), 0, sizeof *set);

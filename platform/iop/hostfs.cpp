@@ -404,9 +404,9 @@ int HostFileService::Rename(const char *from, const char *to) {
     }
     struct stat st;
     int r = fstatat(fromDir, fromLeaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ? -errno
-            : !S_ISREG(st.st_mode)                                           ? kFioErrInvalid
+            : !S_ISREG(st.st_mode)                                            ? kFioErrInvalid
             : renameat(fromDir, fromLeaf.c_str(), toDir, toLeaf.c_str()) != 0 ? -errno
-                                                                               : 0;
+                                                                              : 0;
     close(fromDir);
     close(toDir);
     return r;

@@ -196,7 +196,7 @@ int ZoFileSeekRetried(ZoFileHandle handle, int offset, int origin, const char *s
 int ZoFileReadRetried(ZoFileHandle handle, void *dst, int count, int offset,
                       const ZoFileRetry &retry,
                       std::source_location at = std::source_location::current());
-bool ZoFileFormat(const char *path); // card devices only
+bool ZoFileFormat(const char *path);                 // card devices only
 bool ZoFileRename(const char *from, const char *to); // a file; one of the new name is replaced
 bool ZoFileRemove(const char *name);                 // a file
 
@@ -211,7 +211,7 @@ constexpr int ZOFILE_SAVE_MAX = 4; // saves open at a time
 constexpr const char *ZOFILE_SAVE_SUFFIX = "~";
 ZoFileHandle ZoFileSaveOpen(const char *name);                         // 0 on failure
 ZoFileHandle ZoFileSaveOpenCard(int port, int slot, const char *name); // a card file's handle
-int ZoFileSaveClose(ZoFileHandle handle); // 1 when the new contents replaced the old, else 0
+int ZoFileSaveClose(ZoFileHandle handle);   // 1 when the new contents replaced the old, else 0
 void ZoFileSaveCancel(ZoFileHandle handle); // closes and removes the new file; the old one stays
 void ZoFileObsolete();
 void ZoFileWaitForRestart(); // never returns

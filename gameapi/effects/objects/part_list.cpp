@@ -273,9 +273,9 @@ bool WholeList(int version, ZoGScn *scene) {
     for (int i = 0; i < count && !part.reader.truncated; i++)
         PartReadType(&scratch, version, scene);
     // Older General lists end after their types, without an emitter count.
-    const int emitters =
-        part.reader.truncated || part.reader.left == 0 ? 0
-                                                       : std::min(part.reader.Int(), PART_MAX_EMITTERS);
+    const int emitters = part.reader.truncated || part.reader.left == 0
+                             ? 0
+                             : std::min(part.reader.Int(), PART_MAX_EMITTERS);
     if (emitters > 0)
         part.reader.Skip(emitters, 12 + PART_NAME + 6 + (version >= 11 ? 4 : 0));
     const bool whole = !part.reader.truncated;

@@ -266,10 +266,10 @@ TEST_F(Edfile, ACutSaveLeavesTheOldFileWhole) {
     const fs::path card = fs::path(hw::Current()->mc.CardFolder(0, 0)) / "cut.bin";
     struct Case {
         int device, nth, bytes; // nth 0: no cut
-    } cases[] = {{EDFILE_DEVICE_FILE, 1, 0},    {EDFILE_DEVICE_FILE, 1, 100},
-                 {EDFILE_DEVICE_FILE, 3, 808},  {EDFILE_DEVICE_FILE, 0, 0},
-                 {EDFILE_DEVICE_CARD, 1, 0},    {EDFILE_DEVICE_CARD, 2, 4095},
-                 {EDFILE_DEVICE_CARD, 3, 1},    {EDFILE_DEVICE_CARD, 0, 0}};
+    } cases[] = {{EDFILE_DEVICE_FILE, 1, 0},   {EDFILE_DEVICE_FILE, 1, 100},
+                 {EDFILE_DEVICE_FILE, 3, 808}, {EDFILE_DEVICE_FILE, 0, 0},
+                 {EDFILE_DEVICE_CARD, 1, 0},   {EDFILE_DEVICE_CARD, 2, 4095},
+                 {EDFILE_DEVICE_CARD, 3, 1},   {EDFILE_DEVICE_CARD, 0, 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.device << " " << c.nth << " " << c.bytes);
         const bool onCard = c.device == EDFILE_DEVICE_CARD;

@@ -101,6 +101,7 @@ class Writers : public zotest::MtlSystem {
         ZoErrorStatus = 0;
         MtlSystem::TearDown();
     }
+
   public:
     void Put(const std::string &name, const std::vector<uint8_t> &bytes) {
         zotest::WriteHostFile(name, std::string(bytes.begin(), bytes.end()));
@@ -257,8 +258,7 @@ const Writer kWriters[] = {
          w.top_ = top;
          ASSERT_EQ(Audio_GetNumSfx(), 2);
      },
-     [](Writers &) { return Audio_SaveConfigAs("host0:CUT.CFG"); },
-     nullptr},
+     [](Writers &) { return Audio_SaveConfigAs("host0:CUT.CFG"); }, nullptr},
     {"light set", "CUT.RTL", false,
      [](Writers &w) {
          uint32_t top = w.Rest();
