@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "frame_fixture.h"
@@ -14,7 +15,9 @@
 #include "zo2api/zo3d/zortfx_local.h"
 #include "zocamera.h"
 #include "zogscn.h"
+#include "zomtl.h"
 #include "zorndr.h"
+#include "zorndr2d.h"
 #include "zortfx.h"
 #include "ps2txtr.h"
 #include "ps2video.h"
@@ -271,6 +274,146 @@ TEST_F(UnderwaterPicture, JointShadowsFallOnTheWallBehind) {
     EXPECT_EQ(px[10 * 512 + 256], 0xA0A0A0u); // above the volumes: no shadow
     const std::vector<uint8_t> bmp = hw::EncodeBmp(512, 224, px.data());
     EXPECT_GOLDEN("joint_shadows.bmp", std::string(bmp.begin(), bmp.end()));
+}
+
+} // namespace
+
+namespace {
+
+// A frame with joint shadows against the same frame without them: the shape
+// programs draw only into the shadow buffer, so the pictures may differ only
+// where a volume lies on the screen, and only darker there; a scene drawn
+// after the pass and the next frame are the same either way.
+class ShadowFrame : public zotest::FrameSystem {
+  protected:
+    static constexpr int kW = 512, kH = 224;
+    ShadowFrame() : FrameSystem(kW, kH, true) {}
+    void SetUp() override {
+        FrameSystem::SetUp();
+        RenewTable(160);
+        ZoRtFxInit();
+        ZoRtBlurInit();
+        ZoRtFxTargetsInit();
+        ZoRtFxResetState();
+        quadMtl_ = ZoMtlCreate(1);
+        quadMtl_->texture = 0;
+        quadMtl_->attr = ZoMtlSet(quadMtl_->attr, ZOMTL_A_LIGHTING, 2);
+        ZoMtlUpdate(quadMtl_);
+        sphere_.radius = 0.3f;     // projected, on the joint
+        shapes_[0].radius = 0.25f; // rounded, 1.5 by 0.5 across
+        shapes_[0].axisA[0] = 0.5f;
+        shapes_[0].axisB[2] = 0.25f;
+        shapes_[1].flags0 = 1; // square, beside it
+        shapes_[1].centre[0] = -1.2f;
+        shapes_[1].axisA[0] = 0.2f;
+        shapes_[1].axisB[2] = 0.2f;
+        for (int i = 0; i < 17; i++) { // thin triangles right of the joint: two mesh batches
+            const float x = 1.0f + 0.05f * float(i);
+            const float c[3][4] = {{x, 0, -0.2f, 1}, {x + 0.03f, 0, -0.2f, 1}, {x, 0, 0.2f, 1}};
+            std::memcpy(tris_[i].corner, c, sizeof c);
+        }
+    }
+    void TearDown() override {
+        ZoRtBlurModuleReset();
+        ZoRtFxModuleReset();
+        FrameSystem::TearDown();
+    }
+    // The record's matrix: a joint 1.5 units before a wall five ahead.
+    static constexpr float kJoint[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0.5f, 3.5f, 1};
+    std::vector<uint32_t> Frame(bool casters) {
+        uint64_t draw = 0;
+        ZoVideoGetDrawFrameReg(&draw);
+        ZoRndrBeginSceneTarget(-1);
+        const float D = ZoRtFxDepthOf(5.0f);
+        ZoRndrClear(0x1B00, 0x80A0A0A0, 1.0f - D / float(ZoVideo.maxDepth));
+        ZoRndrEndScene();
+        const float light[3] = {0.0f, -0.5f, 0.5f};
+        ZoRndrSetShadowParams(light, 0x3F808080u, 4.0f, 6.0f);
+        if (casters)
+            ZoRndrShadowRecordAdd(kJoint, &sphere_, 1, shapes_, 2, pair_, 1);
+        ZoRndrShadowSetup(0, &view_);
+        ZoRtFxLayoutPass(kH);
+        ZoRndrShadowPass(0, -1, kH);
+        // Drawn through the batch programs after the shape programs ran.
+        ZoRndrBeginSceneTarget(-1);
+        const ZoPrimVtx quad[4] = {
+            {-3, -1, 4, 1, 0, 0, 0x80208020, 0, 1},
+            {-3, 1, 4, 1, 0, 0, 0x80208020, 0, 0},
+            {-1.8f, -1, 4, 1, 0, 0, 0x80208020, 1, 1},
+            {-1.8f, 1, 4, 1, 0, 0, 0x80208020, 1, 0},
+        };
+        ZoRndrTriStrip3D(quad, 4, nullptr, quadMtl_);
+        ZoRndrEndScene();
+        ZoRndrFrameEnd(-1, nullptr);
+        return FinishedPicture(draw);
+    }
+    struct Box {
+        int x0, y0, x1, y1;
+        bool Holds(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+    };
+    // Where on the screen a volume can lie: the joint-space box lo-hi around
+    // the shape and the same box swept along the raised, scaled direction.
+    static Box VolumeBox(const float lo[3], const float hi[3]) {
+        float d[3] = {0.0f, -0.5f, 0.5f};
+        alignas(16) uint32_t packet[4 * ZORNDR_SHADOW_PROJECTION_QW];
+        ZoRndrShadowProjection(d, packet);
+        const VuMtx *ws = ZoCameraGetWorldScreenMtx();
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (int corner = 0; corner < 16; corner++) {
+            float p[3];
+            for (int c = 0; c < 3; c++)
+                p[c] = ((corner >> c) & 1 ? hi[c] : lo[c]) + kJoint[12 + c] +
+                       (corner >= 8 ? 4.0f * d[c] : 0.0f);
+            float s[4];
+            for (int c = 0; c < 4; c++)
+                s[c] = p[0] * ws->m[0][c] + p[1] * ws->m[1][c] + p[2] * ws->m[2][c] + ws->m[3][c];
+            const float x = s[0] / s[3] / 16.0f - float(2048 - kW / 2);
+            const float y = s[1] / s[3] / 16.0f - float(2048 - kH / 2);
+            x0 = std::fmin(x0, x), x1 = std::fmax(x1, x), y0 = std::fmin(y0, y),
+            y1 = std::fmax(y1, y);
+        }
+        // A pixel of slack for the buffer's half resolution and its filtering.
+        return {int(std::floor(x0)) - 2, int(std::floor(y0)) - 2, int(std::ceil(x1)) + 2,
+                int(std::ceil(y1)) + 2};
+    }
+    ZoMtl *quadMtl_ = nullptr;
+    ZoRndrShadowShape sphere_{}, shapes_[2] = {};
+    ZoRndrShadowTriangle tris_[17] = {};
+    uint32_t triCount_ = 17;
+    void *pair_[2] = {tris_, &triCount_};
+    const ZoVec view_{0, 0, 0};
+};
+
+TEST_F(ShadowFrame, ShadowsDarkenOnlyWhereTheirVolumesLie) {
+    const std::vector<uint32_t> plain = Frame(false);
+    const std::vector<uint32_t> shadowed = Frame(true);
+    const std::vector<uint32_t> after = Frame(false);
+    const float sLo[3] = {-0.3f, -0.3f, -0.3f}, sHi[3] = {0.3f, 0.3f, 0.3f};
+    const float rLo[3] = {-0.75f, 0, -0.5f}, rHi[3] = {0.75f, 0, 0.5f};
+    const float qLo[3] = {-1.4f, 0, -0.2f}, qHi[3] = {-1.0f, 0, 0.2f};
+    const float mLo[3] = {1.0f, 0, -0.2f}, mHi[3] = {1.85f, 0, 0.2f};
+    const Box boxes[4] = {VolumeBox(sLo, sHi), VolumeBox(rLo, rHi), VolumeBox(qLo, qHi),
+                          VolumeBox(mLo, mHi)};
+    int darkened[4] = {};
+    for (int y = 0; y < kH; y++)
+        for (int x = 0; x < kW; x++) {
+            const size_t i = size_t(y) * kW + size_t(x);
+            ASSERT_EQ(after[i], plain[i]) << x << "," << y; // nothing carried into the next frame
+            if (shadowed[i] == plain[i])
+                continue;
+            bool inside = false;
+            for (int b = 0; b < 4; b++)
+                if (boxes[b].Holds(x, y)) {
+                    inside = true;
+                    darkened[b]++;
+                }
+            ASSERT_TRUE(inside) << "changed outside the volumes at " << x << "," << y;
+            for (int c = 0; c < 3; c++)
+                ASSERT_LE(shadowed[i] >> (8 * c) & 0xFF, plain[i] >> (8 * c) & 0xFF)
+                    << "brighter at " << x << "," << y;
+        }
+    for (int b = 0; b < 4; b++)
+        EXPECT_GT(darkened[b], 0) << "no shadow from shape " << b;
 }
 
 } // namespace
