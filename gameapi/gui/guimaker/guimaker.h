@@ -262,6 +262,12 @@ constexpr int GUI_TEXT_MAX = 511; // characters of one drawn text
 // The module's state: the maker, the big-buffer record, the game's flags
 // the interface reads and writes, the keyboard, the reader's state, the
 // font name and the text being drawn.
+struct GUIClosingPass {
+    GUIWindow **windows;
+    int32_t count;
+    GUIClosingPass *outer;
+};
+
 struct GUIMakerState {
     GUIMaker *maker; // null until Create
     GUIBigBufferPool bigBuffer;
@@ -293,6 +299,10 @@ struct GUIMakerState {
     char fontName[GUIMAKER_FONTNAME_MAX + 1]; // kept until the interface makes its fonts
     uint16_t
         textWork[GUI_TEXT_MAX + 1]; // the text being drawn, as glyphs; overwritten by each call
+    // The windows the closing passes under way (DeactivateAllExcept...) have
+    // copied, innermost first; a window deleted during a pass is cleared
+    // from them. Null outside a pass.
+    GUIClosingPass *closing;
 };
 extern GUIMakerState GuiMaker;
 extern GUIMaker *&g_guiMaker;
