@@ -103,8 +103,8 @@ TEST_F(World, AVolumeOfAnUnknownKindMatchesNothingAndIsNeverRead) {
     for (int16_t instance : {int16_t(-1), int16_t(0)})
         for (int32_t kind : {0, 4, -1}) {
             TriggerFileDesc d;
-            d.triggers = {{.name = "zone", .radius = 10, .instance = instance,
-                           .volumes = {{kind, {}}}}};
+            d.triggers = {
+                {.name = "zone", .radius = 10, .instance = instance, .volumes = {{kind, {}}}}};
             std::vector<uint8_t> b = zotools::WriteTriggerFile(d);
             uint8_t *at = reinterpret_cast<uint8_t *>((uintptr_t(cursor) + 15) & ~uintptr_t(15));
             const uint32_t word = 0x10u - (ZoAddr(at) - d.base);

@@ -193,7 +193,7 @@ TEST_F(ShellTest, ADamagedStreamEndsWithItsErrorMessage) {
     // The headers, a sequence end and the headers again in place of the first
     // picture: the pictures after them refer to frames never decoded.
     const std::vector<uint8_t> whole = movietest::Fixture("fix320.m2v");
-    const size_t headers = 0x2A; // sequence, its extensions and the group
+    const size_t headers = 0x2A;         // sequence, its extensions and the group
     ASSERT_EQ(whole[headers + 3], 0x00); // a picture start
     size_t second = headers + 4;
     while (second + 4 < whole.size() && !(whole[second] == 0 && whole[second + 1] == 0 &&
