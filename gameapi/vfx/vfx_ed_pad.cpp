@@ -303,10 +303,11 @@ void KeyLine(const VfxDescription &d, int index, uint32_t colour, uint32_t flash
     char line[256];
     switch (k.kind) {
     case VFXKEY_PARTICLE:
-        std::snprintf(line, sizeof line, "Key %d: Particle \"%s\" x%d", index, name, int(k.value));
+        std::snprintf(line, sizeof line, "Key %d: Particle \"%s\" x%d", index, name,
+                      VFX_KeyCount(&k));
         break;
     case VFXKEY_PART:
-        std::snprintf(line, sizeof line, "Key %d: PART \"%s\" x%d", index, name, int(k.value));
+        std::snprintf(line, sizeof line, "Key %d: PART \"%s\" x%d", index, name, VFX_KeyCount(&k));
         break;
     case VFXKEY_SFX:
         std::snprintf(line, sizeof line, "Key %d: SFX \"%s\" Vol = %.02f", index, name,
