@@ -176,12 +176,12 @@ void GUIMaker::Update(float dt) {
             page = nullptr;
             w->SetState(1);
         }
-    // A deletion takes the windows it deletes out of the list as it goes.
-    while (m_numDoomed > 0) {
-        GUIWindow *w = m_doomed[--m_numDoomed];
-        m_doomed[m_numDoomed] = nullptr;
+    for (int i = m_numDoomed - 1; i >= 0; i--) {
+        GUIWindow *w = m_doomed[i];
+        m_doomed[i] = nullptr;
         DeleteWindow(w);
     }
+    m_numDoomed = 0;
 }
 
 void GUIMaker::ProcessInput(float dt) {
@@ -296,57 +296,11 @@ void GUIMaker::GiveDeathSentence(GUIWindow *w) {
     m_numDoomed++;
 }
 
-namespace {
-
-// Every pointer a window of the tree under from keeps to gone is cleared.
-void Forget(GUIWindow *from, const GUIWindow *gone) {
-    if (!from || from == gone)
-        return;
-    if (from->m_depends == gone)
-        from->m_depends = nullptr;
-    if (from->m_backPage == gone)
-        from->m_backPage = nullptr;
-    if (GUIList *l = from->m_list) {
-        if (l->m_template == gone)
-            l->m_template = nullptr;
-        if (l->m_upArrow == gone)
-            l->m_upArrow = nullptr;
-        if (l->m_downArrow == gone)
-            l->m_downArrow = nullptr;
-        Forget(l->m_template, gone);
-    }
-    for (GUIWindow *c = from->m_children.First(); c; c = c->Next())
-        Forget(c, gone);
-}
-
-} // namespace
-
 void GUIMaker::DeleteWindow(GUIWindow *w) {
     if (!w)
         return;
     RemoveOpenWindow(w);
-    RemoveFocus(w);
-    // Nothing keeps the window once its block may serve another: a window
-    // deleted before its sentence runs (a dynamic list's entry) leaves the
-    // sentenced ones, and its children and the windows that name it forget it.
-    for (int i = 0; i < m_numDoomed; i++)
-        if (m_doomed[i] == w) {
-            for (int k = i; k + 1 < m_numDoomed; k++)
-                m_doomed[k] = m_doomed[k + 1];
-            m_doomed[--m_numDoomed] = nullptr;
-            break;
-        }
-    for (GUIWindow *&page : m_pageQueue)
-        if (page == w)
-            page = nullptr;
-    if (m_pendingBackout == w)
-        m_pendingBackout = nullptr;
-    for (GUIClosingPass *p = GuiMaker.closing; p; p = p->outer)
-        for (int i = 0; i < p->count; i++)
-            if (p->windows[i] == w)
-                p->windows[i] = nullptr;
-    for (GUIWindow *c = w->m_children.First(); c; c = c->Next())
-        c->m_parent = nullptr;
+    ForgetWindow(w); // the focus too
     for (int b = 0; b < m_numDatabanks; b++) {
         GUIWindowList &list = m_databanks[b].m_windows;
         if (list.m_list.Holds(w)) {
@@ -356,9 +310,6 @@ void GUIMaker::DeleteWindow(GUIWindow *w) {
     }
     if (w->m_parent && w->m_parent->m_children.m_list.Holds(w))
         w->m_parent->m_children.m_list.Remove(w);
-    for (int b = 0; b < m_numDatabanks; b++)
-        for (GUIWindow *r = m_databanks[b].m_windows.First(); r; r = r->Next())
-            Forget(r, w);
     GUIDelete(w);
 }
 
@@ -529,4 +480,57 @@ void GUIMaker::DeactivateAllExceptNow(GUIWindow *keep) {
             w->SetStateNow(0);
     });
     std::memset(m_pageQueue, 0, sizeof m_pageQueue);
+}
+
+namespace {
+
+// Every pointer a window of the tree under from keeps to gone is cleared.
+void Forget(GUIWindow *from, const GUIWindow *gone) {
+    if (!from || from == gone)
+        return;
+    if (from->m_depends == gone)
+        from->m_depends = nullptr;
+    if (from->m_backPage == gone)
+        from->m_backPage = nullptr;
+    if (GUIList *l = from->m_list) {
+        if (l->m_template == gone)
+            l->m_template = nullptr;
+        if (l->m_upArrow == gone)
+            l->m_upArrow = nullptr;
+        if (l->m_downArrow == gone)
+            l->m_downArrow = nullptr;
+        Forget(l->m_template, gone);
+    }
+    for (GUIWindow *c = from->m_children.First(); c; c = c->Next())
+        Forget(c, gone);
+}
+
+} // namespace
+
+// Nothing keeps a window once its block may serve another: a window deleted
+// before its sentence runs (a dynamic list's entry) leaves the sentenced
+// ones, and its children and the windows that name it forget it.
+void GUIMaker::ForgetWindow(GUIWindow *w) {
+    RemoveFocus(w);
+    for (int i = 0; i < m_numDoomed; i++)
+        if (m_doomed[i] == w) {
+            for (int k = i; k + 1 < m_numDoomed; k++)
+                m_doomed[k] = m_doomed[k + 1];
+            m_doomed[--m_numDoomed] = nullptr;
+            break;
+        }
+    for (GUIWindow *&page : m_pageQueue)
+        if (page == w)
+            page = nullptr;
+    if (m_pendingBackout == w)
+        m_pendingBackout = nullptr;
+    for (GUIClosingPass *p = GuiMaker.closing; p; p = p->outer)
+        for (int i = 0; i < p->count; i++)
+            if (p->windows[i] == w)
+                p->windows[i] = nullptr;
+    for (GUIWindow *c = w->m_children.First(); c; c = c->Next())
+        c->m_parent = nullptr;
+    for (int b = 0; b < m_numDatabanks; b++)
+        for (GUIWindow *r = m_databanks[b].m_windows.First(); r; r = r->Next())
+            Forget(r, w);
 }

@@ -131,6 +131,7 @@ class GUIMaker : public MemoryPoolAllocator {
     void AddOpenWindow(GUIWindow *w);
     void RemoveOpenWindow(GUIWindow *w);
     void DeleteWindow(GUIWindow *w);
+    void ForgetWindow(GUIWindow *w); // every reference the maker and its windows keep to w
     GUIWindow *CloneWindow(GUIWindow *w);
     void ClearAll();
     void SetVirtualSize(int16_t width, int16_t height);
@@ -314,6 +315,10 @@ int32_t &GUIEditorActive(); // the game's editor flag
 int32_t &GUILanguage();     // the game's language index
 
 void GUISetKeyboardChars(const ZoWChar *chars);
+
+// A script's number beyond the int range stops at its limit (one that is no
+// number: the low one), with a note.
+int GUIClampInt(float v);
 
 // Creates, attaches and opens the object of a block of that type number (no
 // keyword table): what "Begin" does, and what a replayed record does.
