@@ -291,8 +291,8 @@ void KeyLine(const VfxDescription &d, int index, uint32_t colour, uint32_t flash
     // What the line says of each kind: its label and how its value reads.
     static const struct {
         const char *label, *valueLabel;
-        int value; // 0 none, 1 a whole number, 2 two decimals
-    } kKinds[] = {{"Particle", " x", 1},       {"PART", " x", 1},
+        int value; // 0 none, 1 a whole number, 2 two decimals, 3 a count
+    } kKinds[] = {{"Particle", " x", 3},       {"PART", " x", 3},
                   {"SFX", " Vol = ", 2},       {"VFX", "", 0},
                   {"Cutscene", " Rate = ", 1}, {"Special", " Duration = ", 1},
                   {"Param", " = ", 2},         {"Callback", " = ", 2}};
@@ -301,7 +301,9 @@ void KeyLine(const VfxDescription &d, int index, uint32_t colour, uint32_t flash
         const auto &w = kKinds[k.kind];
         std::snprintf(line, sizeof line, "Key %d: %s \"%s\"", index, w.label, name);
         const size_t n = std::strlen(line);
-        if (w.value == 1)
+        if (w.value == 3)
+            std::snprintf(line + n, sizeof line - n, "%s%d", w.valueLabel, VFX_KeyCount(&k));
+        else if (w.value == 1)
             std::snprintf(line + n, sizeof line - n, "%s%d", w.valueLabel, int(k.value));
         else if (w.value == 2)
             std::snprintf(line + n, sizeof line - n, "%s%.02f", w.valueLabel, double(k.value));

@@ -65,7 +65,7 @@ void Fire(int handle, VfxInstance *in, VfxDescription &d, int k, float dt) {
     }
     case VFXKEY_PART:
         if (key.ref.index >= 0)
-            PartStartEmitter(key.ref.index, &p, int(key.value));
+            PartStartEmitter(key.ref.index, &p, VFX_KeyCount(&key));
         break;
     case VFXKEY_SFX:
         if (key.ref.index >= 0) {

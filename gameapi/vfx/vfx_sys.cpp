@@ -535,6 +535,12 @@ void VFX_SetSpecialScene(ZoGScn *scene) {
         vfx.sys->specialScene = scene;
 }
 
+int VFX_KeyCount(const VfxKey *key) {
+    // 2147483647 is read as 2147483648.0f, which int() would not keep.
+    const float v = key ? key->value : 0.0f;
+    return v >= 2147483648.0f ? INT32_MAX : v > -2147483648.0f ? int(v) : INT32_MIN;
+}
+
 const char *VFX_GetKeyRefName(const VfxKey *k) {
     if (!k)
         return nullptr;
@@ -627,11 +633,11 @@ int VFX_SaveData(const char *name) {
             line[0] = 0;
             switch (k.kind) {
             case VFXKEY_PARTICLE:
-                std::snprintf(line, sizeof line, "\tParticle\t\"%s\"\t%d\t%d\r\n", n, int(k.value),
-                              k.priority);
+                std::snprintf(line, sizeof line, "\tParticle\t\"%s\"\t%d\t%d\r\n", n,
+                              VFX_KeyCount(&k), k.priority);
                 break;
             case VFXKEY_PART:
-                std::snprintf(line, sizeof line, "\tPART\t\"%s\"\t%d\r\n", n, int(k.value));
+                std::snprintf(line, sizeof line, "\tPART\t\"%s\"\t%d\r\n", n, VFX_KeyCount(&k));
                 break;
             case VFXKEY_SFX:
                 std::snprintf(line, sizeof line, "\tSfx\t\t\"%s\"\t%.02f\r\n", n, double(k.value));

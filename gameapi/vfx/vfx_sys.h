@@ -113,6 +113,9 @@ int VFX_GetCount();
 const char *VFX_GetName(int index);
 VfxDescription *VFX_GetDescription(int index);
 const char *VFX_GetKeyRefName(const VfxKey *key);
+// A Particle or PART key's count: its value, which keeps the count read as a
+// float, within the int range.
+int VFX_KeyCount(const VfxKey *key);
 void VFX_SetSpecialScene(ZoGScn *scene);
 
 // ---- Playback ----

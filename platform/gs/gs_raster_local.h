@@ -341,7 +341,7 @@ int Clamp255(int v) {
     return v < 0 ? 0 : (v > 255 ? 255 : v);
 }
 
-bool RowMasked(const Ctx &c, int y) {
+inline bool RowMasked(const Ctx &c, int y) {
     return (c.scanmsk == ScanMask::kEven && (y & 1) == 0) ||
            (c.scanmsk == ScanMask::kOdd && (y & 1) == 1);
 }

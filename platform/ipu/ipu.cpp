@@ -1,6 +1,7 @@
 #include "platform/ipu/ipu.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -64,6 +65,20 @@ struct MpegDecoder {
     bool endSet = false, flushed = false, ended = false;
     int pictures = 0;
     size_t sincePicture = 0; // input bytes since the last picture
+    // The planes of the frames pictures of this sequence were decoded into.
+    std::vector<std::array<const uint8_t *, 3>> frames;
+
+    void Keep(const mpeg2_fbuf_t *f) {
+        if (!f || !f->buf[0] || !f->buf[1] || !f->buf[2] || Decoded(f))
+            return;
+        frames.push_back({f->buf[0], f->buf[1], f->buf[2]});
+    }
+    bool Decoded(const mpeg2_fbuf_t *f) const {
+        for (const auto &p : frames)
+            if (p[0] == f->buf[0] && p[1] == f->buf[1] && p[2] == f->buf[2])
+                return true;
+        return false;
+    }
 
     void Call(int kind, const char *text) {
         if (kind >= 0 && kind < 5 && cb[kind])
@@ -84,6 +99,7 @@ struct MpegDecoder {
         endSet = flushed = ended = false;
         pictures = 0;
         sincePicture = 0;
+        frames.clear();
     }
 };
 
@@ -390,7 +406,12 @@ int Ipu::Fetch(int id, uint8_t *dst, int macroblocks, bool raw) {
             }
             break;
         }
+        case STATE_PICTURE:
+        case STATE_PICTURE_2ND:
+            d->Keep(info->current_fbuf);
+            break;
         case STATE_SEQUENCE: {
+            d->frames.clear(); // a new sequence has frames of its own
             const unsigned w = (info->sequence->width + 15) & ~15u;
             const unsigned h = (info->sequence->height + 15) & ~15u;
             if (!d->width) {
@@ -415,6 +436,13 @@ int Ipu::Fetch(int id, uint8_t *dst, int macroblocks, bool raw) {
             }
             if (!f || !info->sequence)
                 break;
+            // A damaged stream can show a frame that no picture of this
+            // sequence was decoded into: its planes are not the decoder's.
+            if (!d->Decoded(f)) {
+                d->Call(kMpegCbError, "a picture without a decoded frame");
+                d->ended = true;
+                return -1;
+            }
             const unsigned sw = info->sequence->width, sh = info->sequence->height;
             const unsigned cw = info->sequence->chroma_width;
             const unsigned ch = info->sequence->chroma_height;

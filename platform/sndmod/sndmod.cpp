@@ -144,6 +144,16 @@ void SoundModule::Command(int id, const Words &d) {
         break;
     case 9: // the status request: every reply is the status
         break;
+    case 55: // streams paused for a disc error: the faulted one already waits
+        break;
+    case 53: // ask again for the stream whose read failed
+        if (faulted_ >= 0) {
+            const Words play = faultedPlay_;
+            retrying_ = true;
+            PlayStream(play);
+            retrying_ = false;
+        }
+        break;
     case 14:
         loadAddress_[0] = Long(d, 0);
         break;
@@ -331,8 +341,34 @@ void SoundModule::PlayStream(const Words &d) {
     }
     s.spuChannel = channel;
     streamVoice_[channel] = true;
-    if (!ReadFileData(file->second, &s.data))
-        Log(kLog, LogKind::kMisuse, "stream %d: file 0x%x cannot be read", stream, fileId);
+    if (!ReadFileData(file->second, &s.data)) {
+        s.error = kReadFailed;
+        if (retrying_ && faulted_ == stream && ++retries_ >= kReadRetries) {
+            Log(kLog, LogKind::kHost,
+                "stream %d: file 0x%x still fails to read after %d tries; "
+                "the stream ends",
+                stream, fileId, retries_);
+            s.error = kReadGivenUp;
+            s.endsReported = true;
+            faulted_ = -1;
+            return;
+        }
+        if (!(retrying_ && faulted_ == stream)) {
+            Log(kLog, LogKind::kHost,
+                "stream %d: file 0x%x failed to read (%u bytes arrived): "
+                "a disc error until it is asked for again",
+                stream, fileId, unsigned(s.data.size()));
+            retries_ = 0;
+        }
+        faulted_ = stream;
+        faultedPlay_ = d;
+        s.data.clear();
+        return; // silent, holding its voice
+    }
+    if (faulted_ == stream) {
+        recovered_ = retrying_;
+        faulted_ = -1;
+    }
     const Buffer &b = buffer_[stream];
     const uint32_t half = b.size / 2 & ~uint32_t(kAdpcmBlockBytes - 1);
     if (b.address < kSpuFirstAddress || half == 0 || b.address + 2 * half > kSpuRamSize) {
@@ -416,6 +452,8 @@ void SoundModule::Refill(int stream, int half) {
 
 void SoundModule::StopStream(int stream) {
     Stream &s = streams_[stream];
+    if (faulted_ == stream && !retrying_)
+        faulted_ = -1; // stopped by the main processor: nothing to ask for again
     if (!s.active)
         return;
     if (s.event)
@@ -663,7 +701,8 @@ void SoundModule::BuildStatus(uint32_t *w) {
     for (int r = 0; r < n; r++) {
         const Stream &s = streams_[reported[r]];
         uint32_t *rec = &w[1 + 9 * r];
-        rec[0] = uint32_t(reported[r]) << 4 | uint32_t(std::max(s.spuChannel, 0) & 0x3F) << 10;
+        rec[0] = uint32_t(reported[r]) << 4 | uint32_t(std::max(s.spuChannel, 0) & 0x3F) << 10 |
+                 (s.error & 3u);
         rec[2] = s.fileId;
         rec[3] = s.load ? 1 : 0; // a load plays on no SPU channel
         rec[7] = 0x80u << 16;
@@ -684,7 +723,17 @@ void SoundModule::BuildStatus(uint32_t *w) {
     w[b + 53] = reply_[2];
     w[b + 56] = loadAddress_[1];
     w[b + 57] = loadAddress_[2];
-    w[b + 58] = discWait_ ? kDiscError | kDiscInvalid : 0;
+    uint32_t disc = discWait_ ? kDiscError | kDiscInvalid : 0;
+    if (faulted_ >= 0) {
+        const auto f = files_.find(streams_[faulted_].fileId);
+        const bool noDisc = f != files_.end() && DiscFile(f->second) &&
+                            (!streaming_ || cdvd_->DiscType() == kCdTypeNone);
+        disc |= kDiscError | (noDisc ? kDiscInvalid : 0);
+    }
+    if (recovered_)
+        disc |= kDiscLoading;
+    recovered_ = false;
+    w[b + 58] = disc;
     w[b + 59] = loading ? kLoadNotReady : 0;
     w[b + 67] = uint32_t(m);
     for (int ch = 0; ch < kSpuVoices; ch++)
@@ -698,6 +747,9 @@ void SoundModule::BuildStatus(uint32_t *w) {
     if (mapRequested_)
         WriteMemoryMap(w, b + 135 + m + 3 * p);
     discWait_ = false;
+    for (int r = 0; r < n; r++)
+        if (streams_[reported[r]].endsReported)
+            StopStream(reported[r]); // given up: its error has been reported
 }
 
 // The SPU memory map from word at on, as 16-bit entries of 128-byte units:

@@ -66,6 +66,14 @@
 //   pitch may change while it plays; pitch 0 holds it silent.
 // - 0x108 asks for the SPU memory map: from then on every status block
 //   carries it after its closing words (see WriteMemoryMap).
+// - A played stream whose file fails to read, or reads short, waits silent:
+//   its record carries error code 1 and the disc error bits say error (and
+//   disc invalid while a disc file has no disc to come from). Command 55
+//   (streams paused) changes nothing more; command 53 asks for the faulted
+//   stream again: a read that now succeeds starts it, and the next block
+//   says that the data asked for during the error has arrived (loading);
+//   after kReadRetries failed asks the stream ends, reported once more with
+//   error code 2, and the error bits clear.
 // - Commands without an effect the main processor can see (effects, core
 //   parameters, buffer sizes, chains, pairs, priorities ...) are logged once
 //   each and acknowledged.
@@ -98,6 +106,8 @@ class SoundModule {
     static constexpr uint32_t kSampleAreaEnd = 0x1C0000;
     static constexpr uint32_t kSampleIdFirst = 0x1000, kSampleIdEnd = 0x10000;
     static constexpr uint32_t kStreamIdEnd = 0x200;
+    static constexpr int kReadRetries = 3;
+    static constexpr uint8_t kReadFailed = 1, kReadGivenUp = 2; // stream record error codes
 
     SoundModule() : SoundModule(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) {}
     void Init(Iop *iop, Spu *spu, Scheduler *sched, HostFileService *hostfs, Cdvd *cdvd,
@@ -139,6 +149,8 @@ class SoundModule {
         bool sample = false;         // a sample's load into SPU memory
         size_t readPos = 0;          // in data
         bool endWritten = false;     // the block ending the voice is in the buffer
+        uint8_t error = 0;           // its record's error code
+        bool endsReported = false;   // ends once a block has reported it
     };
     struct Buffer {
         uint32_t address = 0, size = 0; // SPU buffer of a stream channel
@@ -203,6 +215,12 @@ class SoundModule {
     int sampleStream_ = -1;     // the stream that loads samples (0x101)
     uint32_t sampleCursor_ = 0; // 0: from the SPU load address
     bool mapRequested_ = false; // 0x108: the SPU memory map goes into every block
+    // A played stream whose read failed: its play command, to ask again (53).
+    int faulted_ = -1;
+    Words faultedPlay_;
+    int retries_ = 0;
+    bool retrying_ = false;
+    bool recovered_ = false; // the next block says the data asked for has arrived
 };
 
 } // namespace hw

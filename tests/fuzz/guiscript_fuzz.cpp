@@ -10,6 +10,21 @@
 
 namespace {
 
+// A window the maker still lists is never a free block of a window pool.
+void CheckKept(GUIMaker *m) {
+    auto kept = [&](const GUIWindow *w) {
+        for (int b = 0; b < m->m_numDatabanks; b++)
+            for (void *f = m->Bank(b)->m_pools[GUIPOOL_WINDOW].freeList; f;
+                 f = *static_cast<void **>(f))
+                if (f == w)
+                    __builtin_trap();
+    };
+    for (int i = 0; i < m->m_numOpenWindows; i++)
+        kept(m->m_openWindows[i]);
+    for (int i = 0; i < m->m_numDoomed; i++)
+        kept(m->m_doomed[i]);
+}
+
 void Run() {
     zofuzz::StartRenderer();
     zofuzz::TextureSlots slots(64);
@@ -33,14 +48,19 @@ void Run() {
     for (int b = 0; b < m->m_numDatabanks; b++)
         if (m->Bank(b)->m_windows.m_list.Check() != m->Bank(b)->m_windows.m_list.count)
             __builtin_trap();
-    // Opening, updating and closing every root window keeps the open list sound.
-    for (GUIWindow *w = m->Bank(1)->m_windows.First(); w; w = w->Next())
-        w->SetState(1);
-    m->Update(0.05f);
-    m->Draw();
-    m->DeactivateAllExceptNow(nullptr);
-    if (m->m_numOpenWindows != 0)
-        __builtin_trap();
+    // Opening, updating and closing every root window keeps the open list
+    // sound, and again once the sentences of the first round have run.
+    for (int round = 0; round < 2; round++) {
+        for (GUIWindow *w = m->Bank(1)->m_windows.First(); w; w = w->Next())
+            w->SetState(1);
+        m->Update(0.05f);
+        CheckKept(m);
+        m->Draw();
+        m->DeactivateAllExceptNow(nullptr);
+        CheckKept(m);
+        if (m->m_numOpenWindows != 0)
+            __builtin_trap();
+    }
     m->ClearDataset(1);
     GUIMakerReset();
 }

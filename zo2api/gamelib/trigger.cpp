@@ -153,7 +153,7 @@ bool TestWorld(const TriggerRec &t, const ZoVec &p, float r) {
     for (int k = 0; k < t.volumeCount; k++) {
         const TriggerVolume &v = t.volumes[k];
         const float *d = v.data;
-        if (!d)
+        if (!d || !DataFloats(v.kind)) // the load checked only the known kinds' data
             continue;
         const ZoVec at{d[0], d[1], d[2]};
         if ((v.kind == TRIGGER_VOL_SPHERE && Sphere(d, at, p, r)) ||
@@ -185,7 +185,7 @@ bool TestLocal(const TriggerInstance *inst, const TriggerRec &t, const ZoVec &p,
     for (int k = 0; k < t.volumeCount; k++) {
         const TriggerVolume &v = t.volumes[k];
         const float *d = v.data;
-        if (!d)
+        if (!d || !DataFloats(v.kind)) // the load checked only the known kinds' data
             continue;
         ZoVec at{d[0], d[1], d[2]}, moved;
         ZoVecMtxTransform(&moved, &at, &m);
@@ -278,7 +278,7 @@ void DrawTrigger(const TriggerInstance *inst, const TriggerRec &t) {
     for (int k = 0; k < t.volumeCount; k++) {
         const TriggerVolume &v = t.volumes[k];
         const float *d = v.data;
-        if (!d)
+        if (!d || !DataFloats(v.kind)) // the load checked only the known kinds' data
             continue;
         const ZoVec at = world(ZoVec{d[0], d[1], d[2]});
         if (v.kind == TRIGGER_VOL_SPHERE) {

@@ -1,6 +1,7 @@
 // DMA packets, the scratchpad allocator and the DMA channels.
 #include "ps2dma.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -308,6 +309,7 @@ uint32_t DmaAddr(const void *p) {
 void StartVif1Chain(const void *chain) {
     ZoDmaVif1BusyFlag = 1;
     ps2dma.vif1StoppedSince = 0;
+    ps2dma.vif1StillSince = 0;
     ZoDmaPrevVif1Chain = ZoDmaLastVif1Chain;
     ZoDmaLastVif1Chain = const_cast<void *>(chain);
     Start(1, 0, 0, ZoAddr(chain), 2, 0x1C5);
@@ -333,13 +335,56 @@ uint32_t Vif1CompletionLost() {
     return 0;
 }
 
+// A started channel that has not moved for this long, in bus time and (so
+// that a host busy elsewhere is not taken for it) in host time, never will.
+constexpr uint64_t kVif1StillCycles = 2 * hw::kBusClockHz;
+constexpr int64_t kVif1StillHostMs = 3000;
+constexpr uint32_t kVifStatStall = 0x0F00; // VSS, VFS, VIS, INT
+
+int64_t HostMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// True once the started channel has stood still past both bounds.
+bool Vif1StandsStill() {
+    const uint32_t at[3] = {hw::IoRead32(kChan[1] + kTadr), hw::IoRead32(kChan[1] + kMadr),
+                            hw::IoRead32(kChan[1] + kQwc)};
+    const uint64_t now = hw::kernel::SystemTime() + 1; // never 0
+    if (!ps2dma.vif1StillSince || std::memcmp(at, ps2dma.vif1Seen, sizeof at) != 0) {
+        std::memcpy(ps2dma.vif1Seen, at, sizeof at);
+        ps2dma.vif1StillSince = now;
+        ps2dma.vif1StillHostMs = HostMs();
+        return false;
+    }
+    return now - ps2dma.vif1StillSince > kVif1StillCycles &&
+           HostMs() - ps2dma.vif1StillHostMs > kVif1StillHostMs;
+}
+
+// The fatal report of a started chain that stands still, naming what it
+// waits behind; the path is reset and the chain forgotten.
+uint32_t Vif1StoodStill() {
+    const uint32_t stat = hw::IoRead32(kVif1Stat);
+    ZO_ERROR("VIF1 chain stood still at TADR %08x MADR %08x QWC %u: %s (VIF1 STAT %08x); its "
+             "completion never comes",
+             ps2dma.vif1Seen[0], ps2dma.vif1Seen[1], ps2dma.vif1Seen[2],
+             stat & kVifStatStall ? "VIF1 stalled (a stop, a break or an i bit not acknowledged)"
+                                  : "the channel waits on VIF1 or the path behind it",
+             stat);
+    ResetVif1Path();
+    ps2dma.vif1StillSince = 0;
+    ps2dma.vif1StoppedSince = 0;
+    ZoDmaVif1BusyFlag = 0;
+    return 0;
+}
+
 // Step 3 of the poll with the busy flag set, bounded: the flag, unless the
-// channel has long stopped with it still set, or stayed started behind a
-// VIF1 stalled on a bad code.
+// channel has long stopped with it still set, stayed started behind a VIF1
+// stalled on a bad code, or stood still started.
 uint32_t Vif1BusyFlag() {
     if (ZoDmaVif1Busy() && !Vif1OnBadCode()) {
         ps2dma.vif1StoppedSince = 0;
-        return ZoDmaVif1BusyFlag;
+        return Vif1StandsStill() ? Vif1StoodStill() : ZoDmaVif1BusyFlag;
     }
     const uint64_t now = hw::kernel::SystemTime() + 1; // never 0
     if (!ps2dma.vif1StoppedSince)

@@ -19,6 +19,11 @@ struct Ps2DmaState {
     uint32_t savedStack = 0; // one slot: fast-stack runs do not nest
     uint64_t vif1StoppedSince =
         0; // bus cycle a tracked chain's stopped channel was first seen; 0 none
+    // A tracked chain's started channel: where it was last seen to move
+    // (TADR, MADR, QWC), since which bus cycle and host millisecond.
+    uint32_t vif1Seen[3] = {};
+    uint64_t vif1StillSince = 0; // 0: not yet seen
+    int64_t vif1StillHostMs = 0;
     void Reset() { *this = Ps2DmaState{}; }
 };
 extern Ps2DmaState ps2dma;

@@ -300,7 +300,7 @@ void GUIMaker::DeleteWindow(GUIWindow *w) {
     if (!w)
         return;
     RemoveOpenWindow(w);
-    RemoveFocus(w);
+    ForgetWindow(w); // the focus too
     for (int b = 0; b < m_numDatabanks; b++) {
         GUIWindowList &list = m_databanks[b].m_windows;
         if (list.m_list.Holds(w)) {
@@ -452,21 +452,85 @@ int CopyClosing(const GUIMaker *m, GUIWindow **out) {
     return n;
 }
 
+// Closing one window can delete another of the copy (a dynamic list's
+// entries, Forget below): the copy is closed with those left out.
+template <class F> void CloseCopy(GUIWindow **copy, int n, F close) {
+    GUIClosingPass pass{copy, n, GuiMaker.closing};
+    GuiMaker.closing = &pass;
+    for (int i = 0; i < n; i++)
+        if (copy[i])
+            close(copy[i]);
+    GuiMaker.closing = pass.outer;
+}
+
 } // namespace
 
 void GUIMaker::DeactivateAllExcept(GUIWindow *keep) {
     GUIWindow *copy[GUI_MAX_OPEN + GUI_MAX_DOOMED];
-    const int n = CopyClosing(this, copy);
-    for (int i = 0; i < n; i++)
-        if (copy[i] != keep)
-            copy[i]->SetState(0);
+    CloseCopy(copy, CopyClosing(this, copy), [&](GUIWindow *w) {
+        if (w != keep)
+            w->SetState(0);
+    });
 }
 
 void GUIMaker::DeactivateAllExceptNow(GUIWindow *keep) {
     GUIWindow *copy[GUI_MAX_OPEN + GUI_MAX_DOOMED];
-    const int n = CopyClosing(this, copy);
-    for (int i = 0; i < n; i++)
-        if (copy[i] != keep)
-            copy[i]->SetStateNow(0);
+    CloseCopy(copy, CopyClosing(this, copy), [&](GUIWindow *w) {
+        if (w != keep)
+            w->SetStateNow(0);
+    });
     std::memset(m_pageQueue, 0, sizeof m_pageQueue);
+}
+
+namespace {
+
+// Every pointer a window of the tree under from keeps to gone is cleared.
+void Forget(GUIWindow *from, const GUIWindow *gone) {
+    if (!from || from == gone)
+        return;
+    if (from->m_depends == gone)
+        from->m_depends = nullptr;
+    if (from->m_backPage == gone)
+        from->m_backPage = nullptr;
+    if (GUIList *l = from->m_list) {
+        if (l->m_template == gone)
+            l->m_template = nullptr;
+        if (l->m_upArrow == gone)
+            l->m_upArrow = nullptr;
+        if (l->m_downArrow == gone)
+            l->m_downArrow = nullptr;
+        Forget(l->m_template, gone);
+    }
+    for (GUIWindow *c = from->m_children.First(); c; c = c->Next())
+        Forget(c, gone);
+}
+
+} // namespace
+
+// Nothing keeps a window once its block may serve another: a window deleted
+// before its sentence runs (a dynamic list's entry) leaves the sentenced
+// ones, and its children and the windows that name it forget it.
+void GUIMaker::ForgetWindow(GUIWindow *w) {
+    RemoveFocus(w);
+    for (int i = 0; i < m_numDoomed; i++)
+        if (m_doomed[i] == w) {
+            for (int k = i; k + 1 < m_numDoomed; k++)
+                m_doomed[k] = m_doomed[k + 1];
+            m_doomed[--m_numDoomed] = nullptr;
+            break;
+        }
+    for (GUIWindow *&page : m_pageQueue)
+        if (page == w)
+            page = nullptr;
+    if (m_pendingBackout == w)
+        m_pendingBackout = nullptr;
+    for (GUIClosingPass *p = GuiMaker.closing; p; p = p->outer)
+        for (int i = 0; i < p->count; i++)
+            if (p->windows[i] == w)
+                p->windows[i] = nullptr;
+    for (GUIWindow *c = w->m_children.First(); c; c = c->Next())
+        c->m_parent = nullptr;
+    for (int b = 0; b < m_numDatabanks; b++)
+        for (GUIWindow *r = m_databanks[b].m_windows.First(); r; r = r->Next())
+            Forget(r, w);
 }

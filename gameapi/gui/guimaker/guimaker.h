@@ -131,6 +131,7 @@ class GUIMaker : public MemoryPoolAllocator {
     void AddOpenWindow(GUIWindow *w);
     void RemoveOpenWindow(GUIWindow *w);
     void DeleteWindow(GUIWindow *w);
+    void ForgetWindow(GUIWindow *w); // every reference the maker and its windows keep to w
     GUIWindow *CloneWindow(GUIWindow *w);
     void ClearAll();
     void SetVirtualSize(int16_t width, int16_t height);
@@ -267,6 +268,12 @@ constexpr int GUI_TEXT_MAX = 511; // characters of one drawn text
 // The module's state: the maker, the big-buffer record, the game's flags
 // the interface reads and writes, the keyboard, the reader's state, the
 // font name and the text being drawn.
+struct GUIClosingPass {
+    GUIWindow **windows;
+    int32_t count;
+    GUIClosingPass *outer;
+};
+
 struct GUIMakerState {
     GUIMaker *maker; // null until Create
     GUIBigBufferPool bigBuffer;
@@ -299,6 +306,10 @@ struct GUIMakerState {
     char fontName[GUIMAKER_FONTNAME_MAX + 1]; // kept until the interface makes its fonts
     uint16_t
         textWork[GUI_TEXT_MAX + 1]; // the text being drawn, as glyphs; overwritten by each call
+    // The windows the closing passes under way (DeactivateAllExcept...) have
+    // copied, innermost first; a window deleted during a pass is cleared
+    // from them. Null outside a pass.
+    GUIClosingPass *closing;
 };
 extern GUIMakerState GuiMaker;
 extern GUIMaker *&g_guiMaker;
@@ -310,6 +321,10 @@ int32_t &GUIEditorActive(); // the game's editor flag
 int32_t &GUILanguage();     // the game's language index
 
 void GUISetKeyboardChars(const ZoWChar *chars);
+
+// A script's number beyond the int range stops at its limit (one that is no
+// number: the low one), with a note.
+int GUIClampInt(float v);
 
 // Creates, attaches and opens the object of a block of that type number (no
 // keyword table): what "Begin" does, and what a replayed record does.

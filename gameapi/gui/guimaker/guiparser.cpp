@@ -64,7 +64,7 @@ float Num(ZoFPar *p, bool *present = nullptr) {
     return got ? NumWord(p->word) : 0;
 }
 int Int(ZoFPar *p) {
-    return int(Num(p));
+    return GUIClampInt(Num(p));
 }
 uint32_t Colour(ZoFPar *p) {
     uint32_t c = 0;
@@ -499,8 +499,8 @@ void fnGUIStyleFont(ZoFPar *p) {
     s->m_fontColour = Colour(p);
     const float w = Num(p), h = Num(p);
     // Without a font there is no scale: the sizes stay as read.
-    s->m_fontSize[0] = int32_t(f ? w * f->m_scale[0] : w);
-    s->m_fontSize[1] = int32_t(f ? h * f->m_scale[1] : h);
+    s->m_fontSize[0] = GUIClampInt(f ? w * f->m_scale[0] : w);
+    s->m_fontSize[1] = GUIClampInt(f ? h * f->m_scale[1] : h);
 }
 
 void fnGUIStyleBackgroundIcon(ZoFPar *p) {
@@ -1233,4 +1233,12 @@ void GUIMaker::PrintAllocations(int bank) {
     ZO_DEBUGMSG(" USED MEMORY FOOTPRINT:   %dk", 0);
     ZO_DEBUGMSG("TOTAL MEMORY FOOTPRINT:   %dk", 0);
     ZO_DEBUGMSG("%s", kDashes);
+}
+
+int GUIClampInt(float v) {
+    if (v >= -2147483648.0f && v < 2147483648.0f)
+        return int(v);
+    const int bound = v > 0 ? INT32_MAX : INT32_MIN;
+    ZO_DEBUGMSG("GUI number %g is out of range, %d used", double(v), bound);
+    return bound;
 }

@@ -161,6 +161,20 @@ TEST_F(Vfx, TheWritersFormReadsAndSavesBackByteForByte) {
     EXPECT_EQ(zotest::ReadHostFile("VFX.CFG.BAK"), text);
 }
 
+TEST_F(Vfx, CountsAtTheIntLimitSaveAsWritten) {
+    Hooks();
+    VfxKeyDesc p = Key(VfxKeyDesc::Particle, "NoSuchType", 0.5f);
+    p.shots = INT32_MAX;
+    p.priority = 7;
+    VfxKeyDesc pt = Key(VfxKeyDesc::Part, "Missing", 0.0f);
+    pt.shots = INT32_MAX;
+    const std::string text = zotools::WriteVfxCfg({{"Many", {p, pt}}});
+    ASSERT_EQ(Load(text), 1);
+    EXPECT_EQ(VFX_KeyCount(&VFX_GetDescription(0)->keys[1]), INT32_MAX);
+    EXPECT_EQ(VFX_SaveData("host0:VFX.CFG"), 1);
+    EXPECT_EQ(zotest::ReadHostFile("VFX.CFG"), text);
+}
+
 TEST_F(Vfx, FlagsDuplicatesAndDefaults) {
     const std::string text = "Begin A\r\n WaitUntil 1\r\n Flags 4\r\n PART \"p\" 0\r\n"
                              " PART \"q\"\r\n Flags 2\r\nEnd\r\n"

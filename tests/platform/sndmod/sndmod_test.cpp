@@ -291,6 +291,51 @@ TEST_F(SoundService, StreamsAreReportedWhilePlayingAndStopped) {
     EXPECT_EQ(s.Channel(10), 0);
 }
 
+// A played stream whose file cannot be read is a disc error with the
+// stream's error code, until asking again (53) reads it or gives it up.
+TEST_F(SoundService, AStreamReadThatFailsIsADiscErrorAskedForAgain) {
+    const std::string path = m_->config().hostRoot + "/GONE.VAG";
+    const std::vector<uint8_t> vag = zotools::WriteVag(Tone(28 * 50), 48000, "g");
+    Put(path, vag);
+    const Commands define =
+        Commands().Add(31, Cat({Commands::Long(7), Commands::Long(zotools::kVagHeaderSize),
+                                Commands::Text("host0:GONE.VAG")}));
+    const auto play = Cat({Commands::Long(7), {9 | 3 << 8, 0x3FFF, 0x3FFF, 4096, 0, 0}});
+    for (bool back : {true, false}) {
+        Send(Commands(define).Add(16, {8}));
+        fs::remove(path);
+        Status s = Send(Commands().Add(1, play));
+        ASSERT_EQ(s.N(), 1);
+        EXPECT_EQ(s.Record(0)[0] & 3, Module::kReadFailed);
+        EXPECT_EQ(s.At(58), uint32_t(Module::kDiscError)); // a host file: the disc is valid
+        s = Send(Commands().Add(55, {}));
+        EXPECT_EQ(s.At(58), uint32_t(Module::kDiscError));
+        if (back) {
+            Put(path, vag);
+            s = Send(Commands().Add(53, {}));
+            ASSERT_EQ(s.N(), 1);
+            EXPECT_EQ(s.Record(0)[0] & 3, 0u);
+            EXPECT_EQ(s.At(58), uint32_t(Module::kDiscLoading)); // what was asked for arrived
+            s = Poll();
+            EXPECT_EQ(s.At(58), 0u);
+            EXPECT_EQ(s.N(), 1); // playing
+            s = Send(Commands().Add(5, {3}));
+            EXPECT_EQ(s.N(), 0);
+            continue;
+        }
+        for (int ask = 1; ask < Module::kReadRetries; ask++) {
+            s = Send(Commands().Add(53, {}));
+            EXPECT_EQ(s.At(58), uint32_t(Module::kDiscError)) << ask;
+        }
+        s = Send(Commands().Add(53, {})); // the last ask: the stream ends with its error
+        ASSERT_EQ(s.N(), 1);
+        EXPECT_EQ(s.Record(0)[0] & 3, Module::kReadGivenUp);
+        EXPECT_EQ(s.At(58), 0u);
+        EXPECT_EQ(Poll().N(), 0);
+        EXPECT_EQ(Send(Commands().Add(53, {})).N(), 0); // nothing left to ask for
+    }
+}
+
 TEST_F(SoundService, StoppedVoicesReleaseThenFree) {
     Put(m_->config().hostRoot + "/L.VAG", zotools::WriteVag(Tone(28 * 50), 48000, "l", true));
     const uint32_t id = 4100;

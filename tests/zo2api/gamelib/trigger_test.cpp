@@ -91,6 +91,38 @@ TEST_F(World, BadFilesAreRefusedWithAMessage) {
     EXPECT_EQ(TriggerFileLoad("host0:none.trg", &cursor, &end), nullptr);
 }
 
+// Only the three known kinds name data: the data word of any other kind is
+// never followed, here to the first page, which is never mapped.
+TEST_F(World, AVolumeOfAnUnknownKindMatchesNothingAndIsNeverRead) {
+    Script *s = Scripts(kScripts);
+    ZoGScnInstance placed[1] = {};
+    ZoMtxIdentity(&placed[0].matrix);
+    placed[0].flags = 1;
+    scene.instances = placed;
+    scene.instanceCount = 1;
+    for (int16_t instance : {int16_t(-1), int16_t(0)})
+        for (int32_t kind : {0, 4, -1}) {
+            TriggerFileDesc d;
+            d.triggers = {
+                {.name = "zone", .radius = 10, .instance = instance, .volumes = {{kind, {}}}}};
+            std::vector<uint8_t> b = zotools::WriteTriggerFile(d);
+            uint8_t *at = reinterpret_cast<uint8_t *>((uintptr_t(cursor) + 15) & ~uintptr_t(15));
+            const uint32_t word = 0x10u - (ZoAddr(at) - d.base);
+            std::memcpy(&b[zotools::kTriggerHeader + zotools::kTriggerRecord + 4], &word, 4);
+            TriggerFile *f = LoadTriggers(b);
+            ASSERT_NE(f, nullptr) << kind;
+            TriggerInstance *inst = TriggerInstanceCreate(f, &scene, s, &cursor, end, 0);
+            ASSERT_NE(inst, nullptr);
+            TriggerUpdate(kInside, 1, 1);
+            EXPECT_EQ(TriggerHit(kInside, 1, 1), 0);
+            EXPECT_FALSE(TriggerTestByName(inst, "zone", kInside, 1, 1));
+            TriggerSetDebugSwitches(1, 0, 1);
+            TriggerDebugDraw();
+            EXPECT_FALSE(TriggerIsPulled(inst, "zone")) << kind << " " << instance;
+            TriggerStateReset();
+        }
+}
+
 TEST_F(World, CreationTakesTheRoomItNeedsOrNothing) {
     Script *s = Scripts(kScripts);
     TriggerFile *f = LoadTriggers(zotools::WriteTriggerFile(OneZone(0)));

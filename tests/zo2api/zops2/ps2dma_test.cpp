@@ -365,6 +365,41 @@ TEST(DmaChannels, ATrackedChainThatCannotCompleteIsFatalInBoundedTime) {
     }
 }
 
+// A code with its i bit stalls VIF1 until the CPU acknowledges it: the
+// channel stays started and stands still, which is fatal in bounded time.
+TEST(DmaChannels, AStartedChainThatStandsStillIsFatalInBoundedTime) {
+    Buffer b(48);
+    ZoDmaTagOpenCnt(b.p);
+    reinterpret_cast<uint32_t *>(b.p)[2] = 0x80000000u; // NOP, i bit
+    reinterpret_cast<uint32_t *>(b.p)[3] = 0;
+    std::memset(b.p + 16, 0, 16);
+    ZoDmaTagClose(b.p + 32);
+    ZoDmaTagOpenEnd(b.p + 32);
+    ZoDmaTagClose(b.p + 48);
+    ZoVideoInstallHandlers();
+    ZoDmaVif1SendChain(b.p, 0);
+    {
+        zotest::FatalTrap trap;
+        zotest::ConsoleCapture out;
+        for (int64_t polls = 0; ZoDmaVif1Poll() && polls < 400000000; polls++) {
+        }
+        EXPECT_EQ(trap.count(), 1);
+        EXPECT_NE(out.text().find("VIF1 chain stood still"), std::string::npos) << out.text();
+        EXPECT_NE(out.text().find("VIF1 stalled"), std::string::npos) << out.text();
+    }
+    EXPECT_EQ(ZoDmaVif1Poll(), 0u);
+    EXPECT_EQ(ZoDmaVif1Busy(), 0u);
+    ZoDmaTagOpenEnd(b.p); // the path was reset: the next chain goes through
+    ZoDmaTagClose(b.p + 16);
+    {
+        zotest::FatalTrap trap;
+        ZoDmaVif1SendChain(b.p, 1);
+        EXPECT_EQ(trap.count(), 0);
+    }
+    ZoVideoRemoveHandlers();
+    hw::IoWrite32(0x1000E010, 2);
+}
+
 TEST(DmaChannels, NormalSendsAndVif0Chains) {
     Buffer b(64);
     std::memset(b.p, 0, 64);

@@ -125,8 +125,15 @@ uint64_t RegSt(float s, float t) {
     return a | uint64_t(b) << 32;
 }
 
+// Coordinates far off the target stop at the int limits rather than wrap.
+int Clamp32(int64_t v) {
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int(v);
+}
+
 struct Box {
     int x, y, w, h;
+    int Right() const { return Clamp32(int64_t(x) + w); }
+    int Bottom() const { return Clamp32(int64_t(y) + h); }
 };
 Box MapRef(int x, int y, int w, int h) {
     return {ZoRndr2DMapX(x), ZoRndr2DMapY(y), ZoRndr2DMapW(w), ZoRndr2DMapH(h)};
@@ -144,7 +151,7 @@ uint32_t *PutSprite(uint32_t *p, const Box &b, uint32_t colour, int z, float ua,
     p = PutSt(p, ua, va);
     p = PutXyz(p, b.x, b.y, z);
     p = PutSt(p, ub, vb);
-    return PutXyz(p, b.x + b.w, b.y + b.h, z);
+    return PutXyz(p, b.Right(), b.Bottom(), z);
 }
 
 void Sprite(const Box &b, uint32_t colour, ZoMtl *m, int z, float ua, float va, float ub,
@@ -157,9 +164,9 @@ void Sprite(const Box &b, uint32_t colour, ZoMtl *m, int z, float ua, float va, 
 // Strip order: top-left, top-right, bottom-left, bottom-right.
 void Corners(const Box &b, int *x, int *y) {
     x[0] = x[2] = b.x;
-    x[1] = x[3] = b.x + b.w;
+    x[1] = x[3] = b.Right();
     y[0] = y[1] = b.y;
-    y[2] = y[3] = b.y + b.h;
+    y[2] = y[3] = b.Bottom();
 }
 
 void QuadTextured(const Box &b, const uint8_t *colours, ZoMtl *m, float ua, float va, float ub,
@@ -197,7 +204,7 @@ void Points(const int *points, const float *uvs, int vertices, uint32_t colour, 
 }
 
 int MapRefCoord(int v, int size, uint32_t ref) {
-    return int(int32_t(v * size) / int32_t(ref)) + (2048 - size / 2) * 16;
+    return Clamp32(int64_t(v) * size / int32_t(ref) + int64_t(2048 - size / 2) * 16);
 }
 
 } // namespace
@@ -215,22 +222,22 @@ int ZoRndr2DMapY(int y) {
 int ZoRndr2DMapW(int v) {
     int w, h;
     TargetSize(&w, &h);
-    return v * w / int(ZORNDR_REF_WIDTH);
+    return Clamp32(int64_t(v) * w / int(ZORNDR_REF_WIDTH));
 }
 int ZoRndr2DMapH(int v) {
     int w, h;
     TargetSize(&w, &h);
-    return v * h / int(ZORNDR_REF_HEIGHT);
+    return Clamp32(int64_t(v) * h / int(ZORNDR_REF_HEIGHT));
 }
 int ZoRndr2DMapPxX(int x) {
     int w, h;
     TargetSize(&w, &h);
-    return x + (2048 - w / 2) * 16;
+    return Clamp32(int64_t(x) + (2048 - w / 2) * 16);
 }
 int ZoRndr2DMapPxY(int y) {
     int w, h;
     TargetSize(&w, &h);
-    return y + (2048 - h / 2) * 16;
+    return Clamp32(int64_t(y) + (2048 - h / 2) * 16);
 }
 
 void ZoRndr2DRectPx(int x, int y, int w, int h, uint32_t colour, ZoMtl *mtl, int z) {
@@ -311,8 +318,8 @@ void ZoRndr2DRectOutline(int x, int y, int w, int h, uint32_t colour, ZoMtl *mtl
         return;
     const Box b = MapRef(x, y, w, h);
     p = PutRgba(p, colour);
-    const int px[5] = {b.x, b.x + b.w, b.x + b.w, b.x, b.x};
-    const int py[5] = {b.y, b.y, b.y + b.h, b.y + b.h, b.y};
+    const int px[5] = {b.x, b.Right(), b.Right(), b.x, b.x};
+    const int py[5] = {b.y, b.y, b.Bottom(), b.Bottom(), b.y};
     for (int i = 0; i < 5; i++)
         p = PutXyz(p, px[i], py[i], 0);
     End(s, p);

@@ -168,6 +168,42 @@ TEST_F(GuiMenu, ClosingADynamicListDeletesItsEntries) {
     EXPECT_NE(capture.text().find("menu: Deleting 2 dynamic entries"), std::string::npos);
 }
 
+TEST_F(GuiMenu, ASentencedTemplateLeavesItsList) {
+    GUIWindow *menu = Load("Begin window\n Name menu\n Size 100 30\n Dynamic ? count\n"
+                           " Begin button\n  Size 100 10\n  OnCreate GiveDeathSentence\n"
+                           " End\nEnd\n")
+                          .front();
+    ASSERT_NE(menu->m_list->m_template, nullptr);
+    Idle(); // the sentence runs
+    EXPECT_EQ(menu->m_list->m_template, nullptr);
+    const int idle = zotest::GuiWindowsInUse(m);
+    dynamicCount = 2;
+    menu->SetState(1);
+    Idle();
+    EXPECT_EQ(menu->m_list->Count(), 0);
+    EXPECT_EQ(zotest::GuiWindowsInUse(m), idle);
+}
+
+// Closing everything closes the list, which deletes its entries, a sentenced
+// one among them: that one is neither closed again nor deleted again.
+TEST_F(GuiMenu, ClosingAllPassesOverAnEntryItsListDeleted) {
+    GUIWindow *menu = Load("Begin window\n Name menu\n Size 100 30\n Dynamic ? count\n"
+                           " Begin button\n  Size 100 10\n End\nEnd\n")
+                          .front();
+    const int idle = zotest::GuiWindowsInUse(m);
+    dynamicCount = 3;
+    menu->SetState(1);
+    Idle();
+    ASSERT_EQ(menu->m_list->Count(), 3);
+    m->GiveDeathSentence(menu->m_list->Child(1));
+    m->DeactivateAllExceptNow(nullptr);
+    EXPECT_EQ(menu->m_list->Count(), 0);
+    EXPECT_EQ(m->m_numDoomed, 0);
+    EXPECT_EQ(m->m_numOpenWindows, 0);
+    Idle();
+    EXPECT_EQ(zotest::GuiWindowsInUse(m), idle);
+}
+
 class GuiSlider : public GuiMenu {
   protected:
     GUIButton *Slider() {

@@ -195,6 +195,26 @@ TEST_F(GuiTest, TheThirtyThirdSentenceIsRefused) {
     EXPECT_NE(m->FindWindow("d32", true), nullptr);
 }
 
+// A sentenced window deleted before the sentence runs leaves the sentenced
+// list: the window that takes its block next is not deleted in its place.
+TEST_F(GuiTest, ASentencedWindowDeletedEarlyTakesItsSentenceWithIt) {
+    GUIWindow *a = zotest::AddGuiWindow(m, 0, "a");
+    GUIWindow *page = zotest::AddGuiWindow(m, 0, "page");
+    a->SetState(1);
+    m->GiveDeathSentence(a);
+    m->SetNewPage(a);
+    page->m_backPage = a;
+    m->DeleteWindow(a);
+    EXPECT_EQ(m->m_numDoomed, 0);
+    EXPECT_EQ(m->m_numOpenWindows, 0);
+    EXPECT_EQ(page->m_backPage, nullptr);
+    GUIWindow *b = zotest::AddGuiWindow(m, 0, "b");
+    ASSERT_EQ(b, a);
+    m->Update(0.02f);
+    EXPECT_EQ(m->FindWindow("b", true), b);
+    EXPECT_EQ(b->m_state, 0); // the page queued for a is not b's
+}
+
 TEST_F(GuiTest, AMainThreadCloneTakesNothingFromADatabankBeingRead) {
     GUIWindow *bar = zotest::AddGuiWindow(m, 0, "bar");
     GUIWindow *level = zotest::AddGuiWindow(m, 1, "level");

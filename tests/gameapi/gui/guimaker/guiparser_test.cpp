@@ -87,6 +87,16 @@ TEST_F(GuiTest, OnCreateRunsAtTheEndOfItsBlock) {
     EXPECT_EQ(GuiLog(), (std::vector<int>{2, 1, 3}));
 }
 
+TEST_F(GuiTest, NumbersBeyondTheIntRangeStopAtItsLimits) {
+    Load("Begin style\n Name s\n Font nofont 4294967296 -4294967296 300 99999999999 5000000000 "
+         "-5000000000\nEnd\n");
+    const GUIStyle *s = m->FindStyle("s");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->m_fontColour, 0xFF2C00FFu); // 255, 0, 300 & 255, 255
+    EXPECT_EQ(s->m_fontSize[0], INT32_MAX);
+    EXPECT_EQ(s->m_fontSize[1], INT32_MIN);
+}
+
 TEST_F(GuiTest, PositionsStylesSlidersAndActionWordsFollowTheirDefaults) {
     std::vector<GUIWindow *> w =
         Load("Begin style\n Name a\nEnd\nBegin style\n Name b\nEnd\nBegin style\n Name c\nEnd\n"

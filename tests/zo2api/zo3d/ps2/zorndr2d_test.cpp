@@ -68,6 +68,35 @@ TEST_F(TwoD, AFullReferenceRectangleCoversTheTarget) {
     EXPECT_EQ(Gif()[4 * 5 + 1], y0 + 32 * 16);
 }
 
+// The 64 x 32 target: reference coordinates scale by a tenth across and a
+// seventh down; values near the int limits stop there instead of wrapping.
+TEST_F(TwoD, CoordinatesNearTheIntLimitsStopThere) {
+    constexpr int kMax = INT32_MAX, kMin = INT32_MIN;
+    const int x0 = (2048 - 32) * 16, y0 = (2048 - 16) * 16;
+    const struct {
+        int (*map)(int);
+        int in, out;
+    } cases[] = {
+        {ZoRndr2DMapX, 6400, 640 + x0},
+        {ZoRndr2DMapX, kMax, kMax / 10 + x0},
+        {ZoRndr2DMapX, kMin, kMin / 10 + x0},
+        {ZoRndr2DMapY, kMax, int(kMax / 7) + y0},
+        {ZoRndr2DMapW, kMax, kMax / 10},
+        {ZoRndr2DMapW, kMin, kMin / 10},
+        {ZoRndr2DMapH, kMax, int(int64_t(kMax) * 32 / 224)},
+        {ZoRndr2DMapH, kMin, kMin / 7},
+        {ZoRndr2DMapPxX, kMax, kMax},
+        {ZoRndr2DMapPxX, kMin, kMin + x0},
+        {ZoRndr2DMapPxY, kMax - 1, kMax},
+        {ZoRndr2DMapPxY, -5, y0 - 5},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.map(c.in), c.out) << c.in;
+    // A sprite's far corner stops at the limit too.
+    ZoRndr2DRectPx(kMax, 0, kMax, 16, 0x80FF0000, nullptr, 0);
+    EXPECT_EQ(Gif()[4 * 5], uint32_t(kMax));
+}
+
 TEST_F(TwoD, TwoDrawsInARowStayContiguous) {
     ZoRndr2DLine(0, 0, 16, 16, 0x80FFFFFF, nullptr);
     const uint32_t *first = Packet(ZoRndr2DStream);

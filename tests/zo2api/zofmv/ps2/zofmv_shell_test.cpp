@@ -189,6 +189,30 @@ TEST_F(ShellTest, ASizeChangeWithinTheStreamEndsIt) {
               std::string::npos);
 }
 
+TEST_F(ShellTest, ADamagedStreamEndsWithItsErrorMessage) {
+    // The headers, a sequence end and the headers again in place of the first
+    // picture: the pictures after them refer to frames never decoded.
+    const std::vector<uint8_t> whole = movietest::Fixture("fix320.m2v");
+    const size_t headers = 0x2A;         // sequence, its extensions and the group
+    ASSERT_EQ(whole[headers + 3], 0x00); // a picture start
+    size_t second = headers + 4;
+    while (second + 4 < whole.size() && !(whole[second] == 0 && whole[second + 1] == 0 &&
+                                          whole[second + 2] == 1 && whole[second + 3] == 0))
+        second++;
+    std::vector<uint8_t> bytes(whole.begin(), whole.begin() + headers);
+    const uint8_t end[4] = {0, 0, 1, 0xB7};
+    bytes.insert(bytes.end(), end, end + 4);
+    bytes.insert(bytes.end(), whole.begin(), whole.begin() + headers);
+    bytes.insert(bytes.end(), whole.begin() + second, whole.end());
+    zotest::ConsoleCapture console;
+    ASSERT_TRUE(Create(bytes, false));
+    EXPECT_LT(DecodeAll(), 12);
+    EXPECT_TRUE(shellMpegIsEnd());
+    EXPECT_NE(console.text().find("MPEG decoding error: 'a picture without a decoded frame'"),
+              std::string::npos)
+        << console.text();
+}
+
 TEST_F(ShellTest, BadHeaderFailsCreation) {
     for (const std::vector<uint8_t> &bytes :
          {std::vector<uint8_t>{}, std::vector<uint8_t>(100, 0x55),

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <vector>
 
+#include "fatal_trap.h"
 #include "platform/machine.h"
 #include "platform/spu/spu.h"
 #include "vagfile.h"
@@ -115,6 +116,41 @@ TEST_F(Service, SampleLoadedIntoSpuMemoryPlaysAtTheVolumeSent) {
     // Silence after the sample's last block.
     for (size_t i = start + kSamples + 28; i < mix.size() / 2; i++)
         ASSERT_EQ(mix[2 * i], 0) << i;
+}
+
+// A stream whose file the module cannot read is a disc error: the library
+// reports it, has the module ask for the stream again, and reports the
+// recovery once the file reads.
+TEST_F(Service, AStreamThatCannotBeReadIsReportedAndAskedForAgain) {
+    const std::vector<uint8_t> vag = zotools::WriteVag(std::vector<int16_t>(kSamples), 48000, "m");
+    WriteHost("MUSIC.VAG", vag);
+    SOUND_SetMaxStreamLimit(1);
+    SOUND_DefineFileByName(kFileId, "host0:MUSIC.VAG", zotools::kVagHeaderSize);
+    SOUND_Flush(0);
+    const std::filesystem::path file =
+        std::filesystem::path(hw::Current()->hostfs.Root()) / "MUSIC.VAG";
+    std::filesystem::remove(file);
+    zotest::ConsoleCapture out;
+    ASSERT_EQ(SOUND_PlayStream(kFileId, 0, 2, 0x3FFF, 0x3FFF, 4096, STREAM_ONCE_OFF, 0, 0), 0);
+    SOUND_Flush(0);
+    SoundStreamInfo info{};
+    SOUND_GetStreamInfo(0, &info);
+    EXPECT_EQ(info.discError, 1);
+    EXPECT_EQ(info.discInvalid, 0);
+    EXPECT_EQ(info.lastError, 1);
+    EXPECT_EQ(info.lastErrorChan, 0);
+    WriteHost("MUSIC.VAG", vag); // the read succeeds when asked for again
+    // Reported, asked for again and read: the data asked for is arriving.
+    EXPECT_EQ(SOUND_CheckCDError(), -2);
+    EXPECT_NE(out.text().find("Sound stream CD Error detected. All audio streams are now paused"),
+              std::string::npos);
+    EXPECT_NE(out.text().find("CD is valid. IOP will now request last stream again.."),
+              std::string::npos);
+    SOUND_Flush(0);
+    EXPECT_GE(SOUND_CheckCDError(), 0);
+    EXPECT_NE(out.text().find("Sound streaming fully functional again"), std::string::npos);
+    EXPECT_EQ(SOUND_GetStreamState(0), SOUND_STREAM_PLAYING);
+    std::filesystem::remove(file);
 }
 
 } // namespace
