@@ -283,7 +283,11 @@ namespace {
 // A frame with joint shadows against the same frame without them: the shape
 // programs draw only into the shadow buffer, so the pictures may differ only
 // where a volume lies on the screen, and only darker there; a scene drawn
-// after the pass and the next frame are the same either way.
+// after the pass and the next frame are the same either way, and so are the
+// shadows whichever half of VU1's double buffer the shape programs start on.
+// Every frame is drawn for a field the test sets: the field the frame end's
+// swap reports follows the display's timing, and the odd field's half-line
+// draw offset moves the whole scene.
 class ShadowFrame : public zotest::FrameSystem {
   protected:
     static constexpr int kW = 512, kH = 224;
@@ -314,13 +318,17 @@ class ShadowFrame : public zotest::FrameSystem {
         }
     }
     void TearDown() override {
+        ZoVideo.halfOffsetField = field_;
         ZoRtBlurModuleReset();
         ZoRtFxModuleReset();
         FrameSystem::TearDown();
     }
+    // The half of the double buffer VIF1 unpacks the next program's data to.
+    static uint32_t Tops() { return hw::Current()->vif1.IoRead32(hw::kVif1RegBase + hw::kVifTops); }
     // The record's matrix: a joint 1.5 units before a wall five ahead.
     static constexpr float kJoint[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0.5f, 3.5f, 1};
-    std::vector<uint32_t> Frame(bool casters) {
+    std::vector<uint32_t> Frame(bool casters, int field) {
+        ZoVideo.halfOffsetField = field;
         uint64_t draw = 0;
         ZoVideoGetDrawFrameReg(&draw);
         ZoRndrBeginSceneTarget(-1);
@@ -382,38 +390,56 @@ class ShadowFrame : public zotest::FrameSystem {
     uint32_t triCount_ = 17;
     void *pair_[2] = {tris_, &triCount_};
     const ZoVec view_{0, 0, 0};
+    const int field_ = ZoVideo.halfOffsetField;
 };
 
 TEST_F(ShadowFrame, ShadowsDarkenOnlyWhereTheirVolumesLie) {
-    const std::vector<uint32_t> plain = Frame(false);
-    const std::vector<uint32_t> shadowed = Frame(true);
-    const std::vector<uint32_t> after = Frame(false);
     const float sLo[3] = {-0.3f, -0.3f, -0.3f}, sHi[3] = {0.3f, 0.3f, 0.3f};
     const float rLo[3] = {-0.75f, 0, -0.5f}, rHi[3] = {0.75f, 0, 0.5f};
     const float qLo[3] = {-1.4f, 0, -0.2f}, qHi[3] = {-1.0f, 0, 0.2f};
     const float mLo[3] = {1.0f, 0, -0.2f}, mHi[3] = {1.85f, 0, 0.2f};
     const Box boxes[4] = {VolumeBox(sLo, sHi), VolumeBox(rLo, rHi), VolumeBox(qLo, qHi),
                           VolumeBox(mLo, mHi)};
-    int darkened[4] = {};
-    for (int y = 0; y < kH; y++)
-        for (int x = 0; x < kW; x++) {
-            const size_t i = size_t(y) * kW + size_t(x);
-            ASSERT_EQ(after[i], plain[i]) << x << "," << y; // nothing carried into the next frame
-            if (shadowed[i] == plain[i])
-                continue;
-            bool inside = false;
-            for (int b = 0; b < 4; b++)
-                if (boxes[b].Holds(x, y)) {
-                    inside = true;
-                    darkened[b]++;
-                }
-            ASSERT_TRUE(inside) << "changed outside the volumes at " << x << "," << y;
-            for (int c = 0; c < 3; c++)
-                ASSERT_LE(shadowed[i] >> (8 * c) & 0xFF, plain[i] >> (8 * c) & 0xFF)
-                    << "brighter at " << x << "," << y;
+    for (int field = 0; field < 2; field++) {
+        SCOPED_TRACE(field ? "odd field" : "even field");
+        const std::vector<uint32_t> plain = Frame(false, field);
+        std::vector<uint32_t> shadowed[2];
+        uint32_t tops[2] = {};
+        for (int k = 0; k < 2; k++) {
+            // A frame without casters runs an odd number of programs: one
+            // moves the shape programs onto the other half.
+            for (int tries = 0; k == 1 && tries < 2 && Tops() == tops[0]; tries++)
+                ASSERT_EQ(Frame(false, field), plain);
+            tops[k] = Tops();
+            shadowed[k] = Frame(true, field);
+            const std::vector<uint32_t> after = Frame(false, field);
+            for (size_t i = 0; i < after.size(); i++) // nothing carried into the next frame
+                ASSERT_EQ(after[i], plain[i]) << i % kW << "," << i / kW;
         }
-    for (int b = 0; b < 4; b++)
-        EXPECT_GT(darkened[b], 0) << "no shadow from shape " << b;
+        ASSERT_NE(tops[0], tops[1]) << "the shape programs ran on one half only";
+        for (size_t i = 0; i < plain.size(); i++)
+            ASSERT_EQ(shadowed[1][i], shadowed[0][i])
+                << "the halves draw other shadows at " << i % kW << "," << i / kW;
+        int darkened[4] = {};
+        for (int y = 0; y < kH; y++)
+            for (int x = 0; x < kW; x++) {
+                const size_t i = size_t(y) * kW + size_t(x);
+                if (shadowed[0][i] == plain[i])
+                    continue;
+                bool inside = false;
+                for (int b = 0; b < 4; b++)
+                    if (boxes[b].Holds(x, y)) {
+                        inside = true;
+                        darkened[b]++;
+                    }
+                ASSERT_TRUE(inside) << "changed outside the volumes at " << x << "," << y;
+                for (int c = 0; c < 3; c++)
+                    ASSERT_LE(shadowed[0][i] >> (8 * c) & 0xFF, plain[i] >> (8 * c) & 0xFF)
+                        << "brighter at " << x << "," << y;
+            }
+        for (int b = 0; b < 4; b++)
+            EXPECT_GT(darkened[b], 0) << "no shadow from shape " << b;
+    }
 }
 
 } // namespace
