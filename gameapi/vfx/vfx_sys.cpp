@@ -470,7 +470,10 @@ VfxDescription *VFX_CreateDescription(const char *name) {
     if (!s || !name || !s->descriptions || s->numDescriptions >= VFX_MAX_DESCRIPTIONS ||
         s->numDescriptions >= s->descriptionCapacity)
         return nullptr;
-    if (VFX_FindByName(name) >= 0) {
+    // A long name is kept cut to the field, so it is the cut name that must be new.
+    char kept[VFX_NAME];
+    ZoStrNCpy(kept, name, VFX_NAME);
+    if (VFX_FindByName(kept) >= 0) {
         ZO_DEBUGMSG("VFX of that name already exists, cannot create.");
         return nullptr;
     }
@@ -478,7 +481,7 @@ VfxDescription *VFX_CreateDescription(const char *name) {
     d->numKeys = 0;
     d->duration = 0.0f;
     d->flags = 0;
-    ZoStrNCpy(d->name, name, VFX_NAME);
+    ZoStrNCpy(d->name, kept, VFX_NAME);
     s->numDescriptions++;
     return d;
 }

@@ -195,6 +195,24 @@ TEST_F(Vfx, FlagsDuplicatesAndDefaults) {
     EXPECT_STREQ(VFX_GetKeyRefName(&a->keys[0]), "p"); // kept as missing
 }
 
+TEST_F(Vfx, NamesAlikeAsFarAsTheNameKeepsAreDuplicates) {
+    // Two names that differ only past the kept 31 characters are one name.
+    const std::string stem(VFX_NAME - 1, 'N');
+    const std::string text =
+        "Begin " + stem + "one\r\nEnd\r\nBegin " + stem + "two\r\nEnd\r\nBegin B\r\nEnd\r\n";
+    zotest::ConsoleCapture out;
+    ASSERT_EQ(Load(text), 1);
+    EXPECT_EQ(VFX_GetCount(), 2);
+    EXPECT_NE(out.text().find("VFX of that name already exists"), std::string::npos);
+    ASSERT_EQ(VFX_SaveData("host0:VFX.CFG"), 1);
+    VFX_Reset();
+    top_ = (uint32_t(uintptr_t(pool_)) + 15) & ~15u;
+    VFX_Init(&top_, end_, 20, 4096);
+    ASSERT_EQ(LoadVFXData("host0:VFX.CFG", &top_, end_, 0), 1);
+    EXPECT_EQ(VFX_GetCount(), 2);
+    EXPECT_STREQ(VFX_GetDescription(0)->name, stem.c_str());
+}
+
 TEST_F(Vfx, KeysFireOnceInTheirWindowAndParamsBlend) {
     Hooks();
     VfxKeyDesc a = Key(VfxKeyDesc::Param, "CameraShake", 0.0f), b = a;
