@@ -88,14 +88,6 @@ void *MenuFont() {
     return options ? options->font : nullptr;
 }
 
-EduiMenu *SubMenu(EduiMenu *parent, const char *title) {
-    EduiMenu *m = eduiMenuCreate(parent->x + 10, parent->y + 10, 180, 250, parent->font,
-                                 EdLevelMenuClose, title);
-    if (m)
-        eduiMenuOpen(parent, m);
-    return m;
-}
-
 void DoneCb(EduiMenu *menu, EduiItem *, uint32_t) {
     EdLevelMenuDone(menu);
 }
@@ -106,7 +98,7 @@ void EditorChosen(EduiMenu *, EduiItem *item, uint32_t) {
 }
 
 void EditorsCb(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = SubMenu(menu, "Editor List");
+    EduiMenu *m = EdLevelSubMenu(menu, "Editor List");
     if (!m)
         return;
     for (BaseEditor *e = TheEdLevel.editors.head; e; e = e->next)
@@ -116,7 +108,7 @@ void EditorsCb(EduiMenu *menu, EduiItem *, uint32_t) {
 
 void SaveCb(EduiMenu *menu, EduiItem *, uint32_t) {
     const int ok = EdLevelSave(&TheEdLevel);
-    EduiMenu *m = SubMenu(menu, ok ? "Save File" : "Editor List");
+    EduiMenu *m = EdLevelSubMenu(menu, ok ? "Save File" : "Editor List");
     if (!m)
         return;
     eduiMenuAddItem(m,
@@ -126,7 +118,7 @@ void SaveCb(EduiMenu *menu, EduiItem *, uint32_t) {
 }
 
 void OptionsCb(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = SubMenu(menu, "Options");
+    EduiMenu *m = EdLevelSubMenu(menu, "Options");
     if (!m)
         return;
     eduiMenuAddItem(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, SaveCb, "Save Data"));
@@ -236,6 +228,14 @@ constexpr EdpickEntries kPickerEntries = {
 };
 
 } // namespace
+
+EduiMenu *EdLevelSubMenu(EduiMenu *parent, const char *title) {
+    EduiMenu *m = eduiMenuCreate(parent->x + 10, parent->y + 10, 180, 250, parent->font,
+                                 EdLevelMenuClose, title);
+    if (m)
+        eduiMenuOpen(parent, m);
+    return m;
+}
 
 // LevelEditorDescriptor is the module record's; EdLevelPickerRow, at the end, makes it.
 

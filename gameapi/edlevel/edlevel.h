@@ -83,6 +83,8 @@ const char *EdLevelAddText(EdLevel *, const char *s); // null when the buffer is
 void EdLevelAddHelp(EdLevel *, int priority, uint32_t mask, const char *text);
 void EdLevelAddInfo(EdLevel *, const char *s);
 void EdLevelMenuClose(EduiMenu *menu, EduiMenu *parent);
+// A sub-menu of parent, offset from it, closed by EdLevelMenuClose.
+EduiMenu *EdLevelSubMenu(EduiMenu *parent, const char *title);
 void EdLevelMenuDone(EduiMenu *menu);
 int EdLevelUpdate(EdLevel *, ZoPad *pad, float frameTime); // 1: back to the editor list
 void EdLevelDraw(EdLevel *);

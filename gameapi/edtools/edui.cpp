@@ -418,16 +418,7 @@ EduiItem *eduiMenuAddEnabled(EduiMenu *menu, EduiItem *item, bool enabled) {
 }
 
 void eduiMenuRemoveItem(EduiMenu *menu, EduiItem *item) {
-    if (menu->current == item)
-        menu->current = item->next ? item->next : item->prev;
-    if (item->prev)
-        item->prev->next = item->next;
-    else
-        menu->first = item->next;
-    if (item->next)
-        item->next->prev = item->prev;
-    else
-        menu->last = item->prev;
+    EduiUnlink(item, menu->first, &menu->last, menu->current);
     item->next = item->prev = nullptr;
     menu->top = menu->first;
     menu->bottom = nullptr;

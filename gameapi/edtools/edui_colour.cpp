@@ -330,14 +330,7 @@ EduiGradientKey *eduiGradientAddKey(EduiItem *item, float position, float red, f
 
 void eduiGradientRemoveKey(EduiItem *item, EduiGradientKey *key) {
     EduiGradientItem *g = G(item);
-    if (key->prev)
-        key->prev->next = key->next;
-    else
-        g->keys = key->next;
-    if (key->next)
-        key->next->prev = key->prev;
-    if (g->current == key)
-        g->current = key->next ? key->next : key->prev;
+    EduiUnlink<EduiGradientKey>(key, g->keys, nullptr, g->current);
     ZO_FREE(key);
 }
 

@@ -106,3 +106,17 @@ int EduiDrawNamed(EduiItem *item, int x, int y, int w, const char *format, const
 void EduiFileReset();
 void EduiFileInitTable();
 void EduiGraphReset();
+// Takes node out of its doubly linked chain, moving current off it onto a
+// neighbour; last is null for a chain that keeps no tail.
+template <class T> void EduiUnlink(T *node, T *&first, T **last, T *&current) {
+    if (current == node)
+        current = node->next ? node->next : node->prev;
+    if (node->prev)
+        node->prev->next = node->next;
+    else
+        first = node->next;
+    if (node->next)
+        node->next->prev = node->prev;
+    else if (last)
+        *last = node->prev;
+}
