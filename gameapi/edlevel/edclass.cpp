@@ -89,11 +89,10 @@ void ToolChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
 }
 
 void ToolsCb(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = EdLevelSubMenu(menu, "Tool List");
+    EduiMenu *m =
+        EdLevelNamedMenu(menu, "Tool List", TheClassEditor.toolList.head, &kColours, ToolChosen);
     if (!m)
         return;
-    for (EdTool *t = TheClassEditor.toolList.head; t; t = t->next)
-        eduiMenuAddItem(m, eduiItemCreateCommand(t, &kColours, 0, 0, ToolChosen, t->GetName()));
     if (!m->first)
         eduiMenuAddItem(
             m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, DoneCb, "No Registered Tools"));

@@ -98,12 +98,9 @@ void EditorChosen(EduiMenu *, EduiItem *item, uint32_t) {
 }
 
 void EditorsCb(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = EdLevelSubMenu(menu, "Editor List");
-    if (!m)
-        return;
-    for (BaseEditor *e = TheEdLevel.editors.head; e; e = e->next)
-        eduiMenuAddItem(m, eduiItemCreateCommand(e, &kColours, 0, 0, EditorChosen, e->GetName()));
-    eduiMenuFitWidth(m, 5);
+    if (EduiMenu *m =
+            EdLevelNamedMenu(menu, "Editor List", TheEdLevel.editors.head, &kColours, EditorChosen))
+        eduiMenuFitWidth(m, 5);
 }
 
 void SaveCb(EduiMenu *menu, EduiItem *, uint32_t) {
@@ -229,6 +226,13 @@ constexpr EdpickEntries kPickerEntries = {
 
 } // namespace
 
+void EdLevelMenuClose(EduiMenu *menu, EduiMenu *) {
+    if (TheEdLevel.rootMenu == menu)
+        TheEdLevel.rootMenu = nullptr;
+    eduiMenuClose(menu);
+    eduiMenuDestroy(menu);
+}
+
 EduiMenu *EdLevelSubMenu(EduiMenu *parent, const char *title) {
     EduiMenu *m = eduiMenuCreate(parent->x + 10, parent->y + 10, 180, 250, parent->font,
                                  EdLevelMenuClose, title);
@@ -251,10 +255,6 @@ void EdLevelReset() {
         l.buttonNames[__builtin_ctz(b.bit)] = b.name;
     Loc = EdLevelLocal{};
     edpickUnlink(&LevelEditorDescriptor);
-}
-
-ZoMtl *EdLevelMaterial(int i) {
-    return i >= 0 && i < 3 ? Loc.materials[i] : nullptr;
 }
 
 void EdLevelAddEditor(EdLevel *l, BaseEditor *e) {
@@ -526,13 +526,6 @@ void EdLevelAddInfo(EdLevel *l, const char *s) {
     }
 }
 
-void EdLevelMenuClose(EduiMenu *menu, EduiMenu *) {
-    if (TheEdLevel.rootMenu == menu)
-        TheEdLevel.rootMenu = nullptr;
-    eduiMenuClose(menu);
-    eduiMenuDestroy(menu);
-}
-
 void EdLevelMenuDone(EduiMenu *menu) {
     eduiMenuClose(menu);
     eduiMenuDestroy(menu);
@@ -580,6 +573,10 @@ int EdLevelUpdate(EdLevel *l, ZoPad *pad, float frameTime) {
             l->currentEditor->Update(&l->input);
     }
     return 0;
+}
+
+ZoMtl *EdLevelMaterial(int i) {
+    return i >= 0 && i < 3 ? Loc.materials[i] : nullptr;
 }
 
 void EdLevelDraw(EdLevel *l) {

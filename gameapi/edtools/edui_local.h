@@ -78,6 +78,10 @@ inline void EduiCellRect(int col, int row, int w, int h, uint32_t colour) {
 }
 // Three marker lines at the columns c + 1, c, c - 1 from row a to row b.
 void EduiMarker(int c1, int c0, int cm, int rowFrom, int rowTo, uint32_t colour);
+// Keeps where the item was drawn, for the menu's picking.
+void EduiPlace(EduiItem *item, int x, int y);
+// Calls callback (when there is one) on CROSS.
+void EduiCallOnCross(EduiMenu *menu, EduiItem *item, const ZoPad *pad, EduiCallback callback);
 // The text colour and background of an item in its selected state.
 uint32_t EduiTextColour(const EduiItem *item);
 uint32_t EduiBackColour(const EduiItem *item);
@@ -85,6 +89,17 @@ uint32_t EduiBackColour(const EduiItem *item);
 // the type's input, draw and destroy functions); null when memory is short.
 EduiItem *EduiNewItem(int size, int type, void *id, const EduiColourSet *colours, const char *label,
                       EduiInputFn input, EduiDrawFn draw, EduiDestroyFn destroy);
+// The same for an item record T that calls callback back when it changes.
+template <class T>
+T *EduiNewCallbackItem(int type, void *id, const EduiColourSet *colours, EduiCallback callback,
+                       const char *label, EduiInputFn input, EduiDrawFn draw,
+                       EduiDestroyFn destroy) {
+    auto *item = static_cast<T *>(
+        EduiNewItem(int(sizeof(T)), type, id, colours, label, input, draw, destroy));
+    if (item)
+        item->callback = callback;
+    return item;
+}
 // Shoulder pressure (L1, else L2, down; R1, else R2, up) moves a value by
 // pressure / 4192 within lo..hi; false when neither side is pressed.
 bool EduiShoulderNudge(const ZoPad *pad, float *value, float lo, float hi);
