@@ -90,16 +90,12 @@ void eduiSetDirCapacity(int capacity) {
 
 EduiItem *eduiItemCreateFile(void *id, const EduiColourSet *colours, EduiCallback callback,
                              const char *label) {
-    auto *f = EduiNewCallbackItem<EduiFileItem>(EDUI_TEXT, id, colours, callback, label,
-                                                eduiFileInput, eduiFileDraw, eduiFileDestroy);
-    if (!f)
-        return nullptr;
-    f->format = EduiCopy("\"%s\"");
-    if (!f->format) {
-        eduiItemDestroy(nullptr, f);
-        return nullptr;
-    }
-    return f;
+    auto *f = EduiNewQuotedItem<EduiFileItem>(id, colours, callback, label, eduiFileInput,
+                                              eduiFileDraw, eduiFileDestroy);
+    if (!f || f->format)
+        return f;
+    eduiItemDestroy(nullptr, f);
+    return nullptr;
 }
 
 void eduiItemSetFileFormat(EduiItem *item, const char *format) {

@@ -89,17 +89,6 @@ uint32_t EduiBackColour(const EduiItem *item);
 // the type's input, draw and destroy functions); null when memory is short.
 EduiItem *EduiNewItem(int size, int type, void *id, const EduiColourSet *colours, const char *label,
                       EduiInputFn input, EduiDrawFn draw, EduiDestroyFn destroy);
-// The same for an item record T that calls callback back when it changes.
-template <class T>
-T *EduiNewCallbackItem(int type, void *id, const EduiColourSet *colours, EduiCallback callback,
-                       const char *label, EduiInputFn input, EduiDrawFn draw,
-                       EduiDestroyFn destroy) {
-    auto *item = static_cast<T *>(
-        EduiNewItem(int(sizeof(T)), type, id, colours, label, input, draw, destroy));
-    if (item)
-        item->callback = callback;
-    return item;
-}
 // Shoulder pressure (L1, else L2, down; R1, else R2, up) moves a value by
 // pressure / 4192 within lo..hi; false when neither side is pressed.
 bool EduiShoulderNudge(const ZoPad *pad, float *value, float lo, float hi);
@@ -134,4 +123,24 @@ template <class T> void EduiUnlink(T *node, T *&first, T **last, T *&current) {
         node->next->prev = node->prev;
     else if (last)
         *last = node->prev;
+}
+// EduiNewItem for an item record T that calls callback back when it changes.
+template <class T>
+T *EduiNewCallbackItem(int type, void *id, const EduiColourSet *colours, EduiCallback callback,
+                       const char *label, EduiInputFn input, EduiDrawFn draw,
+                       EduiDestroyFn destroy) {
+    auto *item = static_cast<T *>(
+        EduiNewItem(int(sizeof(T)), type, id, colours, label, input, draw, destroy));
+    if (item)
+        item->callback = callback;
+    return item;
+}
+// A text-typed item record T (text and file items) showing its value quoted.
+template <class T>
+T *EduiNewQuotedItem(void *id, const EduiColourSet *colours, EduiCallback callback,
+                     const char *label, EduiInputFn input, EduiDrawFn draw, EduiDestroyFn destroy) {
+    T *item = EduiNewCallbackItem<T>(EDUI_TEXT, id, colours, callback, label, input, draw, destroy);
+    if (item)
+        item->format = EduiCopy("\"%s\"");
+    return item;
 }

@@ -151,12 +151,11 @@ void EduiKeyboardReset() {
 
 EduiItem *eduiItemCreateText(void *id, const EduiColourSet *colours, EduiCallback callback,
                              const char *label) {
-    auto *t = EduiNewCallbackItem<EduiTextItem>(EDUI_TEXT, id, colours, callback, label,
-                                                eduiTextInput, eduiTextDraw, eduiTextDestroy);
+    auto *t = EduiNewQuotedItem<EduiTextItem>(id, colours, callback, label, eduiTextInput,
+                                              eduiTextDraw, eduiTextDestroy);
     if (!t)
         return nullptr;
     t->maxLength = 255;
-    t->format = EduiCopy("\"%s\"");
     Edui.lowerCase = 0;
     return t;
 }
