@@ -71,14 +71,6 @@ template <class F> void EachObject(F f) {
     }
 }
 
-EduiMenu *SubMenu(EduiMenu *parent, const char *title) {
-    EduiMenu *m = eduiMenuCreate(parent->x + 10, parent->y + 10, 180, 250, parent->font,
-                                 EdLevelMenuClose, title);
-    if (m)
-        eduiMenuOpen(parent, m);
-    return m;
-}
-
 void DropRootMenu() {
     if (EduiMenu *root = TheEdLevel.rootMenu) {
         TheEdLevel.rootMenu = nullptr;
@@ -97,11 +89,10 @@ void ToolChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
 }
 
 void ToolsCb(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = SubMenu(menu, "Tool List");
+    EduiMenu *m =
+        EdLevelNamedMenu(menu, "Tool List", TheClassEditor.toolList.head, &kColours, ToolChosen);
     if (!m)
         return;
-    for (EdTool *t = TheClassEditor.toolList.head; t; t = t->next)
-        eduiMenuAddItem(m, eduiItemCreateCommand(t, &kColours, 0, 0, ToolChosen, t->GetName()));
     if (!m->first)
         eduiMenuAddItem(
             m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, DoneCb, "No Registered Tools"));
@@ -113,7 +104,7 @@ void NewCb(EduiMenu *menu, EduiItem *, uint32_t) {
         DropRootMenu();
         return;
     }
-    EduiMenu *m = SubMenu(menu, "New Object");
+    EduiMenu *m = EdLevelSubMenu(menu, "New Object");
     if (!m)
         return;
     eduiMenuAddItem(
@@ -136,7 +127,7 @@ void ObjectChosen(EduiMenu *, EduiItem *item, uint32_t) {
 void ClassChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
     auto *cls = static_cast<EdClass *>(item->id);
     TheClassEditor.pending = {cls, nullptr};
-    EduiMenu *m = SubMenu(menu, cls->name);
+    EduiMenu *m = EdLevelSubMenu(menu, cls->name);
     if (!m)
         return;
     eduiMenuAddItem(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, NewCb, "New"));
@@ -151,7 +142,7 @@ void ClassChosen(EduiMenu *menu, EduiItem *item, uint32_t) {
 }
 
 void ClassesCb(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = SubMenu(menu, "Class List");
+    EduiMenu *m = EdLevelSubMenu(menu, "Class List");
     if (!m)
         return;
     for (int c = 0; c < TheEdRegistry.classCount; c++) {

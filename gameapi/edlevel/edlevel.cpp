@@ -88,14 +88,6 @@ void *MenuFont() {
     return options ? options->font : nullptr;
 }
 
-EduiMenu *SubMenu(EduiMenu *parent, const char *title) {
-    EduiMenu *m = eduiMenuCreate(parent->x + 10, parent->y + 10, 180, 250, parent->font,
-                                 EdLevelMenuClose, title);
-    if (m)
-        eduiMenuOpen(parent, m);
-    return m;
-}
-
 void DoneCb(EduiMenu *menu, EduiItem *, uint32_t) {
     EdLevelMenuDone(menu);
 }
@@ -106,17 +98,14 @@ void EditorChosen(EduiMenu *, EduiItem *item, uint32_t) {
 }
 
 void EditorsCb(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = SubMenu(menu, "Editor List");
-    if (!m)
-        return;
-    for (BaseEditor *e = TheEdLevel.editors.head; e; e = e->next)
-        eduiMenuAddItem(m, eduiItemCreateCommand(e, &kColours, 0, 0, EditorChosen, e->GetName()));
-    eduiMenuFitWidth(m, 5);
+    if (EduiMenu *m =
+            EdLevelNamedMenu(menu, "Editor List", TheEdLevel.editors.head, &kColours, EditorChosen))
+        eduiMenuFitWidth(m, 5);
 }
 
 void SaveCb(EduiMenu *menu, EduiItem *, uint32_t) {
     const int ok = EdLevelSave(&TheEdLevel);
-    EduiMenu *m = SubMenu(menu, ok ? "Save File" : "Editor List");
+    EduiMenu *m = EdLevelSubMenu(menu, ok ? "Save File" : "Editor List");
     if (!m)
         return;
     eduiMenuAddItem(m,
@@ -126,7 +115,7 @@ void SaveCb(EduiMenu *menu, EduiItem *, uint32_t) {
 }
 
 void OptionsCb(EduiMenu *menu, EduiItem *, uint32_t) {
-    EduiMenu *m = SubMenu(menu, "Options");
+    EduiMenu *m = EdLevelSubMenu(menu, "Options");
     if (!m)
         return;
     eduiMenuAddItem(m, eduiItemCreateCommand(nullptr, &kColours, 0, 0, SaveCb, "Save Data"));
@@ -235,6 +224,21 @@ constexpr EdpickEntries kPickerEntries = {
 
 } // namespace
 
+void EdLevelMenuClose(EduiMenu *menu, EduiMenu *) {
+    if (TheEdLevel.rootMenu == menu)
+        TheEdLevel.rootMenu = nullptr;
+    eduiMenuClose(menu);
+    eduiMenuDestroy(menu);
+}
+
+EduiMenu *EdLevelSubMenu(EduiMenu *parent, const char *title) {
+    EduiMenu *m = eduiMenuCreate(parent->x + 10, parent->y + 10, 180, 250, parent->font,
+                                 EdLevelMenuClose, title);
+    if (m)
+        eduiMenuOpen(parent, m);
+    return m;
+}
+
 // LevelEditorDescriptor is the module record's; EdLevelPickerRow, at the end, makes it.
 
 void EdLevelReset() {
@@ -249,10 +253,6 @@ void EdLevelReset() {
         l.buttonNames[__builtin_ctz(b.bit)] = b.name;
     Loc = EdLevelLocal{};
     edpickUnlink(&LevelEditorDescriptor);
-}
-
-ZoMtl *EdLevelMaterial(int i) {
-    return i >= 0 && i < 3 ? Loc.materials[i] : nullptr;
 }
 
 void EdLevelAddEditor(EdLevel *l, BaseEditor *e) {
@@ -524,13 +524,6 @@ void EdLevelAddInfo(EdLevel *l, const char *s) {
     }
 }
 
-void EdLevelMenuClose(EduiMenu *menu, EduiMenu *) {
-    if (TheEdLevel.rootMenu == menu)
-        TheEdLevel.rootMenu = nullptr;
-    eduiMenuClose(menu);
-    eduiMenuDestroy(menu);
-}
-
 void EdLevelMenuDone(EduiMenu *menu) {
     eduiMenuClose(menu);
     eduiMenuDestroy(menu);
@@ -578,6 +571,10 @@ int EdLevelUpdate(EdLevel *l, ZoPad *pad, float frameTime) {
             l->currentEditor->Update(&l->input);
     }
     return 0;
+}
+
+ZoMtl *EdLevelMaterial(int i) {
+    return i >= 0 && i < 3 ? Loc.materials[i] : nullptr;
 }
 
 void EdLevelDraw(EdLevel *l) {

@@ -14,6 +14,7 @@
 
 #include "gameapi/edlevel/edbase.h"
 #include "gameapi/edlevel/edtool.h"
+#include "gameapi/edtools/edui.h"
 #include "zomath.h"
 
 struct EduiMenu;
@@ -83,6 +84,19 @@ const char *EdLevelAddText(EdLevel *, const char *s); // null when the buffer is
 void EdLevelAddHelp(EdLevel *, int priority, uint32_t mask, const char *text);
 void EdLevelAddInfo(EdLevel *, const char *s);
 void EdLevelMenuClose(EduiMenu *menu, EduiMenu *parent);
+// A sub-menu of parent, offset from it, closed by EdLevelMenuClose.
+EduiMenu *EdLevelSubMenu(EduiMenu *parent, const char *title);
+// A sub-menu with a command for every entry of a chain of named entries;
+// choosing one calls chosen with the entry as the item's id.
+template <class T>
+EduiMenu *EdLevelNamedMenu(EduiMenu *parent, const char *title, T *head,
+                           const EduiColourSet *colours, EduiCallback chosen) {
+    EduiMenu *m = EdLevelSubMenu(parent, title);
+    if (m)
+        for (T *t = head; t; t = t->next)
+            eduiMenuAddItem(m, eduiItemCreateCommand(t, colours, 0, 0, chosen, t->GetName()));
+    return m;
+}
 void EdLevelMenuDone(EduiMenu *menu);
 int EdLevelUpdate(EdLevel *, ZoPad *pad, float frameTime); // 1: back to the editor list
 void EdLevelDraw(EdLevel *);

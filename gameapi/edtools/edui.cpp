@@ -222,6 +222,16 @@ void EduiMarker(int c1, int c0, int cm, int rowFrom, int rowTo, uint32_t colour)
         EduiLine(16 * c, 8 * rowFrom, 16 * c, 8 * rowTo, colour);
 }
 
+void EduiPlace(EduiItem *item, int x, int y) {
+    item->x = x;
+    item->y = y;
+}
+
+void EduiCallOnCross(EduiMenu *menu, EduiItem *item, const ZoPad *pad, EduiCallback callback) {
+    if ((pad->pressed & ZOPAD_CROSS) && callback)
+        callback(menu, item, pad->buttons);
+}
+
 uint32_t EduiTextColour(const EduiItem *item) {
     return (item->flags & EDUI_ITEM_SELECTED) ? item->colours.selectedText : item->colours.text;
 }
@@ -418,16 +428,7 @@ EduiItem *eduiMenuAddEnabled(EduiMenu *menu, EduiItem *item, bool enabled) {
 }
 
 void eduiMenuRemoveItem(EduiMenu *menu, EduiItem *item) {
-    if (menu->current == item)
-        menu->current = item->next ? item->next : item->prev;
-    if (item->prev)
-        item->prev->next = item->next;
-    else
-        menu->first = item->next;
-    if (item->next)
-        item->next->prev = item->prev;
-    else
-        menu->last = item->prev;
+    EduiUnlink(item, menu->first, &menu->last, menu->current);
     item->next = item->prev = nullptr;
     menu->top = menu->first;
     menu->bottom = nullptr;
@@ -722,8 +723,7 @@ int eduiCommandInput(EduiMenu *menu, EduiItem *item, ZoPad *pad, float) {
 
 int eduiDrawCommand(EduiMenu *, EduiItem *item, int x, int y, int w, int) {
     const int L = eduiLineHeight();
-    item->x = x;
-    item->y = y;
+    EduiPlace(item, x, y);
     EduiCellRect(x, y, w, L, EduiBackColour(item));
     const int align = int(int8_t(item->flags >> EDUI_ALIGN_SHIFT));
     const int tx = align == 1 ? 16 * (x + w) : align == 2 ? 8 * (2 * x + w) : 16 * x;
@@ -733,8 +733,7 @@ int eduiDrawCommand(EduiMenu *, EduiItem *item, int x, int y, int w, int) {
 
 int eduiDrawColourCommand(EduiMenu *, EduiItem *item, int x, int y, int w, int) {
     const int L = eduiLineHeight();
-    item->x = x;
-    item->y = y;
+    EduiPlace(item, x, y);
     EduiCellRect(x, y, w, L, EduiBackColour(item));
     EduiText(8 * (2 * x + w), y, 2, EduiTextColour(item), item->label);
     uint32_t c;
@@ -753,8 +752,7 @@ int eduiDrawColourCommand(EduiMenu *, EduiItem *item, int x, int y, int w, int) 
 
 int eduiDrawTick(EduiMenu *, EduiItem *item, int x, int y, int w, int) {
     const int L = eduiLineHeight();
-    item->x = x;
-    item->y = y;
+    EduiPlace(item, x, y);
     EduiCellRect(x, y, w, L, item->colours.background);
     EduiText(16 * x, y, 0, EduiTextColour(item), item->label);
     const int s = L - 2;

@@ -52,12 +52,9 @@ EduiItem *CreatePicker(int type, void *id, const EduiColourSet *colours, EduiCal
 
 EduiItem *CreateGradient(int type, void *id, const EduiColourSet *colours, EduiCallback callback,
                          const char *label) {
-    EduiGradientItem *g = G(EduiNewItem(sizeof(EduiGradientItem), type, id, colours, label,
-                                        eduiGradientInput, eduiGradientDraw, eduiGradientDestroy));
-    if (!g)
-        return nullptr;
-    g->callback = callback;
-    return g;
+    return EduiNewCallbackItem<EduiGradientItem>(type, id, colours, callback, label,
+                                                 eduiGradientInput, eduiGradientDraw,
+                                                 eduiGradientDestroy);
 }
 
 int PressureOr(const ZoPad *pad, int a, int b) {
@@ -187,15 +184,13 @@ int eduiColourInput(EduiMenu *menu, EduiItem *item, ZoPad *pad, float seconds) {
     c->hue = c->huePosition * 360.0f;
     c->value = c->valuePosition;
     EduiHSVToRGB(c->hue, c->saturation, c->value, &c->red, &c->green, &c->blue);
-    if ((pad->pressed & ZOPAD_CROSS) && c->callback)
-        c->callback(menu, item, pad->buttons);
+    EduiCallOnCross(menu, item, pad, c->callback);
     return 0;
 }
 
 int eduiColourDraw(EduiMenu *, EduiItem *item, int x, int y, int w, int) {
     EduiColourItem *c = C(item);
-    item->x = x;
-    item->y = y;
+    EduiPlace(item, x, y);
     const int F = w * 3 / 4, Q = w / 8;
     static const uint32_t kBounds[7] = {0x800000ff, 0x8000ffff, 0x8000ff00, 0x80ffff00,
                                         0x80ff0000, 0x80ff00ff, 0x800000ff};
@@ -240,15 +235,13 @@ int eduiGreyPickInput(EduiMenu *menu, EduiItem *item, ZoPad *pad, float) {
     if (EduiShoulderNudge(pad, &c->value, 0.0f, 1.0f))
         return 1;
     c->hue = c->saturation = 0;
-    if ((pad->pressed & ZOPAD_CROSS) && c->callback)
-        c->callback(menu, item, pad->buttons);
+    EduiCallOnCross(menu, item, pad, c->callback);
     return 0;
 }
 
 int eduiGreyPickDraw(EduiMenu *, EduiItem *item, int x, int y, int w, int) {
     EduiColourItem *c = C(item);
-    item->x = x;
-    item->y = y;
+    EduiPlace(item, x, y);
     uint8_t bar[16];
     Fill4(bar, kEduiBlack, kEduiWhite);
     EduiGradient(16 * x, 8 * y, 16 * w, 8 * (w / 4), bar);
@@ -330,14 +323,7 @@ EduiGradientKey *eduiGradientAddKey(EduiItem *item, float position, float red, f
 
 void eduiGradientRemoveKey(EduiItem *item, EduiGradientKey *key) {
     EduiGradientItem *g = G(item);
-    if (key->prev)
-        key->prev->next = key->next;
-    else
-        g->keys = key->next;
-    if (key->next)
-        key->next->prev = key->prev;
-    if (g->current == key)
-        g->current = key->next ? key->next : key->prev;
+    EduiUnlink<EduiGradientKey>(key, g->keys, nullptr, g->current);
     ZO_FREE(key);
 }
 
@@ -407,8 +393,7 @@ int eduiGradientInput(EduiMenu *menu, EduiItem *item, ZoPad *pad, float) {
 
 int eduiGradientDraw(EduiMenu *, EduiItem *item, int x, int y, int w, int) {
     EduiGradientItem *g = G(item);
-    item->x = x;
-    item->y = y;
+    EduiPlace(item, x, y);
     const int G2 = int(std::floor(EduiFontHeight() * 1.25f)) >> 2;
     EduiCellRect(x, y, w, G2, EduiBackColour(item));
     const uint32_t tc = EduiTextColour(item);

@@ -90,17 +90,12 @@ void eduiSetDirCapacity(int capacity) {
 
 EduiItem *eduiItemCreateFile(void *id, const EduiColourSet *colours, EduiCallback callback,
                              const char *label) {
-    EduiFileItem *f = F(EduiNewItem(sizeof(EduiFileItem), EDUI_TEXT, id, colours, label,
-                                    eduiFileInput, eduiFileDraw, eduiFileDestroy));
-    if (!f)
-        return nullptr;
-    f->callback = callback;
-    f->format = EduiCopy("\"%s\"");
-    if (!f->format) {
-        eduiItemDestroy(nullptr, f);
-        return nullptr;
-    }
-    return f;
+    auto *f = EduiNewQuotedItem<EduiFileItem>(id, colours, callback, label, eduiFileInput,
+                                              eduiFileDraw, eduiFileDestroy);
+    if (!f || f->format)
+        return f;
+    eduiItemDestroy(nullptr, f);
+    return nullptr;
 }
 
 void eduiItemSetFileFormat(EduiItem *item, const char *format) {
@@ -131,8 +126,7 @@ int eduiFileInput(EduiMenu *menu, EduiItem *item, ZoPad *pad, float) {
 
 int eduiFileDraw(EduiMenu *, EduiItem *item, int x, int y, int w, int) {
     EduiFileItem *f = F(item);
-    item->x = x;
-    item->y = y;
+    EduiPlace(item, x, y);
     return EduiDrawNamed(item, x, y, w, f->format, f->name, f->twoLines != 0, 2);
 }
 

@@ -230,8 +230,7 @@ void eduiGraphDrawCurve(ZoGraph *g, int left, int top, int width, int height, ui
 
 int eduiGraphDraw(EduiMenu *, EduiItem *item, int x, int y, int, int highlight) {
     EduiGraphItem *gi = G(item);
-    item->x = x;
-    item->y = y;
+    EduiPlace(item, x, y);
     const int W = gi->width, H = gi->height;
     EduiCellRect(x, y, W, H, kEduiBlack);
     const int PL = x + 30, PT = y + 30, PW = W - 60, PH = H - 60;

@@ -78,6 +78,10 @@ inline void EduiCellRect(int col, int row, int w, int h, uint32_t colour) {
 }
 // Three marker lines at the columns c + 1, c, c - 1 from row a to row b.
 void EduiMarker(int c1, int c0, int cm, int rowFrom, int rowTo, uint32_t colour);
+// Keeps where the item was drawn, for the menu's picking.
+void EduiPlace(EduiItem *item, int x, int y);
+// Calls callback (when there is one) on CROSS.
+void EduiCallOnCross(EduiMenu *menu, EduiItem *item, const ZoPad *pad, EduiCallback callback);
 // The text colour and background of an item in its selected state.
 uint32_t EduiTextColour(const EduiItem *item);
 uint32_t EduiBackColour(const EduiItem *item);
@@ -106,3 +110,37 @@ int EduiDrawNamed(EduiItem *item, int x, int y, int w, const char *format, const
 void EduiFileReset();
 void EduiFileInitTable();
 void EduiGraphReset();
+// Takes node out of its doubly linked chain, moving current off it onto a
+// neighbour; last is null for a chain that keeps no tail.
+template <class T> void EduiUnlink(T *node, T *&first, T **last, T *&current) {
+    if (current == node)
+        current = node->next ? node->next : node->prev;
+    if (node->prev)
+        node->prev->next = node->next;
+    else
+        first = node->next;
+    if (node->next)
+        node->next->prev = node->prev;
+    else if (last)
+        *last = node->prev;
+}
+// EduiNewItem for an item record T that calls callback back when it changes.
+template <class T>
+T *EduiNewCallbackItem(int type, void *id, const EduiColourSet *colours, EduiCallback callback,
+                       const char *label, EduiInputFn input, EduiDrawFn draw,
+                       EduiDestroyFn destroy) {
+    auto *item = static_cast<T *>(
+        EduiNewItem(int(sizeof(T)), type, id, colours, label, input, draw, destroy));
+    if (item)
+        item->callback = callback;
+    return item;
+}
+// A text-typed item record T (text and file items) showing its value quoted.
+template <class T>
+T *EduiNewQuotedItem(void *id, const EduiColourSet *colours, EduiCallback callback,
+                     const char *label, EduiInputFn input, EduiDrawFn draw, EduiDestroyFn destroy) {
+    T *item = EduiNewCallbackItem<T>(EDUI_TEXT, id, colours, callback, label, input, draw, destroy);
+    if (item)
+        item->format = EduiCopy("\"%s\"");
+    return item;
+}

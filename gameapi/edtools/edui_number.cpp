@@ -141,8 +141,7 @@ void Slide(EduiMenu *menu, EduiNumberItem *n, uint32_t held, int l2, float d) {
 // Places the item and fills its cell of the given number of lines.
 int Cell(EduiItem *item, int x, int y, int w, int lines) {
     const int L = eduiLineHeight();
-    item->x = x;
-    item->y = y;
+    EduiPlace(item, x, y);
     EduiCellRect(x, y, w, lines * L, EduiBackColour(item));
     return L;
 }
@@ -329,12 +328,10 @@ int eduiChannelDraw(EduiMenu *, EduiItem *item, int x, int y, int w, int) {
 
 EduiItem *eduiItemCreateVec2(void *id, const EduiColourSet *colours, EduiCallback callback,
                              const char *label) {
-    auto *v =
-        static_cast<EduiVec2Item *>(EduiNewItem(sizeof(EduiVec2Item), EDUI_VEC2, id, colours, label,
-                                                eduiVec2Input, eduiVec2Draw, eduiItemDestroy));
+    auto *v = EduiNewCallbackItem<EduiVec2Item>(EDUI_VEC2, id, colours, callback, label,
+                                                eduiVec2Input, eduiVec2Draw, eduiItemDestroy);
     if (!v)
         return nullptr;
-    v->callback = callback;
     v->x[0] = v->y[0] = 0.4f;
     v->x[1] = v->y[1] = 0.5f;
     v->zoom = 1.0f;
@@ -356,16 +353,14 @@ int eduiVec2Input(EduiMenu *menu, EduiItem *item, ZoPad *pad, float) {
     }
     if (pad->pressed & ZOPAD_SQUARE)
         v->selected ^= 1;
-    if ((pad->pressed & ZOPAD_CROSS) && v->callback)
-        v->callback(menu, item, pad->buttons);
+    EduiCallOnCross(menu, item, pad, v->callback);
     return 0;
 }
 
 int eduiVec2Draw(EduiMenu *, EduiItem *item, int x, int y, int w, int) {
     auto *v = static_cast<EduiVec2Item *>(item);
     const int L = eduiLineHeight();
-    item->x = x;
-    item->y = y;
+    EduiPlace(item, x, y);
     const float size = 1.0f / v->zoom;
     const int s = v->selected;
     const float a = std::fmin(std::fmax(v->x[s] - 0.5f / v->zoom, 0.0f), 1.0f - size);

@@ -151,13 +151,11 @@ void EduiKeyboardReset() {
 
 EduiItem *eduiItemCreateText(void *id, const EduiColourSet *colours, EduiCallback callback,
                              const char *label) {
-    EduiTextItem *t = T(EduiNewItem(sizeof(EduiTextItem), EDUI_TEXT, id, colours, label,
-                                    eduiTextInput, eduiTextDraw, eduiTextDestroy));
+    auto *t = EduiNewQuotedItem<EduiTextItem>(id, colours, callback, label, eduiTextInput,
+                                              eduiTextDraw, eduiTextDestroy);
     if (!t)
         return nullptr;
     t->maxLength = 255;
-    t->callback = callback;
-    t->format = EduiCopy("\"%s\"");
     Edui.lowerCase = 0;
     return t;
 }
@@ -181,8 +179,7 @@ int eduiTextInput(EduiMenu *menu, EduiItem *item, ZoPad *pad, float seconds) {
 
 int eduiTextDraw(EduiMenu *, EduiItem *item, int x, int y, int w, int) {
     EduiTextItem *t = T(item);
-    item->x = x;
-    item->y = y;
+    EduiPlace(item, x, y);
     if (t->keyboard)
         return KeyboardDraw(t, x, y, w);
     return EduiDrawNamed(item, x, y, w, t->format, t->text, t->textFlags & EDUI_TEXT_TWO_LINES, 0);

@@ -36,7 +36,7 @@ int PriorityByKind(int kind) {
 }
 
 DebrisType *TypeOf(const DebrisKey *key) {
-    return DebrisGetType(key->typeIndex);
+    return key ? DebrisGetType(key->typeIndex) : nullptr;
 }
 
 void ResetSlots(void *chunk, float birth, float rate) {
@@ -878,8 +878,6 @@ void DebrisKeyResizeChunks(DebrisKey *key) {
 }
 
 void DebrisKeySetParticleCount(DebrisKey *key, int count) {
-    if (!key)
-        return;
     const DebrisType *t = TypeOf(key);
     if (!t)
         return;

@@ -75,7 +75,7 @@ inline int KeyClock(const DebrisType *t) {
     return t && t->drawFlag == DEBRIS_DRAW_PANEL ? 1 : 0;
 }
 int PriorityByKind(int kind);
-DebrisType *TypeOf(const DebrisKey *key);
+DebrisType *TypeOf(const DebrisKey *key); // null for no key
 float Rand();
 float Thinning(const DebrisType *t);
 void ResetSlots(void *chunk, float birth, float rate);

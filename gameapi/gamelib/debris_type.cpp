@@ -231,7 +231,7 @@ void DebrisTypeScale(int index, float f) {
 
 int DebrisKeyGetAxis(int h, ZoVec *outPos, ZoVec *outDir, float *outRadius) {
     DebrisKey *k = DebrisGetKey(h);
-    const DebrisType *t = k ? TypeOf(k) : nullptr;
+    const DebrisType *t = TypeOf(k);
     if (!t)
         return 0;
     if (outPos)
@@ -248,7 +248,7 @@ int DebrisKeyGetAxis(int h, ZoVec *outPos, ZoVec *outDir, float *outRadius) {
 int DebrisKeyGetCone(int h, ZoVec *outPos, ZoVec *outEnd, float *outStartRadius,
                      float *outEndRadius, ZoVec *outDir, float *outLength, float *outSpeed) {
     DebrisKey *k = DebrisGetKey(h);
-    const DebrisType *t = k ? TypeOf(k) : nullptr;
+    const DebrisType *t = TypeOf(k);
     if (!t)
         return 0;
     if (outPos)

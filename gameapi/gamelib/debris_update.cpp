@@ -259,7 +259,7 @@ void UpdateSwitches() {
 
 void BurstChunkDue(DebrisChunkRecord *r, int list) {
     DebrisKey *k = r->key;
-    const DebrisType *t = k ? TypeOf(k) : nullptr;
+    const DebrisType *t = TypeOf(k);
     int index = -1;
     if (k)
         for (int i = 0; i < k->chunkCount; i++)
@@ -456,8 +456,6 @@ void DebrisUpdate(bool paused) {
 }
 
 void DebrisKeySetTimeOffset(DebrisKey *k, float offset) {
-    if (!k)
-        return;
     const DebrisType *t = TypeOf(k);
     if (!t)
         return;

@@ -67,6 +67,19 @@ bool CurrentSpecialPos(ZoVec *out) {
                           anm.records[anm.editor.currentRecord].special, out);
 }
 
+// Moves attachment index (of the edited record's count) to position, kept as
+// its offset from the current special; the record, null when nothing moved.
+template <int N>
+AnimRecord *PlaceAttachment(int index, int32_t AnimRecord::*count, ZoVec (AnimRecord::*offsets)[N],
+                            const ZoVec *position) {
+    AnimRecord *r = Editing();
+    ZoVec at;
+    if (!r || index < 0 || index >= r->*count || !CurrentSpecialPos(&at))
+        return nullptr;
+    (r->*offsets)[index] = Sub(*position, at);
+    return r;
+}
+
 int64_t Whole(double v) {
     const double f = std::floor(v);
     if (std::isnan(f))
@@ -321,21 +334,15 @@ void edanimRemoveSound(int record, int index) {
 }
 
 void edanimPlaceParticle(int index, const ZoVec *position) {
-    AnimRecord *r = Editing();
-    ZoVec at;
-    if (!r || index < 0 || index >= r->particleCount || !CurrentSpecialPos(&at))
-        return;
-    r->particleOffset[index] = Sub(*position, at);
-    r->particleTiltZ[index] = int16_t(anm.editor.tiltZ);
-    r->particleTiltY[index] = int16_t(anm.editor.tiltY);
+    if (AnimRecord *r = PlaceAttachment(index, &AnimRecord::particleCount,
+                                        &AnimRecord::particleOffset, position)) {
+        r->particleTiltZ[index] = int16_t(anm.editor.tiltZ);
+        r->particleTiltY[index] = int16_t(anm.editor.tiltY);
+    }
 }
 
 void edanimPlaceSound(int index, const ZoVec *position) {
-    AnimRecord *r = Editing();
-    ZoVec at;
-    if (!r || index < 0 || index >= r->soundCount || !CurrentSpecialPos(&at))
-        return;
-    r->soundOffset[index] = Sub(*position, at);
+    PlaceAttachment(index, &AnimRecord::soundCount, &AnimRecord::soundOffset, position);
 }
 
 void edanimSelectNearestSpecial(float limit) {

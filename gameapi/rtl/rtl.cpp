@@ -229,18 +229,22 @@ void rtlSwapFlagBits(RtlLightSet *set) {
         set->lights[i].flags = Reverse(set->lights[i].flags);
 }
 
-bool RtlFitBlock(uint32_t bufferTop, uint32_t bufferEnd, uint32_t size, uint32_t *top) {
-    *top = (bufferTop + 63) & ~63u;
-    return !(*top + size > bufferEnd || *top + size < *top);
+void *RtlClaimBlock(uint32_t bufferTop, uint32_t bufferEnd, uint32_t size, const char *what,
+                    const char *fileName, int line) {
+    const uint32_t top = (bufferTop + 63) & ~63u;
+    if (top + size > bufferEnd || top + size < top) {
+        ZoErrorProlog("rtl", line)("Buffer not big enough for the %s %s", what, fileName);
+        return nullptr;
+    }
+    return reinterpret_cast<void *>(uintptr_t(top));
 }
 
 RtlLightSet *rtlLoadLightSet(const char *fileName, uint32_t *bufferTop, uint32_t bufferEnd) {
-    uint32_t top;
-    if (!RtlFitBlock(*bufferTop, bufferEnd, sizeof(RtlLightSet), &top)) {
-        ZoErrorProlog("rtl", __LINE__)("Buffer not big enough for the light set %s", fileName);
+    auto *set = static_cast<RtlLightSet *>(
+        RtlClaimBlock(*bufferTop, bufferEnd, sizeof(RtlLightSet), "light set", fileName, __LINE__));
+    if (!set)
         return nullptr;
-    }
-    auto *set = reinterpret_cast<RtlLightSet *>(uintptr_t(top));
+    const uint32_t top = uint32_t(uintptr_t(set));
     std::memset(static_cast<void *>(set), 0, sizeof *set);
     // At most the block: a missing file leaves the set empty, and so does a
     // longer one, which is no light set. The room given beyond the block (up

@@ -29,6 +29,7 @@ void RtlPickerReset(); // the colour picker's
 // A burnset with the defaults on the engine heap, made current; for the
 // editor when the level has none.
 Burnset *RtlMakeBurnset();
-// The 64-aligned top of a block of size bytes in the buffer; false when the
-// block does not fit before bufferEnd.
-bool RtlFitBlock(uint32_t bufferTop, uint32_t bufferEnd, uint32_t size, uint32_t *top);
+// The block of size bytes at the buffer's 64-aligned top, for the file's what;
+// null, reported at the caller's line, when it does not fit before bufferEnd.
+void *RtlClaimBlock(uint32_t bufferTop, uint32_t bufferEnd, uint32_t size, const char *what,
+                    const char *fileName, int line);

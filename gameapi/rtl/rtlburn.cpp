@@ -164,16 +164,14 @@ int rtlWriteBurnset(const char *fileName, const Burnset *b) {
 }
 
 Burnset *rtlLoadBurnouts(const char *fileName, uint32_t *bufferTop, uint32_t bufferEnd) {
-    uint32_t top;
-    if (!RtlFitBlock(*bufferTop, bufferEnd, sizeof(Burnset), &top)) {
-        ZoErrorProlog("rtl", __LINE__)("Buffer not big enough for the burnouts %s", fileName);
+    auto *b = static_cast<Burnset *>(
+        RtlClaimBlock(*bufferTop, bufferEnd, sizeof(Burnset), "burnouts", fileName, __LINE__));
+    if (!b)
         return nullptr;
-    }
-    auto *b = reinterpret_cast<Burnset *>(uintptr_t(top));
     Defaults(b);
     b->loaded = uint32_t(rtlReadBurnset(fileName, b));
     Rtl.current = b;
-    *bufferTop = top + sizeof(Burnset);
+    *bufferTop = uint32_t(uintptr_t(b)) + sizeof(Burnset);
     return b;
 }
 

@@ -258,9 +258,7 @@ EduiItem *FogNumber(const char *label, FogField f, float min, float range) {
 void BuildFogMenus() {
     MakeMenu(M_FOG_OPTIONS, "Fog Editor Options", 200, 40, 250, 300, FogOptionsClosed);
     Command(M_FOG_OPTIONS, "Fog Settings...", FogSettingsOpen);
-    Command(M_FOG_OPTIONS, "Copy", FogCopy);
-    Command(M_FOG_OPTIONS, "Paste New", FogPasteNew);
-    Command(M_FOG_OPTIONS, "Paste Into", FogPasteInto);
+    ClipboardCommands(M_FOG_OPTIONS, FogCopy, FogPasteNew, FogPasteInto);
     FileAndSchemeCommands(M_FOG_OPTIONS);
 
     MakeMenu(M_FOG_SETTINGS, "Fog Settings", 220, 60, 250, 300);

@@ -177,6 +177,8 @@ EduiItem *Command(Menu m, const char *label, EduiCallback cb, intptr_t id = 0);
 // The commands the light and fog option menus end with: save, load, and the
 // two control schemes.
 void FileAndSchemeCommands(Menu m);
+// The clipboard commands of an options menu: copy, paste as new, paste into.
+void ClipboardCommands(Menu m, EduiCallback copy, EduiCallback pasteNew, EduiCallback pasteInto);
 RtlLight *SelectedLight();
 void ShowBox(Menu m);
 void Paste(bool into);

@@ -375,6 +375,12 @@ EduiItem *FloatItem(Menu m, const char *label, size_t field, float min, float ra
                                       FloatField, label, min, range, min));
 }
 
+void ClipboardCommands(Menu m, EduiCallback copy, EduiCallback pasteNew, EduiCallback pasteInto) {
+    Command(m, "Copy", copy);
+    Command(m, "Paste New", pasteNew);
+    Command(m, "Paste Into", pasteInto);
+}
+
 void FileAndSchemeCommands(Menu m) {
     Command(m, "Save Lights/Fog", SaveLights);
     Command(m, "Load Lights/Fog", LoadLights);
@@ -385,9 +391,7 @@ void FileAndSchemeCommands(Menu m) {
 void BuildMenus() {
     MakeMenu(M_OPTIONS, "Light Editor Options", 200, 40, 250, 300, OptionsClosed);
     Command(M_OPTIONS, "Light Properties...", PropertiesOpen);
-    Command(M_OPTIONS, "Copy", CopyLight);
-    Command(M_OPTIONS, "Paste New", PasteNew);
-    Command(M_OPTIONS, "Paste Into", PasteInto);
+    ClipboardCommands(M_OPTIONS, CopyLight, PasteNew, PasteInto);
     Command(M_OPTIONS, "Copy To Group", CopyToGroup);
     RtlEd.undoItem = Command(M_OPTIONS, "Undo", Undo);
     RtlEd.redoItem = Command(M_OPTIONS, "Redo", Redo);

@@ -180,8 +180,7 @@ int aieditor_AntinodeContains(const AIEdAntinode *e, const ZoVec *p) {
         const float reach = std::sqrt(a.half_x * a.half_x + a.half_z * a.half_z);
         if (std::fabs(dx) > reach || std::fabs(dz) > reach)
             return 0;
-        ZoVecRotateY(&t, &off, -a.yaw);
-        return std::fabs(t.x) < a.half_x && std::fabs(t.z) < a.half_z;
+        return InFootprint(a.pos, a.yaw, a.half_x, a.half_z, *p);
     }
     }
 }

@@ -17,25 +17,13 @@ using namespace aiedobj;
 namespace {
 
 bool AreaNameTaken(const char *name) {
-    for (AIEdArea *a = First<AIEdArea>(&R()->areaUsed); a; a = Next(&R()->areaUsed, a))
-        if (SameName(a->area.name, name))
-            return true;
-    return false;
-}
-
-bool Inside(const AIArea &a, const ZoVec &p) {
-    const ZoVec off = {p.x - a.pos.x, 0.0f, p.z - a.pos.z};
-    ZoVec t;
-    ZoVecRotateY(&t, &off, -a.yaw);
-    return std::fabs(t.x) < a.half_x && std::fabs(t.z) < a.half_z;
+    return NameTaken(&AIEditorRecord::areaUsed, &AIEdArea::area, name);
 }
 
 void RenameAccepted(EduiMenu *, EduiItem *item, uint32_t) {
     AIEditorRecord *r = R();
-    const char *text = static_cast<EduiTextItem *>(item)->text;
-    if (!r || !r->selectedArea || !text[0] || AreaNameTaken(text))
-        return;
-    CopyName(r->selectedArea->area.name, text);
+    if (r && r->selectedArea)
+        AcceptName(r->selectedArea->area.name, item, AreaNameTaken);
 }
 
 void Rename(EduiMenu *menu, EduiItem *, uint32_t) {
@@ -89,7 +77,8 @@ AIEdArea *aieditor_AreaUnder(const ZoVec *cursor, int contain) {
         return nullptr;
     return edpoolNearest<AIEdArea>(&r->areaUsed, [&](const AIEdArea &a, float &d) {
         d = XZDistSq(a.area.pos, *cursor);
-        return !contain || Inside(a.area, *cursor);
+        return !contain ||
+               InFootprint(a.area.pos, a.area.yaw, a.area.half_x, a.area.half_z, *cursor);
     });
 }
 

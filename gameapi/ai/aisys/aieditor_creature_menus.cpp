@@ -477,18 +477,12 @@ void Vision(EduiMenu *menu, EduiItem *, uint32_t) {
 // ---- Name and flags ----
 
 bool NameInUse(const char *name) {
-    AIEditorRecord *r = R();
-    for (AIEdCreature *c = First<AIEdCreature>(&r->creatureUsed); c; c = Next(&r->creatureUsed, c))
-        if (SameName(c->placed.name, name))
-            return true;
-    return false;
+    return NameTaken(&AIEditorRecord::creatureUsed, &AIEdCreature::placed, name);
 }
 
 void RenameAccepted(EduiMenu *, EduiItem *item, uint32_t) {
-    AIEdCreature *c = Selected();
-    const char *text = static_cast<EduiTextItem *>(item)->text;
-    if (c && text[0] && !NameInUse(text))
-        CopyName(c->placed.name, text);
+    if (AIEdCreature *c = Selected())
+        AcceptName(c->placed.name, item, NameInUse);
 }
 
 void Rename(EduiMenu *menu, EduiItem *, uint32_t) {

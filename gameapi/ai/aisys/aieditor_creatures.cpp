@@ -24,11 +24,7 @@ constexpr float kSpacing = 0.4f, kStagger = 0.0f;
 constexpr float kMarkerHeight = 0.4f, kMarkerRadius = 0.4f, kBandWindow = 0.1f;
 
 bool CreatureNameTaken(const char *name) {
-    for (AIEdCreature *c = First<AIEdCreature>(&R()->creatureUsed); c;
-         c = Next(&R()->creatureUsed, c))
-        if (SameName(c->placed.name, name))
-            return true;
-    return false;
+    return NameTaken(&AIEditorRecord::creatureUsed, &AIEdCreature::placed, name);
 }
 
 // The edited object in the record's used list that carries the level object's name.

@@ -2,6 +2,7 @@
 // Helpers shared by the AI editor's object modes (areas, locators,
 // placements, antinodes): list walking, names, the colours of picked
 // objects and the camera jump.
+#include <cmath>
 #include <cstring>
 
 #include "gameapi/ai/aisys/aieditor.h"
@@ -46,9 +47,36 @@ inline void CopyName(char (&dst)[AIED_NAME_SIZE], const char *src) {
     dst[AIED_NAME_SIZE - 1] = 0;
 }
 
+// Some object on the record's used list has the name (letter case aside).
+template <class E, class T>
+bool NameTaken(ZoList AIEditorRecord::*used, T E::*object, const char *name) {
+    const ZoList *list = &(R()->*used);
+    for (E *e = First<E>(list); e; e = Next(list, e))
+        if (SameName((e->*object).name, name))
+            return true;
+    return false;
+}
+
+// A rename's text becomes the object's name, unless it is empty or taken.
+inline void AcceptName(char (&name)[AIED_NAME_SIZE], const EduiItem *item,
+                       bool (*taken)(const char *)) {
+    const char *text = static_cast<const EduiTextItem *>(item)->text;
+    if (text[0] && !taken(text))
+        CopyName(name, text);
+}
+
 inline float XZDistSq(const ZoVec &a, const ZoVec &b) {
     const float x = a.x - b.x, z = a.z - b.z;
     return x * x + z * z;
+}
+
+// p inside the upright box of half sizes hx, hz about centre, turned by yaw,
+// as seen from above.
+inline bool InFootprint(const ZoVec &centre, int yaw, float hx, float hz, const ZoVec &p) {
+    const ZoVec off = {p.x - centre.x, 0.0f, p.z - centre.z};
+    ZoVec t;
+    ZoVecRotateY(&t, &off, -yaw);
+    return std::fabs(t.x) < hx && std::fabs(t.z) < hz;
 }
 
 inline float Sin(int a) {

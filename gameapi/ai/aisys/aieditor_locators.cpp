@@ -18,25 +18,13 @@ using namespace aiedobj;
 namespace {
 
 bool LocatorNameTaken(const char *name) {
-    for (AIEdLocator *l = First<AIEdLocator>(&R()->locatorUsed); l; l = Next(&R()->locatorUsed, l))
-        if (SameName(l->locator.name, name))
-            return true;
-    return false;
-}
-
-bool Contains(const AIEdLocator *l, const ZoVec &p, float s) {
-    const ZoVec off = {p.x - l->locator.pos.x, 0.0f, p.z - l->locator.pos.z};
-    ZoVec t;
-    ZoVecRotateY(&t, &off, -l->locator.yaw);
-    return std::fabs(t.x) < s && std::fabs(t.z) < s;
+    return NameTaken(&AIEditorRecord::locatorUsed, &AIEdLocator::locator, name);
 }
 
 void RenameAccepted(EduiMenu *, EduiItem *item, uint32_t) {
     AIEditorRecord *r = R();
-    const char *text = static_cast<EduiTextItem *>(item)->text;
-    if (!r || !r->selectedLocator || !text[0] || LocatorNameTaken(text))
-        return;
-    CopyName(r->selectedLocator->locator.name, text);
+    if (r && r->selectedLocator)
+        AcceptName(r->selectedLocator->locator.name, item, LocatorNameTaken);
 }
 
 void Rename(EduiMenu *menu, EduiItem *, uint32_t) {
@@ -114,7 +102,7 @@ AIEdLocator *aieditor_PickLocator(int contain) {
     const float s = AISysLocatorSize;
     return edpoolNearest<AIEdLocator>(&r->locatorUsed, [&](const AIEdLocator &l, float &d) {
         d = XZDistSq(l.locator.pos, r->cursor);
-        return !contain || Contains(&l, r->cursor, s);
+        return !contain || InFootprint(l.locator.pos, l.locator.yaw, s, s, r->cursor);
     });
 }
 

@@ -143,10 +143,15 @@ void ShowFromFirst(EduiMenu *m, EduiMenu *parent) {
     PartEdShow(m, parent);
 }
 
-// One command a label, each opening the page of its index.
-void PageCommands(EduiMenu *m, const char *const *labels, int count, EduiCallback open) {
-    for (int i = 0; i < count; i++)
+// A menu of the current type with one command a label, each opening the
+// page of its index; null when there is none or it cannot be built.
+template <int N>
+EduiMenu *PageMenu(PartEdMenuKind kind, int w, int h, const char *title, EduiMenu *parent,
+                   const char *const (&labels)[N], EduiCallback open) {
+    EduiMenu *m = TypeMenu(kind, w, h, title, parent);
+    for (int i = 0; m && i < N; i++)
         PartEdCommand(m, labels[i], open, i);
+    return m;
 }
 
 // A menu of value fields, or null when it cannot be built.
@@ -330,13 +335,11 @@ void OpenInstanceValues(EduiMenu *menu, EduiItem *item, uint32_t) {
 }
 
 void OpenInstanceSettings(EduiMenu *parent) {
-    EduiMenu *m = TypeMenu(PEM_INSTANCE_SETTINGS, 250, 300, "Instance Settings", parent);
-    if (!m)
-        return;
     static const char *const kLabels[] = {"Max Instance Life...", "Instance Orientation...",
                                           "Instance Flags...", "Instance Tint..."};
-    PageCommands(m, kLabels, 4, OpenInstanceValues);
-    ShowFromFirst(m, parent);
+    if (EduiMenu *m = PageMenu(PEM_INSTANCE_SETTINGS, 250, 300, "Instance Settings", parent,
+                               kLabels, OpenInstanceValues))
+        ShowFromFirst(m, parent);
 }
 
 // ---- Emitter Settings ----
@@ -375,14 +378,12 @@ void OpenEmitterValues(EduiMenu *menu, EduiItem *item, uint32_t) {
 }
 
 void OpenEmitterSettings(EduiMenu *parent) {
-    EduiMenu *m = TypeMenu(PEM_EMITTER_SETTINGS, 250, 300, "Emitter Settings", parent);
-    if (!m)
-        return;
     static const char *const kLabels[] = {"Emitter Vel...", "Gravity...",       "Random Start...",
                                           "Random Emit...", "Emits per Sec...", "Emitter Timing...",
                                           "Radii..."};
-    PageCommands(m, kLabels, 7, OpenEmitterValues);
-    ShowFromFirst(m, parent);
+    if (EduiMenu *m = PageMenu(PEM_EMITTER_SETTINGS, 250, 300, "Emitter Settings", parent, kLabels,
+                               OpenEmitterValues))
+        ShowFromFirst(m, parent);
 }
 
 // ---- Debris Settings and the two type lists ----
@@ -493,13 +494,13 @@ void OpenDebrisSlot(EduiMenu *menu, EduiItem *item, uint32_t) {
 }
 
 void OpenDebrisSettings(EduiMenu *parent) {
-    EduiMenu *m = TypeMenu(PEM_DEBRIS_SETTINGS, 300, 300, "Debris Settings", parent);
-    if (!m)
-        return;
     static const char *const kLabels[] = {"Trail 1 Debris...", "Trail 2 Debris...",
                                           "Emitter Debris...", "Impact Debris...",
                                           "Die Debris...",     "Impact Part..."};
-    PageCommands(m, kLabels, 6, OpenDebrisSlot);
+    EduiMenu *m =
+        PageMenu(PEM_DEBRIS_SETTINGS, 300, 300, "Debris Settings", parent, kLabels, OpenDebrisSlot);
+    if (!m)
+        return;
     PartEdToggle(m, "Debris stops when Part stops", FlagCb, intptr_t(PARTF_DEBRIS_STOPS),
                  pe.curType->flags & PARTF_DEBRIS_STOPS);
     ShowFromFirst(m, parent);

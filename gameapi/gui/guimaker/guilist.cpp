@@ -41,12 +41,6 @@ bool GUIList::Live(const GUIWindow *w) const {
     return !(m_listFlags & GUILIST_SKIPDEAD) || w->m_interactState == 0 || w->m_interactState == 1;
 }
 
-int GUIList::Step() const {
-    if (!(m_listFlags & GUILIST_PAGESCROLL))
-        return 1;
-    return m_listFlags & GUILIST_HORIZONTAL ? m_columns : m_rows;
-}
-
 void GUIList::Resolve() {
     m_visibleCount = 0;
     GUIWindow *e = m_template ? m_template : (m_window ? m_window->m_children.First() : nullptr);
@@ -61,20 +55,21 @@ void GUIList::Resolve() {
     m_visibleCount = int16_t(int(m_columns) * m_rows > 0x7FFF ? 0x7FFF : m_columns * m_rows);
 }
 
-GUIWindow *GUIList::NextLive(GUIWindow *from) const {
+// Step() entries on from, counting only live ones, forwards or back.
+GUIWindow *GUIList::StepLive(GUIWindow *from, bool forward) const {
     if (!from || !m_window)
         return nullptr;
     int s = Step();
     bool seen = false;
     int ends = 0;
     for (GUIWindow *e = from;;) {
-        e = e->Next();
+        e = forward ? e->Next() : Prev(e);
         if (!e) {
             if (!(m_listFlags & GUILIST_LOOP))
                 return nullptr;
             if (++ends >= 3)
                 seen = true;
-            e = m_window->m_children.First();
+            e = forward ? m_window->m_children.First() : Last(m_window);
         }
         s--;
         if (Live(e))
@@ -84,31 +79,36 @@ GUIWindow *GUIList::NextLive(GUIWindow *from) const {
     }
 }
 
+GUIWindow *GUIList::NextLive(GUIWindow *from) const {
+    return StepLive(from, true);
+}
+
 GUIWindow *GUIList::PrevLive(GUIWindow *from) const {
-    if (!from || !m_window)
-        return nullptr;
-    int s = Step();
-    bool seen = false;
-    int ends = 0;
-    for (GUIWindow *e = from;;) {
-        e = Prev(e);
-        if (!e) {
-            if (!(m_listFlags & GUILIST_LOOP))
-                return nullptr;
-            if (++ends >= 3)
-                seen = true;
-            e = Last(m_window);
-        }
-        s--;
-        if (Live(e))
-            seen = true;
-        if (s <= 0 && seen)
-            return e;
-    }
+    return StepLive(from, false);
 }
 
 GUIWindow *GUIList::GetSelectedWindow() const {
     return m_selected < 0 ? nullptr : Child(m_selected);
+}
+
+GUIWindow *GUIList::FindWindowAt(int *index, float x, float y) {
+    GUIWindow *w = m_window;
+    if (!w)
+        return nullptr;
+    const bool horizontal = (m_listFlags & GUILIST_HORIZONTAL) != 0;
+    float ox = w->m_pos[0], oy = w->m_pos[1];
+    for (GUIWindow *e = w->m_children.First(); e; e = e->Next()) {
+        if (GUIWindow *f = e->FindWindowAt(index, x - ox, y - oy))
+            if (GUICountedOff(index))
+                return f;
+        if (horizontal)
+            ox += e->m_size[0] + m_space;
+        else
+            oy += e->m_size[1] + m_space;
+    }
+    const bool inside = w->m_pos[0] < x && x < w->m_pos[0] + w->m_size[0] && w->m_pos[1] < y &&
+                        y < w->m_pos[1] + w->m_size[1];
+    return inside && GUICountedOff(index) ? w : nullptr;
 }
 
 void GUIList::Select(GUIWindow *entry) {
@@ -338,22 +338,8 @@ void GUIList::Draw() {
     m->m_displayStack.Pop();
 }
 
-GUIWindow *GUIList::FindWindowAt(int *index, float x, float y) {
-    GUIWindow *w = m_window;
-    if (!w)
-        return nullptr;
-    const bool horizontal = (m_listFlags & GUILIST_HORIZONTAL) != 0;
-    float ox = w->m_pos[0], oy = w->m_pos[1];
-    for (GUIWindow *e = w->m_children.First(); e; e = e->Next()) {
-        if (GUIWindow *f = e->FindWindowAt(index, x - ox, y - oy))
-            if (GUICountedOff(index))
-                return f;
-        if (horizontal)
-            ox += e->m_size[0] + m_space;
-        else
-            oy += e->m_size[1] + m_space;
-    }
-    const bool inside = w->m_pos[0] < x && x < w->m_pos[0] + w->m_size[0] && w->m_pos[1] < y &&
-                        y < w->m_pos[1] + w->m_size[1];
-    return inside && GUICountedOff(index) ? w : nullptr;
+int GUIList::Step() const {
+    if (!(m_listFlags & GUILIST_PAGESCROLL))
+        return 1;
+    return m_listFlags & GUILIST_HORIZONTAL ? m_columns : m_rows;
 }

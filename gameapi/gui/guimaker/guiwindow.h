@@ -127,6 +127,7 @@ class GUIList : public MemoryPoolAllocator {
   private:
     bool Live(const GUIWindow *w) const;
     int Step() const;
+    GUIWindow *StepLive(GUIWindow *from, bool forward) const;
 };
 
 class GUIWindowList : public GUINamedList {
