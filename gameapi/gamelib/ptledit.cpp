@@ -229,30 +229,6 @@ void ptleditReset() {
     Ptledit = Fresh();
 }
 
-PtlAngles *ptleditAngles() {
-    return &Ptledit.angles;
-}
-int ptleditDpadMode() {
-    return Ptledit.dpadMode;
-}
-void ptleditSetDpadMode(int mode) {
-    Ptledit.dpadMode = mode;
-}
-int ptleditMultipleCopy() {
-    return Ptledit.multipleCopy;
-}
-float ptleditBoxHalf() {
-    return Ptledit.boxHalf;
-}
-int ptleditEnclosed() {
-    return Ptledit.enclosed;
-}
-EduiMenu *ptleditActiveMenu() {
-    return Ptledit.active;
-}
-EduiMenu *ptleditGenCodeMenu() {
-    return Ptledit.genCode;
-}
 const char *ptleditTitle(uint32_t *colour) {
     MakeTitle();
     if (colour)

@@ -15,18 +15,6 @@ constexpr const char *PTLEDIT_CARD_DIR = "VASTEK-00001Editor";
 EditorDescriptor *ptleditDescriptor(void *font);
 void ptleditReset(); // menus destroyed, settings as at start
 
-// The new-emitter angles the D-pad changes (handed to the emitter table
-// every frame).
-struct PtlAngles;
-PtlAngles *ptleditAngles();
-int ptleditDpadMode();
-void ptleditSetDpadMode(int mode);
-int ptleditMultipleCopy();
-float ptleditBoxHalf();
-int ptleditEnclosed(); // started emitters in the copy box when last drawn
-EduiMenu *ptleditActiveMenu();
-// The "GenCode Type" menu, built at init; no item opens it.
-EduiMenu *ptleditGenCodeMenu();
 // The info box's title as the next draw shows it, and its colour.
 const char *ptleditTitle(uint32_t *colour);
 // Memory card: the editor directory made ready; the name of a file in it.

@@ -10,6 +10,7 @@
 #include "gameapi/gamelib/ptledit.h"
 #include "gameapi/gamelib/ptlfile.h"
 #include "zomath.h"
+#include "zopad.h"
 #include "zopadbuttons.h"
 
 struct DebrisType;

@@ -17,6 +17,7 @@
 #include "gameapi/gamelib/debris.h"
 #include "gameapi/gamelib/edbits.h"
 #include "gameapi/gamelib/ptledit.h"
+#include "gameapi/gamelib/ptledit_local.h"
 #include "gameapi/gamelib/ptlfile.h"
 #include "ptlfile.h"
 #include "tests/common/fatal_trap.h"
@@ -80,7 +81,7 @@ class Positioner : public zotest::Fonts {
         Frame(0);
     }
     void Choose(const char *label) {
-        EduiMenu *m = eduiMenuDeepest(ptleditActiveMenu());
+        EduiMenu *m = eduiMenuDeepest(Ptledit.active);
         ASSERT_NE(m, nullptr);
         EduiItem *i = m->first;
         while (i && (!i->label || std::strcmp(i->label, label)))
@@ -90,7 +91,7 @@ class Positioner : public zotest::Fonts {
         Press(ZOPAD_CROSS);
     }
     EduiItem *Find(const char *label) {
-        EduiMenu *m = eduiMenuDeepest(ptleditActiveMenu());
+        EduiMenu *m = eduiMenuDeepest(Ptledit.active);
         EduiItem *i = m ? m->first : nullptr;
         while (i && (!i->label || std::strcmp(i->label, label)))
             i = i->next;
@@ -98,13 +99,13 @@ class Positioner : public zotest::Fonts {
     }
     std::vector<std::string> Labels() {
         std::vector<std::string> out;
-        EduiMenu *m = eduiMenuDeepest(ptleditActiveMenu());
+        EduiMenu *m = eduiMenuDeepest(Ptledit.active);
         for (EduiItem *i = m ? m->first : nullptr; i; i = i->next)
             out.push_back(i->label ? i->label : "");
         return out;
     }
     std::string Title() {
-        EduiMenu *m = eduiMenuDeepest(ptleditActiveMenu());
+        EduiMenu *m = eduiMenuDeepest(Ptledit.active);
         return m && m->title ? m->title : "";
     }
     // A value item set as the pad would leave it, its owner told.
@@ -187,48 +188,48 @@ TEST_F(Positioner, SelectWithR1AndR2Cycles) {
 }
 
 TEST_F(Positioner, GravityRotateKeepsRotZAtZeroOrBelow) {
-    ptleditSetDpadMode(PTLEDIT_ROTATE_GRAVITY);
+    Ptledit.dpadMode = PTLEDIT_ROTATE_GRAVITY;
     pad_.raw[kUp] = 255;
     for (int i = 0; i < 10; i++)
         Frame(0);
-    EXPECT_EQ(ptleditAngles()->rotZ, 0);
+    EXPECT_EQ(Ptledit.angles.rotZ, 0);
     pad_.raw[kUp] = 0;
     pad_.raw[kDown] = 255;
     for (int i = 0; i < 200; i++)
         Frame(0);
-    EXPECT_EQ(ptleditAngles()->rotZ, -32768);
+    EXPECT_EQ(Ptledit.angles.rotZ, -32768);
 }
 
 TEST_F(Positioner, TheMultipleCopyBoxStaysWithinLimits) {
     Press(ZOPAD_SELECT | ZOPAD_CIRCLE);
-    ASSERT_EQ(ptleditMultipleCopy(), 1);
+    ASSERT_EQ(Ptledit.multipleCopy, 1);
     pad_.raw[kDown] = 255;
     for (int i = 0; i < 100; i++)
         Frame(0);
-    EXPECT_FLOAT_EQ(ptleditBoxHalf(), 0.05f);
+    EXPECT_FLOAT_EQ(Ptledit.boxHalf, 0.05f);
     pad_.raw[kDown] = 0;
     pad_.raw[kUp] = 255;
     for (int i = 0; i < 100; i++)
         Frame(0);
-    EXPECT_FLOAT_EQ(ptleditBoxHalf(), 2.0f);
+    EXPECT_FLOAT_EQ(Ptledit.boxHalf, 2.0f);
 }
 
 TEST_F(Positioner, TheMultipleCopyCollectsFromTheBoxItShows) {
     Level({Type("Puff")}, {At("Puff", 0), At("Puff", 0.5f), At("Puff", 1.5f)});
     MoveCursor(0, 0, 0);
     Press(ZOPAD_SELECT | ZOPAD_CIRCLE);
-    ASSERT_EQ(ptleditMultipleCopy(), 1);
+    ASSERT_EQ(Ptledit.multipleCopy, 1);
     Press(ZOPAD_CIRCLE);
     EXPECT_EQ(PtlGroupCount(), 1); // the box of 0.2
     pad_.raw[kUp] = 255;
     for (int i = 0; i < 6; i++)
         Frame(0);
     pad_.raw[kUp] = 0;
-    ASSERT_GT(ptleditBoxHalf(), 0.5f);
+    ASSERT_GT(Ptledit.boxHalf, 0.5f);
     Press(ZOPAD_CIRCLE);
     EXPECT_EQ(PtlGroupCount(), 2);
     d_->draw(0, 0);
-    EXPECT_EQ(ptleditEnclosed(), 2);
+    EXPECT_EQ(Ptledit.enclosed, 2);
     MoveCursor(10, 0, 0);
     Press(ZOPAD_CROSS);
     ASSERT_EQ(PtlEmittersInUse(), 5);
@@ -257,7 +258,7 @@ TEST_F(Positioner, CardSaveAndLoadAll) {
     Level({Type("Puff")}, {At("Puff", 1)});
     PtlSetCurrentList(PTL_LIST_LEVEL);
     Press(ZOPAD_SQUARE);
-    ASSERT_NE(ptleditActiveMenu(), nullptr);
+    ASSERT_NE(Ptledit.active, nullptr);
     Choose("Effect List...");
     Choose("General");
     Choose("Data Menu...");
@@ -293,7 +294,7 @@ TEST_F(Positioner, SwitchIdsStayInsideTheTable) {
     ASSERT_GE(PtlSelectedEmitter(), 0);
     Press(ZOPAD_SQUARE);
     Choose("Switch Menu...");
-    EduiMenu *m = eduiMenuDeepest(ptleditActiveMenu());
+    EduiMenu *m = eduiMenuDeepest(Ptledit.active);
     EduiItem *id = m->first;
     while (id && (!id->label || std::strcmp(id->label, "Switch ID")))
         id = id->next;
@@ -363,7 +364,7 @@ TEST_F(Positioner, TypeMenusEditTheSelectedEmittersType) {
     Press(ZOPAD_SQUARE);
     Choose("Emitter Settings...");
     Choose("Repeat / Radii...");
-    EduiMenu *m = eduiMenuDeepest(ptleditActiveMenu());
+    EduiMenu *m = eduiMenuDeepest(Ptledit.active);
     EduiItem *on = m->first;
     while (on && (!on->label || std::strcmp(on->label, "CutOn Rad")))
         on = on->next;
@@ -374,7 +375,7 @@ TEST_F(Positioner, TypeMenusEditTheSelectedEmittersType) {
     Press(ZOPAD_TRIANGLE);
     Choose("Particle Texture...");
     Choose("Glass");
-    EXPECT_EQ(ptleditActiveMenu(), nullptr); // the tree closed
+    EXPECT_EQ(Ptledit.active, nullptr); // the tree closed
     EXPECT_EQ(t->renderKind, DEBRIS_KIND_GLASS);
     EXPECT_EQ(t->drawFlag, 2);
     EXPECT_EQ(PtlGetEmitter(PtlSelectedEmitter())->basePriority, 20000);
@@ -387,13 +388,13 @@ TEST_F(Positioner, ParticleTypesListsByNameUnderAddEffect) {
     Open({"Particle Type..."});
     EXPECT_EQ(Title(), "Particle Types (3)");
     EXPECT_EQ(Labels(), (std::vector<std::string>{"Add Effect", "apple", "Moss", "Zest"}));
-    EduiMenu *m = eduiMenuDeepest(ptleditActiveMenu());
+    EduiMenu *m = eduiMenuDeepest(Ptledit.active);
     ASSERT_NE(m->current, nullptr);
     EXPECT_STREQ(m->current->label, "Moss");
     EXPECT_EQ(Find("Moss")->colours.text, 0x80000000u);
     EXPECT_EQ(Find("Zest")->colours.text, 0x80000050u);
     Choose("Add Effect");
-    EXPECT_EQ(ptleditActiveMenu(), nullptr); // the tree is built afresh next time
+    EXPECT_EQ(Ptledit.active, nullptr); // the tree is built afresh next time
     const DebrisType *t = DebrisGetType(PtlCurrentType());
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(std::string(t->name, 3), "New");
@@ -425,7 +426,7 @@ TEST_F(Positioner, SizeKeysLieBetweenTheMinimumAndMaximum) {
     ASSERT_NE(t, nullptr);
     Press(ZOPAD_SQUARE);
     Choose("Particle Size...");
-    EduiMenu *m = eduiMenuDeepest(ptleditActiveMenu());
+    EduiMenu *m = eduiMenuDeepest(Ptledit.active);
     ASSERT_NE(m, nullptr);
     auto find = [m](const char *label) {
         EduiItem *i = m->first;
@@ -498,7 +499,7 @@ TEST_F(Positioner, EmitterSettingsOfferTheMenusOfTheGenerator) {
         }
         Press(ZOPAD_TRIANGLE);
         Press(ZOPAD_TRIANGLE);
-        EXPECT_EQ(ptleditActiveMenu(), nullptr);
+        EXPECT_EQ(Ptledit.active, nullptr);
     }
 }
 
@@ -621,7 +622,7 @@ TEST_F(Positioner, ColourAndAlphaGradientsStoreBytesAndValues) {
     // Glass: the alpha gradient is the distortion's, with its two axes.
     Press(ZOPAD_TRIANGLE);
     Press(ZOPAD_TRIANGLE);
-    ASSERT_EQ(ptleditActiveMenu(), nullptr);
+    ASSERT_EQ(Ptledit.active, nullptr);
     PtlStartAllEmitters();
     MoveCursor(9, 0, 0);
     Open({"Particle Colour..."});
@@ -653,7 +654,7 @@ TEST_F(Positioner, TextureSelectStoresTheCorners) {
     Press(ZOPAD_TRIANGLE);
     Press(ZOPAD_TRIANGLE);
     Press(ZOPAD_TRIANGLE);
-    EXPECT_EQ(ptleditActiveMenu(), nullptr);
+    EXPECT_EQ(Ptledit.active, nullptr);
     // Glass has no texture to choose.
     PtlStartAllEmitters();
     MoveCursor(9, 0, 0);
@@ -734,7 +735,7 @@ TEST_F(Positioner, CollisionSpheresAndTorusAreStoredAndDrawn) {
     Press(ZOPAD_TRIANGLE);
     Press(ZOPAD_TRIANGLE);
     Press(ZOPAD_TRIANGLE);
-    ASSERT_EQ(ptleditActiveMenu(), nullptr);
+    ASSERT_EQ(Ptledit.active, nullptr);
     PtlStartAllEmitters();
     t = SelectAtOrigin();
     ASSERT_NE(t, nullptr);
@@ -751,7 +752,7 @@ TEST_F(Positioner, CollisionSpheresAndTorusAreStoredAndDrawn) {
     k->trail[0] = {{0, 0, 0}, {0, 0, 0}, DebrisClock(0)};
     k->trail[1] = {{0, 0, 0}, {0, 0, 0}, DebrisClock(0) + 100.0f}; // not yet sampled
     const int lines = ZoRndrDebugLineCount();
-    ptleditSetDpadMode(PTLEDIT_REFLECT); // with the reflection plane
+    Ptledit.dpadMode = PTLEDIT_REFLECT; // with the reflection plane
     d_->draw(0, 0);
     EXPECT_EQ(ZoRndrDebugLineCount(), lines + 70);
 }
@@ -792,7 +793,7 @@ TEST_F(Positioner, ScaleEffectAndTheCodeTypes) {
     Choose("Scale Effect");
     EXPECT_EQ(Title(), "Instance Settings");
     EXPECT_FLOAT_EQ(t->maxSize, 2 * size);
-    EduiMenu *codes = ptleditGenCodeMenu();
+    EduiMenu *codes = Ptledit.genCode;
     ASSERT_NE(codes, nullptr);
     EduiItem *splash = codes->first;
     for (int k = 0; k < 3 && splash; k++)
@@ -813,7 +814,7 @@ TEST_F(Positioner, ANewGeneratorReachesTheSelectedKey) {
     const int key = PtlGetEmitter(PtlSelectedEmitter())->key;
     t->numGhosts = 2;
     Open({"GenSort Type...", "Spheroid"});
-    EXPECT_EQ(ptleditActiveMenu(), nullptr);
+    EXPECT_EQ(Ptledit.active, nullptr);
     EXPECT_EQ(t->genSort, 8);
     EXPECT_EQ(t->numGhosts, 0);
     EXPECT_EQ(PtlGetEmitter(PtlSelectedEmitter())->key, key); // the same key runs on
