@@ -441,7 +441,8 @@ TEST_F(Rtl, ASetCutShortIsRefusedWhole) {
     for (uint32_t version : {3u, 5u}) {
         SCOPED_TRACE(version);
         std::vector<uint8_t> file = zotools::RtlLightSetFile(version, lights, {});
-        file.resize(file.size() - 100);
+        ASSERT_GT(file.size(), 100u);
+        file.erase(file.end() - 100, file.end());
         Write(file);
         zotest::ConsoleCapture capture;
         RtlLightSet *set = rtlLoadLightSet(Path().c_str(), &top_, end_);
