@@ -397,7 +397,8 @@ std::vector<uint8_t> SampleLevelSceneWith(const SampleSplines &extra,
         // level is the polished object): its first point lies the facing
         // offset away from the second, three units towards the sun's
         // heading; the sun glints halfway along it.
-        {"carshine01", {{11.92f, 2.0f, -4.72f}, {9.8f, 2.0f, -2.6f}, {9.8f, 2.0f, -1.6f}, {9.8f, 2.0f, -0.6f}}}};
+        {"carshine01",
+         {{11.92f, 2.0f, -4.72f}, {9.8f, 2.0f, -2.6f}, {9.8f, 2.0f, -1.6f}, {9.8f, 2.0f, -0.6f}}}};
     parts.splines.insert(parts.splines.end(), extra.begin(), extra.end());
     parts.shapes = shapes;
     return WriteScene(parts);

@@ -352,8 +352,8 @@ TEST_F(SunFlareTest, TheSampleLevelsGlintPathDraws) {
     ZoPrimVtx v[SUNFLARE_VERTICES];
     ASSERT_EQ(SunFlareGlints(&ZoMtxIdentityConst, scene, g, v), 1);
     EXPECT_EQ(SunFlare.pathCount, 1);
-    EXPECT_NEAR(g[0].t, 1.0f, 1e-3f); // the path faces the sun's heading
-    EXPECT_NEAR(g[0].intensity, 0.3f * 3.0f, 1e-3f); // across the view, a facing offset of 3
+    EXPECT_NEAR(g[0].t, 1.0f, 1e-3f);                  // the path faces the sun's heading
+    EXPECT_NEAR(g[0].intensity, 0.3f * 3.0f, 1e-3f);   // across the view, a facing offset of 3
     EXPECT_NEAR(g[0].at.m[3][0], 9.8f - 0.02f, 1e-4f); // lifted towards the camera
     EXPECT_NEAR(g[0].at.m[3][2], -1.6f, 1e-4f);
     uint64_t draw = 0;
