@@ -2,7 +2,7 @@
 // in which the level's features are set up, reset, updated and drawn.
 #include "LevelManager.h"
 #include "game/player/PickupManager.h"
-
+#include "sunflare.h"
 #include <cstdio>
 #include <cstring>
 
@@ -124,6 +124,9 @@ void LevelManager::Setup(int resetOnly, PoolRecord *poolTop, uint32_t poolEnd) {
         SetupCutSceneAreas(poolTop, poolEnd);
         SetupCameraPoints(poolTop, poolEnd);
         SetupGlints(poolTop, poolEnd);
+        // A fresh level scene: its sun glow and glint paths are looked up anew
+        // (not on a reset, whose scene already holds the prepared paths).
+        SunFlareReset();
         SetupReflectionBoxes(poolTop, poolEnd);
         SetupContextMoves(poolTop, poolEnd);
         SetupCreatureAreas(poolTop, poolEnd);
@@ -293,6 +296,9 @@ void LevelManager::Render(uint32_t) {
     DrawCheckpointDebug();
     DrawLevelProgressDebug();
     DrawGlintDebug();
+    // The level is its own polished object: its "carshine" paths lie in
+    // world space.
+    SunFlareDraw(&ZoMtxIdentityConst, LevelScene());
     DrawBuildHalo();
     DrawLightShaft();
     RenderShootables();

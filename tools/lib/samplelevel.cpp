@@ -108,6 +108,8 @@ void ShapeInstances(SelfRelImage *image, size_t itemsAt, const std::vector<Sampl
         d.SetFloat(inst + 172, std::sqrt(radius));
         d.Pointer(inst + 176, lod);
         d.Pointer(inst + 180, name);
+        if (s.shown)
+            d.Set(inst + 184, uint32_t(2));
         d.Set(inst + 192, uint32_t(1 + i)); // the shape's scene object
         d.Set(lod, 1);
         d.Pointer(lod + 4, lodBlocks);
@@ -322,6 +324,21 @@ std::vector<SampleShape> SampleLevelShapes() {
     // Beacon): the light shaft stands on it, tall enough to show over the
     // wall from the walk.
     shapes.push_back({"SampleBeacon", {30, 0.5f, 0}, {0.5f, 0.5f, 0.5f}, 0xE0, 0xD0, 0x60});
+    // A glint before the wall, a pale square that the level turns to face
+    // the camera and spin with the view; the scene draws it.
+    SampleShape glint{"FaceOnGlint01", {9.6f, 2.6f, 2.2f}, {0.25f, 0.25f, 0.02f}};
+    glint.strips = {{{-0.25f, -0.25f, 0, 0, 0, 0xF0, 0xE0, 0x90},
+                     {0.25f, -0.25f, 0, 0, 0, 0xF0, 0xE0, 0x90},
+                     {-0.25f, 0.25f, 0, 0, 0, 0xFF, 0xFF, 0xD0},
+                     {0.25f, 0.25f, 0, 0, 0, 0xFF, 0xFF, 0xD0}}};
+    glint.shown = true;
+    shapes.push_back(glint);
+    // The sun's glow, drawn at each glint of the level's "carshine" path,
+    // scaled by the glint's strength; under a material of its own, as the
+    // object is drawn by itself.
+    SampleShape flare{"sunflare", {0, -4, 0}, {0.3f, 0.3f, 0.3f}, 0xFF, 0xE8, 0xA0};
+    flare.ownMaterial = true;
+    shapes.push_back(flare);
     return shapes;
 }
 
@@ -375,7 +392,13 @@ std::vector<uint8_t> SampleLevelSceneWith(const SampleSplines &extra,
         // A cool tint zone over the end of the walk: fading in from x 3.8,
         // full from x 4.6.
         {"TINT_Cool_OUT", {{3.8f, 0, -3}, {7, 0, -3}, {7, 0, 3}, {3.8f, 0, 3}, {3.8f, 0, -3}}},
-        {"TINT_Cool_IN", {{4.6f, 0, -2}, {7, 0, -2}, {7, 0, 2}, {4.6f, 0, 2}, {4.6f, 0, -2}}}};
+        {"TINT_Cool_IN", {{4.6f, 0, -2}, {7, 0, -2}, {7, 0, 2}, {4.6f, 0, 2}, {4.6f, 0, -2}}},
+        // The level's glint path along the wall's face, in world space (the
+        // level is the polished object): its first point lies the facing
+        // offset away from the second, three units towards the sun's
+        // heading; the sun glints halfway along it.
+        {"carshine01",
+         {{11.92f, 2.0f, -4.72f}, {9.8f, 2.0f, -2.6f}, {9.8f, 2.0f, -1.6f}, {9.8f, 2.0f, -0.6f}}}};
     parts.splines.insert(parts.splines.end(), extra.begin(), extra.end());
     parts.shapes = shapes;
     return WriteScene(parts);

@@ -3,7 +3,8 @@
 // terrain drawn as coloured strips, its terrain image, a start special, the
 // start spline and the splines along its wall and its path, the ground's
 // material, and its shapes, among them the "skyDome" special of a block
-// and material of its own) and its sky-dome scene (one material, a coloured
+// and material of its own, a glint the scene draws and the sun's glow,
+// with the level's own glint path) and its sky-dome scene (one material, a coloured
 // band far above).
 #include <array>
 #include <cstdint>
@@ -37,6 +38,9 @@ struct SampleShape {
     // The shape's geometry in its own space in place of the box (`half`
     // then only bounds it).
     std::vector<std::vector<GscStripVertex>> strips{};
+    // The scene draws the shape itself every frame at the matrix the game
+    // gives it (a glint the level turns), not only when the game draws it.
+    bool shown = false;
 };
 std::vector<SampleShape> SampleLevelShapes();
 

@@ -77,8 +77,8 @@ TEST_F(LevelLoad, LoadsTheSceneTheSkyDomeAndTheSortTable) {
     EXPECT_EQ(GameSys.levelList->current, 0);
     ASSERT_NE(level->scene, nullptr);
     ASSERT_NE(level->skyScene, nullptr);
-    EXPECT_EQ(level->mtlSortCount,
-              3); // the ground's, the sky dome's and the grass tuft's materials
+    // The ground's, the sky dome's, the grass tuft's and the sun glow's materials.
+    EXPECT_EQ(level->mtlSortCount, 4);
     EXPECT_EQ(level->mtlSortTable[0], 0);
     EXPECT_EQ(level->lightSetCount, LEVEL_LIGHTSETS);
     EXPECT_EQ(top_ % 16, 0u);

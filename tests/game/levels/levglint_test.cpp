@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "thingsscene.h"
 #include "ps2video.h"
 #include "zocamera.h"
+#include "zodlist.h"
 #include "zogobj.h"
 #include "zomem.h"
 #include "zogscn.h"
@@ -571,6 +573,64 @@ TEST_F(LevelVisuals, GlintsTurnToFaceTheCamera) {
     m->glintCount = 0;
     Trapped([&] { delete player; });
     ZO_FREE(packet);
+}
+
+// The sample level's glint before the wall: a spinning "Glint" that the
+// level turns to face the player's camera and the scene itself draws, where
+// it now faces, through its block's stream.
+TEST_F(LevelVisuals, TheSampleLevelsGlintTurnsAndTheSceneDrawsIt) {
+    const std::vector<uint8_t> file = zotools::SampleLevelScene();
+    constexpr int kSceneBytes = 1 << 20;
+    auto *memory = static_cast<uint8_t *>(ZO_MALLOC(kSceneBytes));
+    uint32_t sceneTop = uint32_t(uintptr_t(memory));
+    ZoGScn *scene =
+        ZoGScnReadFromMem(&sceneTop, sceneTop + kSceneBytes, file.data(), int32_t(file.size()));
+    ASSERT_NE(scene, nullptr);
+    ZoDisplayScene *d = scene->displayScene;
+    ASSERT_NE(d, nullptr);
+    level_.scene = scene;
+    LevelWorld = &level_;
+    LevelManager *m = Make();
+    gametest::AddCreatureDef(playerDef_, "player", 100, 1.2f);
+    FPSPlayer *player = nullptr;
+    Trapped([&] { player = new FPSPlayer(&top_, end_); });
+    ASSERT_NE(player, nullptr);
+    // The camera a few units before the wall, off to the side of the glint.
+    VuMtx cam;
+    ZoMtxIdentity(&cam);
+    cam.m[0][0] = 0, cam.m[0][2] = -1;
+    cam.m[2][0] = 1, cam.m[2][2] = 0;
+    cam.m[3][0] = 6.0f, cam.m[3][1] = 2.6f, cam.m[3][2] = 0.2f;
+    player->cameraMatrix = cam;
+    ZoCamera view = *ZoCameraGetCurrent();
+    view.mtx = cam;
+    ZoCameraSet(&view);
+    m->SetupGlints(&top_, end_);
+    ASSERT_EQ(m->glintCount, 1);
+    EXPECT_STREQ(ZoSpecialGetName(&m->glints[0].special), "FaceOnGlint01");
+    EXPECT_EQ(m->glints[0].kind, 1);
+    const ZoHSpecial h = m->glints[0].special;
+    EXPECT_EQ(ZoSpecialGetVisible(&h), 1);
+    m->UpdateGlints();
+    VuMtx at;
+    std::memcpy(&at, ZoSpecialGetMatrix(&h), sizeof at);
+    const float dx = 9.6f - 6.0f, dz = 2.2f - 0.2f, len = std::sqrt(dx * dx + dz * dz);
+    EXPECT_NEAR(at.m[2][0], dx / len, 1e-5f); // its Z axis points away from the camera
+    EXPECT_NEAR(at.m[2][2], dz / len, 1e-5f);
+    EXPECT_EQ(at.m[3][0], 9.6f);
+    ZoDisplayBlock *b = d->blocks[0];
+    ASSERT_NE(b->stream[b->buffer], nullptr);
+    const ZoDmaTag *first = b->writePos;
+    ZoDisplaySceneRender(d);
+    ASSERT_EQ(b->writePos, first + 2); // the glint alone: nothing else is shown by the scene
+    EXPECT_EQ(first[1].mark, ZODL_GEOMCALL);
+    EXPECT_EQ(first[1].addr, d->items[h.instance->lods[0].items[0]].addr);
+    m->glints = nullptr;
+    m->glintCount = 0;
+    Trapped([&] { delete player; });
+    ZoGScnDestroy(scene);
+    LevelWorld = nullptr;
+    ZO_FREE(memory);
 }
 
 // Domes of their own blocks: a "specular" dome neither tests nor writes

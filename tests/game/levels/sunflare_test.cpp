@@ -14,6 +14,7 @@
 #include "gscsample.h"
 #include "platform/display/display.h"
 #include "ps2video.h"
+#include "samplelevel.h"
 #include "tests/game/game_frame.h"
 #include "zocamera.h"
 #include "zogobj.h"
@@ -21,6 +22,7 @@
 #include "zomem.h"
 #include "zomtl.h"
 #include "zorndr.h"
+#include "zospecial.h"
 #include "zotrig.h"
 
 namespace {
@@ -320,6 +322,57 @@ TEST_F(SunFlareTest, TheFlareGlowsAtEachGlint) {
     EXPECT_GOLDEN("sunflare_glints.bmp", std::string(bmp.begin(), bmp.end()));
     levelScene_ = ZoGScn{};
     ZO_FREE(packet);
+}
+
+// The sample level is its own polished object: its "carshine" path before
+// the wall, seen across from the walk, glints halfway along it under the
+// level's "sunflare" glow; the level's face-on glint is one the scene draws.
+TEST_F(SunFlareTest, TheSampleLevelsGlintPathDraws) {
+    const std::vector<uint8_t> file = zotools::SampleLevelScene();
+    constexpr int kSceneBytes = 1 << 20;
+    auto *memory = static_cast<uint8_t *>(ZO_MALLOC(kSceneBytes));
+    uint32_t sceneTop = uint32_t(uintptr_t(memory));
+    ZoGScn *scene =
+        ZoGScnReadFromMem(&sceneTop, sceneTop + kSceneBytes, file.data(), int32_t(file.size()));
+    ASSERT_NE(scene, nullptr);
+    level_.scene = scene;
+    ZoHSpecial glint{};
+    ASSERT_EQ(ZoSpecialFind(scene, &glint, "FaceOnGlint01", 0), 1);
+    EXPECT_EQ(ZoSpecialGetVisible(&glint), 1);
+    // Looking along +x at the path's middle, the camera's X axis along -z.
+    ZoCamera camera = *ZoCameraGetCurrent();
+    ZoMtxIdentity(&camera.mtx);
+    camera.mtx.m[0][0] = 0, camera.mtx.m[0][2] = -1;
+    camera.mtx.m[2][0] = 1, camera.mtx.m[2][2] = 0;
+    camera.mtx.m[3][0] = 7.0f, camera.mtx.m[3][1] = 2.0f, camera.mtx.m[3][2] = -1.6f;
+    ZoCameraSet(&camera);
+    SunFlareReset(); // the per-level reset under test
+    ASSERT_NE(SunFlare.flare.scene, nullptr);
+    SunFlareGlint g[SUNFLARE_PATHS];
+    ZoPrimVtx v[SUNFLARE_VERTICES];
+    ASSERT_EQ(SunFlareGlints(&ZoMtxIdentityConst, scene, g, v), 1);
+    EXPECT_EQ(SunFlare.pathCount, 1);
+    EXPECT_NEAR(g[0].t, 1.0f, 1e-3f);                  // the path faces the sun's heading
+    EXPECT_NEAR(g[0].intensity, 0.3f * 3.0f, 1e-3f);   // across the view, a facing offset of 3
+    EXPECT_NEAR(g[0].at.m[3][0], 9.8f - 0.02f, 1e-4f); // lifted towards the camera
+    EXPECT_NEAR(g[0].at.m[3][2], -1.6f, 1e-4f);
+    uint64_t draw = 0;
+    ZoVideoGetDrawFrameReg(&draw);
+    ZoRndrBeginScene(-1, -2, 0); // no field offset: the same rows every frame
+    ZoRndrClear(0xB00, 0x80201008, 1.0f);
+    SunFlareDraw(&ZoMtxIdentityConst, scene); // the paths as prepared above
+    ZoRndrEndScene();
+    ZoRndrFrameEnd(-1, nullptr);
+    const std::vector<uint32_t> px = FinishedPicture(draw);
+    int glowing = 0;
+    for (uint32_t p : px)
+        glowing += (p & 0xFF) > 0x80; // the glow's red over the dark clear
+    EXPECT_GT(glowing, 20);
+    const std::vector<uint8_t> bmp = hw::EncodeBmp(64, 32, px.data());
+    EXPECT_GOLDEN("sunflare_sample.bmp", std::string(bmp.begin(), bmp.end()));
+    level_.scene = &levelScene_;
+    ZoGScnDestroy(scene);
+    ZO_FREE(memory);
 }
 
 } // namespace
