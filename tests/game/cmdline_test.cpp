@@ -293,10 +293,11 @@ INSTANTIATE_TEST_SUITE_P(
                              389,
                              "FrontEnd_Hub"},
                     HostCase{{"0", "0", "1", "300", "1800", "frames=300"}, 300, "Water1"},
-                    HostCase{{"0", "0", "1", "300", "1800", "level=Hub", "rec=Hub.Rec", "frames=120"},
-                             120,
-                             "Hub",
-                             "Hub.Rec"},
+                    HostCase{
+                        {"0", "0", "1", "300", "1800", "level=Hub", "rec=Hub.Rec", "frames=120"},
+                        120,
+                        "Hub",
+                        "Hub.Rec"},
                     HostCase{{"rec="}, 0, "Water1"},
                     HostCase{{"level=", "Level", "FrontEnd_Hub"}, 0, "Water1"},
                     HostCase{{}, 0, "Water1"}));

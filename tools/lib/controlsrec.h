@@ -11,8 +11,8 @@ namespace zotools {
 
 constexpr int kControlsRecFrames = 5400;
 constexpr int kControlsRecFrameBytes = 56;
-constexpr uint32_t kControlsFire = 0x4;     // the fire button's bit
-constexpr uint32_t kControlsAccept = 0x400; // the accept (cross) press's bit
+constexpr uint32_t kControlsFire = 0x4;                          // the fire button's bit
+constexpr uint32_t kControlsAccept = 0x400;                      // the accept (cross) press's bit
 constexpr uint32_t kControlsRight = 0x80, kControlsDown = 0x100; // two direction buttons' bits
 
 struct ControlsFrame {

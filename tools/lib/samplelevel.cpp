@@ -438,7 +438,8 @@ std::vector<std::vector<GscStripVertex>> ColumnStrips(float x, float z, float ha
     };
     std::vector<std::vector<GscStripVertex>> strips;
     const float x0 = x - half, x1 = x + half, z0 = z - half, z1 = z + half;
-    const float sides[4][4] = {{x0, z0, x1, z0}, {x1, z0, x1, z1}, {x1, z1, x0, z1}, {x0, z1, x0, z0}};
+    const float sides[4][4] = {
+        {x0, z0, x1, z0}, {x1, z0, x1, z1}, {x1, z1, x0, z1}, {x0, z1, x0, z0}};
     const float sideShade[4] = {0.55f, 0.75f, 0.55f, 0.75f};
     for (int k = 0; k < 4; k++) {
         const auto c = shade(sideShade[k]);
@@ -517,7 +518,8 @@ std::vector<uint8_t> HubLevelScene() {
     parts.splines.push_back({kSampleLevelStart, {{0, 1, 0}, {0, 1, 5}}});
     // The exit areas: the map's two units ahead of the start, the others
     // away from that walk.
-    parts.splines.push_back({"mapSpline", {{-3, 0, 2}, {3, 0, 2}, {3, 0, 7}, {-3, 0, 7}, {-3, 0, 2}}});
+    parts.splines.push_back(
+        {"mapSpline", {{-3, 0, 2}, {3, 0, 2}, {3, 0, 7}, {-3, 0, 7}, {-3, 0, 2}}});
     parts.splines.push_back({"saveSpline", Square(-8, 4, 1.5f)});
     parts.splines.push_back({"loadSpline", Square(-8, 8, 1.5f)});
     parts.splines.push_back({"newSpline", Square(8, 8, 1.5f)});

@@ -99,8 +99,8 @@ TEST(ControlsRecording, TheHubWalkPressesEachMapStepOnce) {
         if (buttons & CONTROL_CROSS)
             accept = frame;
     }
-    EXPECT_EQ(presses, (std::vector<uint32_t>{CONTROL_RIGHT, CONTROL_DOWN, CONTROL_RIGHT,
-                                              CONTROL_CROSS}));
+    EXPECT_EQ(presses,
+              (std::vector<uint32_t>{CONTROL_RIGHT, CONTROL_DOWN, CONTROL_RIGHT, CONTROL_CROSS}));
     EXPECT_EQ(accept, zotools::kHubRecAccept);
 }
 
