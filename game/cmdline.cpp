@@ -340,10 +340,14 @@ void ReadHostWords(int argc, const char *const *argv) {
             GameLoopRun.frameLimit = std::atoi(argv[i] + 7);
         else if (std::strncmp(argv[i], "level=", 6) == 0 && argv[i][6])
             GameLoopRun.startLevel = argv[i] + 6;
+        else if (std::strncmp(argv[i], "rec=", 4) == 0 && argv[i][4])
+            GameLoopRun.recording = argv[i] + 4;
     }
 }
 
 void ApplyHostStartLevel() {
     if (GameLoopRun.startLevel)
         G.startLevelName = GameLoopRun.startLevel;
+    if (GameLoopRun.recording)
+        G.recordingName = GameLoopRun.recording;
 }

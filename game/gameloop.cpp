@@ -20,6 +20,7 @@
 #include "game/player/dbugcam.h"
 #include "game/framework/GlobalAllocator.h"
 #include "game/levels/GameGuiFuncs.h"
+#include "game/levels/Hub.h"
 #include "game/levels/LevelManager.h"
 #include "gameapi/rtl/rtl.h"
 #include "game/levels/LoadingScreen.h"
@@ -140,6 +141,15 @@ void GameLoopCountFrame() {
                     ZoConsolePrintf("Creature %d in state %s at frame %d\n", c->id,
                                     state && state->name ? state->name : "none", g.frames);
                 }
+        }
+    // The hub's map mode and map cursor as they change.
+    if (const Hub *h = TheHub)
+        if (h->mapMode != g.hubMapMode || h->currentNode != g.hubNode) {
+            g.hubMapMode = h->mapMode;
+            g.hubNode = h->currentNode;
+            const bool known = h->currentNode >= 0 && h->currentNode < h->nodeCount;
+            ZoConsolePrintf("Hub at frame %d: map mode %d, node %s\n", g.frames, h->mapMode,
+                            known ? h->nodes[h->currentNode].name : "none");
         }
     if (g.frameLimit > 0 && g.frames >= g.frameLimit && !g.stopping) {
         g.stopping = 1;

@@ -30,6 +30,10 @@ struct GameLoopState {
     // A host run's start level (the word "level=NAME"), taken over the one the
     // argument words chose; null: theirs.
     const char *startLevel;
+    // Its recording (the word "rec=NAME"); null: the game's own.
+    const char *recording;
+    // The hub's map mode and node last printed.
+    int32_t hubMapMode, hubNode;
     int32_t frames;
     int32_t stopping;
     float virtualTime;         // the sum of the frame times

@@ -20,9 +20,10 @@ void CommandFileReset(); // empty table and pool, as at start
 
 void ParseCommandLine(int argc, const char *const *argv);
 // A host run's own words among the console's, which the fixed words never
-// see: "frames=N" (the run's frame limit) and "level=NAME" (its start level).
+// see: "frames=N" (the run's frame limit), "level=NAME" (its start level)
+// and "rec=NAME" (the controls recording it plays back).
 void ReadHostWords(int argc, const char *const *argv);
-// After the fixed words: a host run's start level replaces theirs; demo mode
-// and everything else they set stay.
+// After the fixed words: a host run's start level and recording replace
+// theirs; demo mode and everything else they set stay.
 void ApplyHostStartLevel();
 void CreateScreenMaterials(PoolRecord *poolTop, uint32_t poolEnd);

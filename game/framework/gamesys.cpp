@@ -186,6 +186,10 @@ void RecordingOff(GameSystem &g) {
     g.recordBuffer = nullptr;
 }
 
+const char *RecordingFile(const GameSystem &g) {
+    return g.recordingName && g.recordingName[0] ? g.recordingName : kRecordingFile;
+}
+
 uint32_t PoolTop() {
     return GlobalAllocator.top ? *GlobalAllocator.top : 0;
 }
@@ -298,7 +302,7 @@ void GameSystem::Init(PoolRecord *poolTop) {
     }
     std::memset(recordBuffer, 0, RECORDING_BYTES);
     if (recordMode == 2) {
-        ZoFileHandle f = ZoFileOpen(kRecordingFile, 0);
+        ZoFileHandle f = ZoFileOpen(RecordingFile(*this), 0);
         if (!f) {
             RecordingOff(*this);
             return;
@@ -641,7 +645,7 @@ void GameSystem::ReadControls(GameControls *c, ZoPad **pads) {
     constexpr uint32_t kRecordSaveButtons = 0x7FFFFFF; // any new press among the low 27 bits
     ZoPad *pad1 = pads ? pads[1] : nullptr;
     if (pad1 && (pad1->pressed & kRecordSaveButtons)) {
-        if (ZoFileHandle f = ZoFileOpen(kRecordingFile, 1)) {
+        if (ZoFileHandle f = ZoFileOpen(RecordingFile(*this), 1)) {
             ZoFileWrite(f, recordBuffer, RECORDING_BYTES);
             ZoFileClose(f);
         }

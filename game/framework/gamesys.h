@@ -249,7 +249,8 @@ class GameSystem {
     float fogNear{}, fogFar{};
     int32_t guiScriptMode{}, languageChosen{};
     int32_t condensedConfig{}, creatureDebug{}, noPak{}, forcePak{}, creaturePhysics{};
-    int32_t recordMode{}; // 0 off, 1 record, 2 play
+    int32_t recordMode{};        // 0 off, 1 record, 2 play
+    const char *recordingName{}; // the recording's file; null: "Test.Rec"
     int32_t levelFrameCount{};
     int32_t fixedFrameTime{}; // the frame step is fixed; the debug drop of the hero is off
     int32_t levelRunning{};

@@ -446,6 +446,7 @@ void Recordings() {
             file.push_back(uint8_t(frame * 56 + b));
     Seed("testrec", "frames", file);
     Seed("testrec", "walk", zotools::SampleControlsRecording());
+    Seed("testrec", "hub", zotools::HubControlsRecording());
 }
 
 // Sound module status blocks: 512 words, stream records first.

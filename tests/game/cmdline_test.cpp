@@ -262,13 +262,14 @@ TEST_F(GameTest, TheBigBufferFallsBackToFourMegabytes) {
     BigBufferStart = BigBufferEnd = BigBufferTop = 0;
 }
 
-// The console's own words never reach the option table; a host run's two
-// words among them set its frame limit and its start level, and the fixed
-// words still make it a demo.
+// The console's own words never reach the option table; a host run's
+// words among them set its frame limit, its start level and its recording,
+// and the fixed words still make it a demo.
 struct HostCase {
     std::vector<const char *> words;
     int frameLimit;
     const char *startLevel;
+    const char *recording = nullptr; // null: the game's own
 };
 class HostWords : public GameTest, public testing::WithParamInterface<HostCase> {};
 
@@ -281,6 +282,7 @@ TEST_P(HostWords, OnlyTheStartLevelReplacesTheFixedWords) {
     ApplyHostStartLevel();
     EXPECT_EQ(GameLoopRun.frameLimit, c.frameLimit);
     EXPECT_STREQ(GameSys.startLevelName, c.startLevel);
+    EXPECT_STREQ(GameSys.recordingName, c.recording);
     for (int flag : {GF_Demo, GF_FMV, GF_NoStatus, GF_Hints})
         EXPECT_EQ(GenFlags[flag], 1) << flag;
 }
@@ -291,6 +293,12 @@ INSTANTIATE_TEST_SUITE_P(
                              389,
                              "FrontEnd_Hub"},
                     HostCase{{"0", "0", "1", "300", "1800", "frames=300"}, 300, "Water1"},
+                    HostCase{
+                        {"0", "0", "1", "300", "1800", "level=Hub", "rec=Hub.Rec", "frames=120"},
+                        120,
+                        "Hub",
+                        "Hub.Rec"},
+                    HostCase{{"rec="}, 0, "Water1"},
                     HostCase{{"level=", "Level", "FrontEnd_Hub"}, 0, "Water1"},
                     HostCase{{}, 0, "Water1"}));
 

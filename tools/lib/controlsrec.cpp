@@ -121,4 +121,25 @@ std::vector<uint8_t> SampleControlsRecording() {
     return ControlsRecording(ControlsScript(spans));
 }
 
+std::vector<uint8_t> HubControlsRecording() {
+    ControlsFrame still, forward, right, down, accept;
+    forward.moveY = 1.0f;
+    right.buttons = kControlsRight;
+    down.buttons = kControlsDown;
+    accept.buttons = kControlsAccept;
+    // The walk reaches the area two units ahead of the start (and the map
+    // takes the controls) within its 26 frames; each map step is a single
+    // press.
+    return ControlsRecording(ControlsScript({{10, still},
+                                             {26, forward},
+                                             {2, still},
+                                             {1, right},
+                                             {2, still},
+                                             {1, down},
+                                             {2, still},
+                                             {1, right},
+                                             {kHubRecAccept - 45, still},
+                                             {1, accept}}));
+}
+
 } // namespace zotools

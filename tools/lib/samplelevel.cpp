@@ -442,6 +442,128 @@ std::vector<uint8_t> FrontEndMapRoomScene() {
 
 namespace {
 
+// A closed square area about (x, z) on the ground.
+std::vector<std::array<float, 3>> Square(float x, float z, float half) {
+    return {{x - half, 0, z - half},
+            {x + half, 0, z - half},
+            {x + half, 0, z + half},
+            {x - half, 0, z + half},
+            {x - half, 0, z - half}};
+}
+
+// The four sides and the top of a column of half-width `half` standing on
+// the ground at (x, z), `height` high, shaded by side.
+std::vector<std::vector<GscStripVertex>> ColumnStrips(float x, float z, float half, float height,
+                                                      uint32_t r, uint32_t g, uint32_t b) {
+    auto shade = [&](float f) {
+        return std::array<uint32_t, 3>{uint32_t(float(r) * f), uint32_t(float(g) * f),
+                                       uint32_t(float(b) * f)};
+    };
+    std::vector<std::vector<GscStripVertex>> strips;
+    const float x0 = x - half, x1 = x + half, z0 = z - half, z1 = z + half;
+    const float sides[4][4] = {
+        {x0, z0, x1, z0}, {x1, z0, x1, z1}, {x1, z1, x0, z1}, {x0, z1, x0, z0}};
+    const float sideShade[4] = {0.55f, 0.75f, 0.55f, 0.75f};
+    for (int k = 0; k < 4; k++) {
+        const auto c = shade(sideShade[k]);
+        const float *e = sides[k];
+        strips.push_back({{e[0], 0, e[1], 0, 0, c[0], c[1], c[2]},
+                          {e[0], height, e[1], 0, 0, c[0], c[1], c[2]},
+                          {e[2], 0, e[3], 0, 0, c[0], c[1], c[2]},
+                          {e[2], height, e[3], 0, 0, c[0], c[1], c[2]}});
+    }
+    const auto top = shade(1.0f);
+    strips.push_back({{x0, height, z0, 0, 0, top[0], top[1], top[2]},
+                      {x1, height, z0, 0, 0, top[0], top[1], top[2]},
+                      {x0, height, z1, 0, 0, top[0], top[1], top[2]},
+                      {x1, height, z1, 0, 0, top[0], top[1], top[2]}});
+    return strips;
+}
+
+} // namespace
+
+std::vector<uint8_t> HubLevelScene() {
+    SceneParts parts;
+    parts.terrain = KdtSampleFaces();
+    for (const KdtFace &f : parts.terrain)
+        parts.strips.push_back(FaceStrip(f, 0x38, 0x40, 0x30));
+    parts.specials = {{kSampleLevelStart, {0, 1, 0}}};
+    // The map's nodes, boxes at eye height behind the start (where the
+    // demo's camera stands as it seeks the map's cursor): the hub's places
+    // in the middle, the zones about them, the Water zone's first level
+    // beside its zone.
+    struct Node {
+        const char *name;
+        float x, z;
+        uint32_t r, g, b;
+    };
+    static const Node kNodes[] = {
+        {"Intro", 0, -9, 0x80, 0x80, 0x80},      {"HubMain", 0, -6, 0xE0, 0xE0, 0xE0},
+        {"HubLeft", -3, -6, 0xA0, 0xA0, 0xA0},   {"HubRight", 3, -6, 0xA0, 0xA0, 0xA0},
+        {"BigBad", 0, -3, 0x60, 0x20, 0x60},     {"Volcano", -3, -9, 0xE0, 0x40, 0x20},
+        {"Desert", -3, -3, 0xD0, 0xB0, 0x50},    {"Jungle", -6, -6, 0x30, 0xA0, 0x30},
+        {"Water", 3, -3, 0x30, 0x60, 0xE0},      {"Water1", 6, -3, 0x60, 0xA0, 0xF0},
+        {"Stronghold", 3, -9, 0x70, 0x70, 0x70}, {"Mountain", 9, -6, 0xC0, 0xC0, 0xD0}};
+    // Each node stands on a column of its colour in the ground's display.
+    for (const Node &n : kNodes)
+        for (const auto &strip : ColumnStrips(n.x, n.z, 0.3f, 1.9f, n.r, n.g, n.b))
+            parts.strips.push_back(strip);
+    for (const Node &n : kNodes)
+        parts.shapes.push_back({n.name, {n.x, 1.5f, n.z}, {0.4f, 0.4f, 0.4f}, n.r, n.g, n.b});
+    // The status models, drawn above the nodes of levels; their own places
+    // lie under the ground.
+    static const char *const kStatusModels[] = {"FE_Cross", "FE__Tick", "cursor", "FE_Brick",
+                                                "FE_HourGlass"};
+    for (const char *name : kStatusModels)
+        parts.shapes.push_back({name, {0, -3, 0}, {0.2f, 0.3f, 0.2f}, 0xF0, 0xD0, 0x40});
+    // The arena left of the start: its camera and six spawn points, markers
+    // that nothing draws.
+    parts.shapes.push_back({"arenaCam", {-8, 4, -4}, {0.05f, 0.05f, 0.05f}});
+    for (int i = 0; i < 6; i++)
+        parts.shapes.push_back({"spawn" + std::to_string(i + 1),
+                                {-9 + float(i % 3), 0, -1 + 2 * float(i / 3)},
+                                {0.05f, 0.05f, 0.05f}});
+    // The links run from the first node's end; their first step gives the
+    // direction each end takes.
+    auto link = [&](const char *from, const char *to) {
+        const Node *a = nullptr, *b = nullptr;
+        for (const Node &n : kNodes) {
+            if (std::strcmp(n.name, from) == 0)
+                a = &n;
+            if (std::strcmp(n.name, to) == 0)
+                b = &n;
+        }
+        parts.splines.push_back({std::string(from) + "_" + to,
+                                 {{a->x, 1.5f, a->z},
+                                  {(a->x + b->x) / 2, 1.5f, (a->z + b->z) / 2},
+                                  {b->x, 1.5f, b->z}}});
+    };
+    parts.splines.push_back({kSampleLevelStart, {{0, 1, 0}, {0, 1, 5}}});
+    // The exit areas: the map's two units ahead of the start, the others
+    // away from that walk.
+    parts.splines.push_back(
+        {"mapSpline", {{-3, 0, 2}, {3, 0, 2}, {3, 0, 7}, {-3, 0, 7}, {-3, 0, 2}}});
+    parts.splines.push_back({"saveSpline", Square(-8, 4, 1.5f)});
+    parts.splines.push_back({"loadSpline", Square(-8, 8, 1.5f)});
+    parts.splines.push_back({"newSpline", Square(8, 8, 1.5f)});
+    parts.splines.push_back({"arenaSpline", Square(-8, 0, 1.5f)});
+    parts.splines.push_back({"optionsSpline", Square(8, 4, 1.5f)});
+    link("HubMain", "HubLeft");
+    link("HubMain", "HubRight");
+    link("HubMain", "Intro");
+    link("HubMain", "BigBad");
+    link("HubLeft", "Volcano");
+    link("HubLeft", "Desert");
+    link("HubLeft", "Jungle");
+    link("HubRight", "Water");
+    link("HubRight", "Stronghold");
+    link("HubRight", "Mountain");
+    link("Water", "Water1");
+    return WriteScene(parts);
+}
+
+namespace {
+
 // One box per gallery cell, `prefix` and its number, at its place on the
 // grid about the centre (spacing 1.25, row 0 at the top), and the locked
 // look (`prefix` "Locked"), which the game draws at a locked cell's place.

@@ -65,6 +65,12 @@ constexpr std::array<float, 3> kUnlockCharactersCentre{-13, 4, -24};
 constexpr std::array<float, 3> kUnlockMasksCentre{-26, 7, -24};
 std::vector<uint8_t> FrontEndUnlockCharactersScene();
 std::vector<uint8_t> FrontEndUnlockMasksScene();
+// The hub level: the sample ground with the six exit areas ("mapSpline"
+// straight ahead of the start, the others off the way), the map's nodes
+// (the fixed places and a node for each zone, the Water zone with its
+// level's node "Water1") linked by "From_To" splines, the status models,
+// and the arena's camera and spawn points.
+std::vector<uint8_t> HubLevelScene();
 // The loading screen's controller picture (".pnt").
 std::vector<uint8_t> SampleSplashPicture();
 

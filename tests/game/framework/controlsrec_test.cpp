@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "controlsrec.h"
 #include "fatal_trap.h"
@@ -78,6 +79,29 @@ TEST(ControlsRecording, TheSampleWalkFitsTheRun) {
             }
         }
     }
+}
+
+// The hub run's recording: its bits are the game's own, one press each of
+// right, down, right and cross, in that order, cross at kHubRecAccept.
+TEST(ControlsRecording, TheHubWalkPressesEachMapStepOnce) {
+    static_assert(zotools::kControlsRight == CONTROL_RIGHT);
+    static_assert(zotools::kControlsDown == CONTROL_DOWN);
+    static_assert(zotools::kControlsAccept == CONTROL_CROSS);
+    const auto bytes = zotools::HubControlsRecording();
+    ASSERT_EQ(bytes.size(), size_t(RECORDING_BYTES));
+    std::vector<uint32_t> presses;
+    int accept = -1;
+    for (int frame = 0; frame < RECORDING_FRAMES; frame++) {
+        uint32_t buttons;
+        std::memcpy(&buttons, &bytes[size_t(frame) * CONTROLS_RECORDED_BYTES + 52], 4);
+        if (buttons)
+            presses.push_back(buttons);
+        if (buttons & CONTROL_CROSS)
+            accept = frame;
+    }
+    EXPECT_EQ(presses,
+              (std::vector<uint32_t>{CONTROL_RIGHT, CONTROL_DOWN, CONTROL_RIGHT, CONTROL_CROSS}));
+    EXPECT_EQ(accept, zotools::kHubRecAccept);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "tests/game/game_state.h"
@@ -241,6 +242,33 @@ TEST_F(GameTest, ARecordingPlaysBackFrameByFrame) {
         EXPECT_EQ(std::memcmp(&c, &recorded[frame], CONTROLS_RECORDED_BYTES), 0) << frame;
         GameSys.Update(&c, idle.pads, 0);
     }
+}
+
+// A host run's recording of its own name plays in place of "Test.Rec"; a
+// name with no file behind it turns playback off.
+TEST_F(GameTest, PlaybackReadsTheRecordingOfItsOwnName) {
+    std::string bytes(RECORDING_BYTES, '\0');
+    const uint32_t buttons = CONTROL_RIGHT | CONTROL_CROSS;
+    std::memcpy(&bytes[52], &buttons, 4);
+    zotest::WriteHostFile("HUB.REC", bytes);
+    UsePool();
+    GameSys.recordMode = 2;
+    GameSys.recordingName = "Hub.Rec";
+    GameSys.Init(&top_);
+    std::filesystem::remove(zotest::HostRoot() + "/HUB.REC");
+    ASSERT_EQ(GameSys.recordMode, 2);
+    GameSys.StartLevel();
+    PadRig idle;
+    GameControls c{};
+    GameSys.ReadControls(&c, idle.pads);
+    EXPECT_EQ(c.buttons & buttons, buttons);
+
+    ResetGameAndPool();
+    UsePool();
+    GameSys.recordMode = 2;
+    GameSys.recordingName = "None.Rec";
+    GameSys.Init(&top_);
+    EXPECT_EQ(GameSys.recordMode, 0);
 }
 
 TEST_F(GameTest, PlaybackWithoutARecordingTurnsItOff) {

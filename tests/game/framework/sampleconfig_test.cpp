@@ -81,18 +81,23 @@ TEST_F(CfgTest, TheSampleConfigurationReadCondensed) {
     EXPECT_EQ(WeaponManager::FindBulletDef(fire.Weapons[0].BulletName), 5);
     LevelList *l = LevelListAssignSets();
     ASSERT_NE(l, nullptr);
-    ASSERT_EQ(l->count, 2);
-    EXPECT_STREQ(l->names[0], "Water1");
+    ASSERT_EQ(l->count, 3);
+    // The hub is the Hub set's level, ahead of the zones' levels.
+    EXPECT_STREQ(l->names[0], "Hub");
+    EXPECT_STREQ(l->sets[1].name, "Hub");
+    EXPECT_EQ(l->sets[1].first, 0);
+    EXPECT_STREQ(l->cfgPath[0], "Levels\\Hub\\Hub.cfg");
+    EXPECT_STREQ(l->names[1], "Water1");
     // The front end's map room shows sets 2 to 7; Water is set 6.
     ASSERT_EQ(l->setCount, 9);
     EXPECT_STREQ(l->sets[6].name, "Water");
-    EXPECT_EQ(l->sets[6].first, 0);
-    EXPECT_EQ(LevelListLookup("FrontEnd_Hub"), 1);
-    EXPECT_STREQ(l->cfgPath[1], "Levels\\FrontEnd_Hub\\FrontEnd_Hub.cfg");
-    EXPECT_STREQ(l->aliases[0], "Water One");
-    EXPECT_STREQ(l->cfgPath[0], "Levels\\Water1\\Water1.cfg");
-    EXPECT_EQ(l->levelZone[0], 4);
-    EXPECT_EQ(LevelListLookup("water1"), 0);
+    EXPECT_EQ(l->sets[6].first, 1);
+    EXPECT_EQ(LevelListLookup("FrontEnd_Hub"), 2);
+    EXPECT_STREQ(l->cfgPath[2], "Levels\\FrontEnd_Hub\\FrontEnd_Hub.cfg");
+    EXPECT_STREQ(l->aliases[1], "Water One");
+    EXPECT_STREQ(l->cfgPath[1], "Levels\\Water1\\Water1.cfg");
+    EXPECT_EQ(l->levelZone[1], 4);
+    EXPECT_EQ(LevelListLookup("water1"), 1);
     EXPECT_EQ(GameSys.permWeaponMem[0], 200);
     EXPECT_EQ(GameSys.remapLevels[31][1][1], 1);
     ASSERT_NE(CutScenes.global, nullptr);

@@ -14,7 +14,9 @@
 #include "game/player/FPSPlayer.h"
 #include "tests/game/creature_fixture.h"
 #include "tests/game/game_frame.h"
+#include "samplelevel.h"
 #include "zogscn.h"
+#include "zomem.h"
 #include "zospecial.h"
 
 namespace {
@@ -298,5 +300,102 @@ TEST_F(HubWalkTest, AnExitAreaRunsItsFunctionOncePerVisit) {
     EXPECT_EQ(hub_->currentExit, -1);
     StandAt(2, 2);
     EXPECT_EQ(hub_->mapMode, 1);
+}
+} // namespace
+
+namespace {
+// The sample disc's hub scene under the hub as its level makes it.
+class SampleHubTest : public gametest::GameFrameTest {
+  protected:
+    void SetUp() override {
+        GameFrameTest::SetUp();
+        std::memset(GenFlags, 0, sizeof GenFlags);
+        list_ = LevelList{};
+        list_.count = 3;
+        list_.names[0] = "Hub";
+        list_.names[1] = "Water1";
+        list_.names[2] = "FrontEnd_Hub";
+        for (int i = 0; i < 3; i++)
+            list_.status[i] = LEVEL_GRAPHICSWIP;
+        Levels.list = &list_;
+        GameSys.levelList = &list_;
+        sceneMemory_ = ConsoleMemory(1 << 20);
+        uint32_t sceneTop = (uint32_t(uintptr_t(sceneMemory_)) + 127) & ~127u;
+        file_ = zotools::HubLevelScene();
+        scene_ = ZoGScnReadFromMem(&sceneTop, uint32_t(uintptr_t(sceneMemory_)) + (1 << 20),
+                                   file_.data(), int32_t(file_.size()));
+        ASSERT_NE(scene_, nullptr);
+        Level.record.scene = scene_;
+        LevelWorld = &Level.record;
+        gametest::AddCreatureDef(playerDef_, "player", 100, 1.2f);
+        auto [traps, text] = Trapped([&] {
+            player_ = new FPSPlayer(&top_, end_);
+            hub_ = new Hub(nullptr, 0, &top_, end_);
+        });
+        ASSERT_EQ(traps, 0) << text;
+    }
+    void TearDown() override {
+        Trapped([&] {
+            delete hub_;
+            delete player_;
+        });
+        if (scene_)
+            ZoGScnDestroy(scene_);
+        if (sceneMemory_)
+            ZO_FREE(sceneMemory_);
+        std::memset(GenFlags, 0, sizeof GenFlags);
+        GameFrameTest::TearDown();
+    }
+    void Frame(float x, float z, uint32_t buttons) {
+        player_->character.terr.centre = VuVec{x, 0, z, 1};
+        GameControls c{};
+        c.buttons = buttons;
+        hub_->Update(&c, nullptr);
+    }
+    const char *Current() const { return hub_->nodes[hub_->currentNode].name; }
+    LevelList list_{};
+    std::vector<uint8_t> file_;
+    uint8_t *sceneMemory_ = nullptr;
+    ZoGScn *scene_ = nullptr;
+    CreatureDef playerDef_{};
+    FPSPlayer *player_ = nullptr;
+    Hub *hub_ = nullptr;
+};
+
+TEST_F(SampleHubTest, EveryExitAreaNodeAndSpawnPointIsFound) {
+    for (int i = 0; i < HUB_EXITS; i++)
+        EXPECT_NE(hub_->exitAreas[i].area, nullptr) << hub_->exitAreas[i].splineName;
+    // The five fixed places and the six zones, with the Water zone's level.
+    EXPECT_EQ(hub_->nodeCount, HUB_FIXED_NODES + 7);
+    for (int i = 0; i < HUB_FIXED_NODES; i++)
+        EXPECT_NE(hub_->nodes[i].name[0], 0) << i;
+    EXPECT_EQ(hub_->spawnCount, HUB_SPAWNS);
+    EXPECT_EQ(hub_->arenaCamera.m[3][0], -8.0f);
+    for (int status = 0; status < HUB_STATUSES; status++)
+        EXPECT_TRUE(ZoSpecialExists(&hub_->statusSpecials[status])) << status;
+}
+
+// The hub run's way: into the map's exit area ahead of the start, then
+// right, down and right on the map to the Water zone's level, where cross
+// asks for it.
+TEST_F(SampleHubTest, TheMapLeadsFromTheExitAreaToTheWaterLevel) {
+    Frame(0, 0, 0);
+    EXPECT_EQ(hub_->mapMode, 0);
+    Frame(0, 3, 0);
+    ASSERT_EQ(hub_->mapMode, 1);
+    EXPECT_STREQ(Current(), "HubMain");
+    const struct {
+        uint32_t buttons;
+        const char *node;
+    } steps[] = {{CONTROL_RIGHT, "HubRight"}, {CONTROL_DOWN, "Water"}, {CONTROL_RIGHT, "Water1"}};
+    for (const auto &step : steps) {
+        Frame(0, 3, step.buttons);
+        EXPECT_STREQ(Current(), step.node) << step.buttons;
+    }
+    EXPECT_EQ(hub_->nodes[hub_->currentNode].level, 1);
+    GameSys.levelChangeCountdown = 0;
+    Frame(0, 3, CONTROL_CROSS);
+    EXPECT_GT(GameSys.levelChangeCountdown, 0);
+    EXPECT_EQ(GameSys.targetLevel, 1);
 }
 } // namespace
