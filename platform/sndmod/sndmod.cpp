@@ -95,6 +95,9 @@ void SoundModule::Serve(int function, const uint8_t *send, uint32_t sendSize, ui
             at += 2 + n;
         }
     }
+    // Samples defined by this buffer load once all its commands have acted:
+    // a definition's narrowing (41) follows it in the same buffer.
+    LoadNextSample();
     for (int s = 0; s < kStreams; s++)
         if (streams_[s].active && streams_[s].load && !streams_[s].event)
             StartLoad(s); // a disc load waiting for the drive
@@ -481,6 +484,13 @@ void SoundModule::Define(uint32_t id, File file) {
                                     old->second.offset == file.offset) {
         file.inSpu = true; // the same file again: it stays resident
         file.spuAddress = old->second.spuAddress;
+    }
+    // A sample of the sample list goes into SPU memory as it is handed over:
+    // the game plays its samples without asking for them first.
+    if (found && id >= kSampleIdFirst && id < kSampleIdEnd && !file.inSpu) {
+        file.queued = true;
+        if (std::find(sampleQueue_.begin(), sampleQueue_.end(), id) == sampleQueue_.end())
+            sampleQueue_.push_back(id);
     }
     files_[id] = file;
     FileReply(id, file, found);

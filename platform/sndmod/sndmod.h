@@ -53,9 +53,11 @@
 //   the main processor does not interpret are 0.
 // - Samples: every new file id below 0x200 or from 0x1000 to 0xFFFF that
 //   31 or 30 defines takes the next sample number (the main processor hands
-//   its sample list over in order). The request table (0x100, bit b of word
-//   w asks for sample 16w + b) makes the module load each asked-for sample
-//   of id 0x1000 and up into SPU memory, one after the other through the
+//   its sample list over in order). A sample of id 0x1000 and up that is
+//   found goes into SPU memory once the buffer that defines it has acted
+//   (its 41 narrows it first); the request table (0x100, bit b of word w asks
+//   for sample 16w + b) asks again for one that is not resident. Samples load
+//   one after the other through the
 //   stream 0x101 names, from the SPU load address upward (64-byte steps, below
 //   kSampleAreaEnd, where the effect work areas begin). A loaded sample stays
 //   resident; one that does not fit is reported and not tried again.

@@ -463,6 +463,39 @@ TEST_F(SoundService, RequestedSamplesLoadThroughTheSampleStreamAndPlayExactly) {
     m_->sysheap.Free(counter);
 }
 
+// The sample list's samples go into SPU memory as they are handed over, each
+// narrowed to its part of an archive, without a request table.
+TEST_F(SoundService, HandedOverSamplesLoadNarrowedWithoutARequest) {
+    const std::vector<int16_t> pcm = Tone(28 * 60);
+    const std::vector<uint8_t> vag = zotools::WriteVag(pcm, 48000, "tone");
+    std::vector<uint8_t> archive(100 + vag.size(), 0x77); // other files before the sample
+    std::copy(vag.begin(), vag.end(), archive.begin() + 100);
+    Put(m_->config().hostRoot + "/SOUNDS.DAT", archive);
+    const uint32_t data = 100 + zotools::kVagHeaderSize;
+    const uint32_t size = uint32_t(vag.size()) - zotools::kVagHeaderSize;
+    Status s = Send(Commands()
+                        .Add(16, {4})
+                        .Add(14, Commands::Long(0x30000))
+                        .Add(0x101, {1})
+                        .Add(31, Cat({Commands::Long(4096), Commands::Long(100),
+                                      Commands::Text("host0:SOUNDS.DAT")}))
+                        .Add(41, Cat({Commands::Long(4096), Commands::Long(data),
+                                      Commands::Long(size)})));
+    ASSERT_EQ(s.N(), 1);
+    for (int i = 0; i < 100 && s.N() != 0; i++) {
+        k::Spend(Module::kLoadStartCycles);
+        s = Poll();
+    }
+    EXPECT_EQ(s.At(9), size); // the load's size: the narrowed part only
+    EXPECT_EQ(std::memcmp(m_->spu.Ram() + 0x30000, &vag[zotools::kVagHeaderSize], size), 0);
+    m_->spu.StartCapture();
+    s = Send(Commands().Add(0, Cat({Commands::Long(4096), {7, 0x3FFF, 0, 4096, 0}})));
+    EXPECT_EQ(s.Channel(7), 1);
+    k::Spend(hw::kSpuSampleCycles * (pcm.size() + 100));
+    m_->spu.StopCapture();
+    EXPECT_GT(MatchesFrom(m_->spu.Captured(), Expected(vag, 0x3FFF)), 28 * 55);
+}
+
 TEST_F(SoundService, SamplesBeyondTheSampleAreaAreRefused) {
     Put(m_->config().hostRoot + "/BIG.VAG",
         zotools::WriteVag(Tone(28 * 1024), 48000, "big")); // 16 KB of blocks
