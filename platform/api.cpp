@@ -1032,10 +1032,12 @@ int Receive(int socket, void *data, int size) {
 // Prints are calls into the model, so interrupt points as well.
 void ConsolePrint(const char *text) {
     kernel::Poll();
-    if (Machine *m = Current())
+    if (Machine *m = Current()) {
+        m->MarkConsole(text);
         m->console.Print(text);
-    else
+    } else {
         std::fputs(text, stdout);
+    }
 }
 
 void KernelPrint(const char *text) {

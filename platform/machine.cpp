@@ -126,10 +126,27 @@ void Machine::InitInterrupts() {
     });
 }
 
+// A line printed in pieces is marked at its first piece.
+void Machine::MarkConsole(const char *text) {
+    if (config_.soundMarks.empty())
+        return;
+    for (const char *c = text; *c; c++) {
+        if (marks_.empty() || marks_.back() == '\n')
+            marks_ += std::to_string(sched.Now() / kSpuSampleCycles) + ' ';
+        marks_ += *c;
+    }
+}
+
 void Machine::Shutdown() {
     iop.Reset(); // no request runs while the services close
     if (!config_.soundWav.empty())
         spu.WriteWav(config_.soundWav);
+    if (!config_.soundMarks.empty()) {
+        if (FILE *f = std::fopen(config_.soundMarks.c_str(), "wb")) {
+            std::fwrite(marks_.data(), 1, marks_.size(), f);
+            std::fclose(f);
+        }
+    }
     mc.Reset();
     ipu.Reset();
     net.Reset();

@@ -91,7 +91,8 @@ struct Config {
     std::string discRoot = "build/disc"; // the folder that is the disc ("cdrom0:")
     std::string cardRoot = "build/mc";   // memory cards: <cardRoot>/mc<port><slot>
     std::string soundWav;                // the mix of the whole run, written at shutdown
-    int gsThreads = 0; // the GS model's rasterising threads; 0: GsDefaultThreads()
+    std::string soundMarks; // the console's lines, each after the mix's frame it was printed at
+    int gsThreads = 0;      // the GS model's rasterising threads; 0: GsDefaultThreads()
 };
 
 // The video mode the graphics library's last reset chose, which its default
@@ -156,6 +157,9 @@ class Machine {
     void SetExitHook(ExitHook hook) { exitHook_ = hook; }
     ExitHook exitHook() const { return exitHook_; }
 
+    // A console line, noted with the mix's frame when the run asks for marks.
+    void MarkConsole(const char *text);
+
   private:
     void InitGraphicsPath();
     void MapRegisters();
@@ -164,6 +168,7 @@ class Machine {
     TrapHook trapHook_ = nullptr;
     void *trapContext_ = nullptr;
     ExitHook exitHook_ = nullptr;
+    std::string marks_; // written beside the mix at shutdown
 };
 
 // The booted machine; null before Boot.

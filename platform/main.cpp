@@ -12,6 +12,8 @@ int main(int argc, char **argv) {
     hw::Config config;
     if (const char *wav = std::getenv("ZO_SOUND_WAV")) // the run's mix, as a WAV file
         config.soundWav = wav;
+    if (const char *marks = std::getenv("ZO_SOUND_MARKS")) // the printed lines at the mix's frames
+        config.soundMarks = marks;
     hw::Boot(config);
     int status = hw::RunOnMainThread(BootstrapMain, argc, argv);
     hw::Halt();

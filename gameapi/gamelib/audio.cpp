@@ -20,7 +20,6 @@ namespace {
 
 constexpr int kNameSize = 32;
 constexpr int kFileSize = 64;
-constexpr uint32_t kSeed = 0x20558057;
 
 void InitCrc() {
     for (uint32_t b = 0; b < 256; b++) {
@@ -289,8 +288,8 @@ bool SampleInRange(int entry, int *sample) {
 
 void Audio_Reset() {
     SfxEd_ResetState();
-    std::memset(&AudioS, 0, sizeof AudioS);
-    AudioS.seed = kSeed;
+    std::memset(static_cast<void *>(&AudioS), 0, sizeof AudioS);
+    AudioS.seed = kAudioSeed;
     AudioS.masterVolume = 1.0f;
     Audio_MusicResetState();
 }

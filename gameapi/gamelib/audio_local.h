@@ -15,6 +15,8 @@ struct MusicState {
     const void *cutscene;
 };
 
+constexpr uint32_t kAudioSeed = 0x20558057; // the sound code's random seed at start
+
 struct AudioState {
     AudioSample sfx[AUDIO_MAX_SFX];
     AudioSample backup[AUDIO_MAX_SFX];
@@ -40,8 +42,10 @@ struct AudioState {
     float version;
     int soundOff, musicOff;
     int tableFullReported;
-    uint32_t seed;
-    float masterVolume;
+    // Their start values hold before the first reset too: the program's run
+    // plays sounds without one.
+    uint32_t seed = kAudioSeed;
+    float masterVolume = 1.0f;
     const AudioEngine *engine;
     MusicState music;
     float musicVolume;

@@ -95,6 +95,9 @@ void SoundModule::Serve(int function, const uint8_t *send, uint32_t sendSize, ui
             at += 2 + n;
         }
     }
+    // Samples defined by this buffer load once all its commands have acted:
+    // a definition's narrowing (41) follows it in the same buffer.
+    LoadNextSample();
     for (int s = 0; s < kStreams; s++)
         if (streams_[s].active && streams_[s].load && !streams_[s].event)
             StartLoad(s); // a disc load waiting for the drive
@@ -107,9 +110,10 @@ void SoundModule::Serve(int function, const uint8_t *send, uint32_t sendSize, ui
 void SoundModule::Command(int id, const Words &d) {
     // The data words each command the module acts on needs at least.
     static const std::map<int, size_t> kNeeds = {
-        {0, 7},  {57, 7}, {1, 8},  {2, 3},  {96, 3}, {3, 2},  {4, 1},  {5, 1},
-        {14, 2}, {49, 2}, {50, 2}, {16, 1}, {73, 2}, {92, 2}, {97, 5}, {29, 1},
-        {30, 9}, {31, 4}, {32, 2}, {34, 2}, {41, 6}, {111, 6}};
+        {0, 7},   {57, 7}, {1, 8},  {2, 3},  {96, 3},    {3, 2},     {4, 1},     {5, 1},
+        {14, 2},  {49, 2}, {50, 2}, {16, 1}, {73, 2},    {92, 2},    {97, 5},    {29, 1},
+        {30, 9},  {31, 4}, {32, 2}, {34, 2}, {41, 6},    {111, 6},   {35, 1},    {37, 1},
+        {103, 4}, {19, 2}, {20, 1}, {21, 3}, {0x103, 4}, {0x104, 4}, {0x106, 1}, {0x109, 1}};
     if (auto need = kNeeds.find(id); need != kNeeds.end() && d.size() < need->second) {
         Log(kLog, LogKind::kMisuse, "command %d with %u data words, %u needed", id,
             unsigned(d.size()), unsigned(need->second));
@@ -249,6 +253,56 @@ void SoundModule::Command(int id, const Words &d) {
         packetArea_ = Long(d, 0);
         packetValue_ = d[4];
         packetCount_ = d[5];
+        break;
+    case 7: // the module's start: the sound processor silent, its effects off
+        for (int ch = 0; ch < kSpuVoices; ch++) {
+            if (spu_->Playing(ch)) {
+                spu_->KeyOff(ch);
+                stopped_[ch] = true;
+            }
+            spu_->SetEffectSend(ch, false);
+        }
+        for (int core = 0; core < 2; core++) {
+            effectType_[core] = 0;
+            spu_->SetEffect(core, 0);
+            spu_->SetEffectLevel(core, 0, 0);
+        }
+        break;
+    case 12: // the module's thread priority: its commands act at once here, so it changes nothing
+        break;
+    case 42: // the disc's kind: every load here reads at one rate, so it changes nothing
+        break;
+    case 35: // the most samples: numbers past it are refused
+        maxSamples_ = d[0];
+        break;
+    case 37: // the most samples resident in SPU memory at once
+        maxResident_ = d[0];
+        break;
+    case 103: // the effect work areas' end addresses
+        effectEnd_[0] = Long(d, 0);
+        effectEnd_[1] = Long(d, 2);
+        break;
+    case 19:
+        EnableEffect(d[0], d[1]);
+        break;
+    case 20:
+        EnableEffect(d[0], 0);
+        break;
+    case 21:
+        if (d[0] < 2)
+            spu_->SetEffectLevel(d[0], d[1], d[2]);
+        break;
+    case 0x103:
+    case 0x104:
+        for (int ch = 0; ch < kSpuVoices; ch++)
+            if (Long(d, ch < kSpuVoicesPerCore ? 0 : 2) >> (ch % kSpuVoicesPerCore) & 1)
+                spu_->SetEffectSend(ch, id == 0x103);
+        break;
+    case 0x106: // suspended: no new load starts until resumed
+        suspended_ = d[0] != 0;
+        break;
+    case 0x109: // the level's load: no new load starts until it ends
+        loadMode_ = d[0] != 0;
         break;
     default:
         Acknowledge(id);
@@ -474,13 +528,27 @@ void SoundModule::StopStream(int stream) {
 void SoundModule::Define(uint32_t id, File file) {
     const bool found = Locate(&file);
     const bool sampleId = id < kStreamIdEnd || (id >= kSampleIdFirst && id < kSampleIdEnd);
-    if (sampleId && std::find(sampleIds_.begin(), sampleIds_.end(), id) == sampleIds_.end())
+    if (sampleId && std::find(sampleIds_.begin(), sampleIds_.end(), id) == sampleIds_.end()) {
+        if (maxSamples_ && sampleIds_.size() >= maxSamples_) {
+            Log(kLog, LogKind::kMisuse, "file 0x%x: the sample table holds %u samples", id,
+                unsigned(maxSamples_));
+            FileReply(id, file, false);
+            return;
+        }
         sampleIds_.push_back(id);
+    }
     if (auto old = files_.find(id); old != files_.end() && old->second.inSpu &&
                                     old->second.path == file.path &&
                                     old->second.offset == file.offset) {
         file.inSpu = true; // the same file again: it stays resident
         file.spuAddress = old->second.spuAddress;
+    }
+    // A sample of the sample list goes into SPU memory as it is handed over:
+    // the game plays its samples without asking for them first.
+    if (found && id >= kSampleIdFirst && id < kSampleIdEnd && !file.inSpu) {
+        file.queued = true;
+        if (std::find(sampleQueue_.begin(), sampleQueue_.end(), id) == sampleQueue_.end())
+            sampleQueue_.push_back(id);
     }
     files_[id] = file;
     FileReply(id, file, found);
@@ -625,7 +693,7 @@ void SoundModule::RequestSamples(const Words &table) {
 
 // The next waiting sample goes into SPU memory while the sample stream is free.
 void SoundModule::LoadNextSample() {
-    if (sampleStream_ < 0 || streams_[sampleStream_].active)
+    if (sampleStream_ < 0 || streams_[sampleStream_].active || suspended_ || loadMode_)
         return;
     while (!sampleQueue_.empty()) {
         const uint32_t id = sampleQueue_.front();
@@ -636,7 +704,14 @@ void SoundModule::LoadNextSample() {
         const uint32_t at =
             std::max(sampleCursor_ ? sampleCursor_ : loadAddress_[0], kSpuFirstAddress);
         const int64_t size = f->second.size;
-        if (size <= 0 || at + uint64_t(size) > kSampleAreaEnd) {
+        if (maxResident_ && Resident() >= maxResident_) {
+            Log(kLog, LogKind::kMisuse, "sample 0x%x: %u samples are resident already", id,
+                unsigned(maxResident_));
+            f->second.queued = false;
+            f->second.unplaced = true;
+            continue;
+        }
+        if (size <= 0 || at + uint64_t(size) > SampleAreaEnd()) {
             Log(kLog, LogKind::kMisuse, "sample 0x%x (%lld bytes) does not fit at 0x%x", id,
                 static_cast<long long>(size), at);
             f->second.queued = false;
@@ -655,6 +730,45 @@ void SoundModule::LoadNextSample() {
         StartLoad(sampleStream_);
         return;
     }
+}
+
+uint32_t SoundModule::Resident() const {
+    uint32_t n = 0;
+    for (const auto &[id, f] : files_)
+        n += f.inSpu && id >= kSampleIdFirst && id < kSampleIdEnd;
+    return n;
+}
+
+// Samples end where the first effect work area that is on begins.
+uint32_t SoundModule::SampleAreaEnd() const {
+    uint32_t end = kSampleAreaEnd;
+    for (int core = 0; core < 2; core++)
+        if (effectType_[core])
+            end = std::min(end, effectArea_[core]);
+    return end;
+}
+
+// A core's work area ends at the first end address unless the other core's
+// effect already ends there; its size and the echo's delay follow the type.
+void SoundModule::EnableEffect(int core, int type) {
+    static constexpr uint32_t kAreaSize[kEffectTypes] = {0x80,   0x26C0, 0x1F40,  0x4840,  0x6FE0,
+                                                         0xADE0, 0xF6C0, 0x18040, 0x18040, 0x3C00};
+    if (core < 0 || core > 1 || type < 0 || type >= kEffectTypes) {
+        Log(kLog, LogKind::kMisuse, "effect type %d on core %d", type, core);
+        return;
+    }
+    effectType_[core] = type;
+    if (!type) {
+        spu_->SetEffect(core, 0);
+        return;
+    }
+    const int other = 1 - core;
+    const uint32_t end = effectType_[other] && effectAreaEnd_[other] == effectEnd_[0]
+                             ? effectEnd_[1]
+                             : effectEnd_[0];
+    effectAreaEnd_[core] = end;
+    effectArea_[core] = end + 1 - kAreaSize[type];
+    spu_->SetEffect(core, kAreaSize[type] / 4); // 16-bit stereo samples
 }
 
 // The counter word goes to main memory by DMA: it must lie there.

@@ -53,9 +53,11 @@
 //   the main processor does not interpret are 0.
 // - Samples: every new file id below 0x200 or from 0x1000 to 0xFFFF that
 //   31 or 30 defines takes the next sample number (the main processor hands
-//   its sample list over in order). The request table (0x100, bit b of word
-//   w asks for sample 16w + b) makes the module load each asked-for sample
-//   of id 0x1000 and up into SPU memory, one after the other through the
+//   its sample list over in order). A sample of id 0x1000 and up that is
+//   found goes into SPU memory once the buffer that defines it has acted
+//   (its 41 narrows it first); the request table (0x100, bit b of word w asks
+//   for sample 16w + b) asks again for one that is not resident. Samples load
+//   one after the other through the
 //   stream 0x101 names, from the SPU load address upward (64-byte steps, below
 //   kSampleAreaEnd, where the effect work areas begin). A loaded sample stays
 //   resident; one that does not fit is reported and not tried again.
@@ -74,9 +76,22 @@
 //   says that the data asked for during the error has arrived (loading);
 //   after kReadRetries failed asks the stream ends, reported once more with
 //   error code 2, and the error bits clear.
-// - Commands without an effect the main processor can see (effects, core
-//   parameters, buffer sizes, chains, pairs, priorities ...) are logged once
-//   each and acknowledged.
+// - Start-up and set-up: 7 silences every voice and switches the effects
+//   off; 35 caps the sample numbers and 37 the samples resident at once
+//   (0: no cap); 12 (the module's thread priority) and 42 (the disc's kind)
+//   change nothing, as every command acts at once and every load reads at
+//   one rate.
+// - Effects: 103 gives the two work-area end addresses, 19 a core's effect
+//   type (20 off): its work area ends at the first address unless the other
+//   core's ends there already, and is as large as the type needs; the core
+//   echoes the voices that 0x103 switched its send on for (0x104 off) one
+//   work area of 16-bit stereo samples later, at the levels of 21. Samples
+//   are placed below the work areas that are on.
+// - 0x106 (suspend) and 0x109 (the level's load mode) with 1 hold every new
+//   sample load until the same command with 0; running loads finish.
+// - Commands without an effect the main processor can see (core parameters,
+//   buffer sizes, chains, priorities ...) are logged once each and
+//   acknowledged.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -107,6 +122,7 @@ class SoundModule {
     static constexpr uint32_t kSampleIdFirst = 0x1000, kSampleIdEnd = 0x10000;
     static constexpr uint32_t kStreamIdEnd = 0x200;
     static constexpr int kReadRetries = 3;
+    static constexpr int kEffectTypes = 10;
     static constexpr uint8_t kReadFailed = 1, kReadGivenUp = 2; // stream record error codes
 
     SoundModule() : SoundModule(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) {}
@@ -180,6 +196,9 @@ class SoundModule {
     void WriteMemoryMap(uint32_t *w, int at);
     int ChannelState(int channel);
     void Acknowledge(int id);
+    void EnableEffect(int core, int type);
+    uint32_t SampleAreaEnd() const;
+    uint32_t Resident() const;
     void BuildStatus(uint32_t *words); // kStatusBytes
 
     Iop *iop_ = nullptr;
@@ -221,6 +240,12 @@ class SoundModule {
     int retries_ = 0;
     bool retrying_ = false;
     bool recovered_ = false; // the next block says the data asked for has arrived
+    uint32_t maxSamples_ = 0, maxResident_ = 0;    // 0: no limit
+    uint32_t effectEnd_[2] = {0x1FFFFF, 0x1DFFFF}; // the two end addresses (103)
+    int effectType_[2] = {};
+    uint32_t effectAreaEnd_[2] = {}, effectArea_[2] = {}; // each core's work area
+    bool suspended_ = false;                              // 0x106
+    bool loadMode_ = false;                               // 0x109
 };
 
 } // namespace hw

@@ -45,6 +45,59 @@ void Spu::Reset() {
     blockVolume_[0] = blockVolume_[1] = 0;
     capturing_ = false;
     capture_.clear();
+    for (Effect &e : effect_)
+        e = Effect{};
+    std::fill(std::begin(send_), std::end(send_), false);
+}
+
+void Spu::SetEffect(int core, uint32_t delay) {
+    if (core < 0 || core > 1)
+        return;
+    Effect &e = effect_[core];
+    if (e.delay == delay)
+        return;
+    e.delay = delay;
+    e.line.assign(size_t(delay) * 2, 0);
+    e.cursor = 0;
+    e.quiet = 0;
+}
+
+void Spu::SetEffectLevel(int core, uint16_t left, uint16_t right) {
+    if (core < 0 || core > 1)
+        return;
+    effect_[core].level[0] = int16_t(left << 1) >> 1;
+    effect_[core].level[1] = int16_t(right << 1) >> 1;
+}
+
+void Spu::SetEffectSend(int voice, bool on) {
+    if (VoiceOk(voice))
+        send_[voice] = on;
+}
+
+// An echo halves each round: after 16 rounds without input it is silent.
+bool Spu::EffectRinging() const {
+    for (const Effect &e : effect_)
+        if (e.delay && e.quiet < uint64_t(e.delay) * 16)
+            return true;
+    return false;
+}
+
+void Spu::MixEffect(Effect &e, const int32_t *in, int frames, int32_t *acc) {
+    for (int f = 0; f < frames; f++) {
+        int32_t *at = &e.line[size_t(e.cursor) * 2];
+        bool input = false;
+        for (int c = 0; c < 2; c++) {
+            const int32_t echo = at[c];
+            acc[2 * f + c] += (echo * e.level[c]) >> 14;
+            at[c] = std::clamp(in[2 * f + c] + echo / 2, -32768, 32767);
+            input = input || in[2 * f + c] != 0;
+        }
+        e.quiet = input ? 0 : e.quiet + 1;
+        if (++e.cursor == e.delay)
+            e.cursor = 0;
+    }
+    if (e.quiet >= uint64_t(e.delay) * 16)
+        std::fill(e.line.begin(), e.line.end(), 0);
 }
 
 bool Spu::VoiceOk(int voice) {
@@ -203,9 +256,18 @@ void Spu::StepEnvelope(Voice &v) {
 
 void Spu::Mix(int frames, int16_t *out) {
     mixAcc_.assign(size_t(frames) * 2, 0);
-    for (Voice &v : voices_)
+    for (int core = 0; core < 2; core++)
+        sendAcc_[core].assign(size_t(frames) * 2, 0);
+    for (int i = 0; i < kSpuVoices; i++) {
+        Voice &v = voices_[i];
+        const int core = i / kSpuVoicesPerCore;
         if (v.phase != kOff)
-            MixVoice(v, frames, mixAcc_.data());
+            MixVoice(v, frames, mixAcc_.data(),
+                     send_[i] && effect_[core].delay ? sendAcc_[core].data() : nullptr);
+    }
+    for (int core = 0; core < 2; core++)
+        if (effect_[core].delay)
+            MixEffect(effect_[core], sendAcc_[core].data(), frames, mixAcc_.data());
     for (size_t i = 0; i < mixAcc_.size(); i++)
         out[i] = int16_t(std::clamp(mixAcc_[i], -32768, 32767));
 }
@@ -213,7 +275,7 @@ void Spu::Mix(int frames, int16_t *out) {
 // The voice's position and volume live in locals: the sums written to acc
 // could otherwise be the voice's own fields to the compiler. Without acc the
 // voice only moves on (nobody hears the sums).
-void Spu::MixVoice(Voice &v, int frames, int32_t *__restrict acc) {
+void Spu::MixVoice(Voice &v, int frames, int32_t *__restrict acc, int32_t *__restrict send) {
     const int32_t left = v.volume[0], right = v.volume[1];
     const uint32_t pitch = v.pitch;
     int32_t s0 = v.s0, s1 = v.s1;
@@ -224,6 +286,10 @@ void Spu::MixVoice(Voice &v, int frames, int32_t *__restrict acc) {
             const int32_t e = (s * v.level) >> 15;
             acc[2 * f] += (e * left) >> 14;
             acc[2 * f + 1] += (e * right) >> 14;
+            if (send) {
+                send[2 * f] += (e * left) >> 14;
+                send[2 * f + 1] += (e * right) >> 14;
+            }
         }
         StepEnvelope(v);
         counter += pitch;
@@ -269,7 +335,7 @@ void Spu::Sync() {
     const uint64_t due = (eventTime_ ? eventTime_ : sched_->Now()) / kSpuSampleCycles;
     if (due <= mixed_)
         return;
-    bool sounding = false;
+    bool sounding = capturing_ && EffectRinging();
     for (const Voice &v : voices_)
         sounding = sounding || v.phase != kOff;
     uint64_t left = due - mixed_;
@@ -296,6 +362,10 @@ void Spu::Sync() {
 
 void Spu::StartCapture() {
     Sync();
+    for (Effect &e : effect_) { // unheard so far: nothing to echo
+        std::fill(e.line.begin(), e.line.end(), 0);
+        e.quiet = uint64_t(e.delay) * 16;
+    }
     capture_.clear();
     capturing_ = true;
 }

@@ -142,6 +142,15 @@ class Spu {
     void SetBlockVolume(int side, uint16_t volume) { blockVolume_[side & 1] = volume; }
     uint16_t BlockVolume(int side) const { return blockVolume_[side & 1]; }
 
+    // The effect unit of each core: an echo of what its voices with the
+    // effect send on play, delay samples later, each echo half the one
+    // before, mixed at the effect's two 15-bit signed levels (0x4000 is
+    // -1.0, as the voice volumes). A delay of 0 switches it off.
+    void SetEffect(int core, uint32_t delay);
+    void SetEffectLevel(int core, uint16_t left, uint16_t right);
+    void SetEffectSend(int voice, bool on);
+    bool EffectSend(int voice) const { return voice >= 0 && voice < kSpuVoices && send_[voice]; }
+
   private:
     uint32_t blockAddress_ = 0, blockSize_ = 0;
     uint64_t blockStart_ = 0;
@@ -171,9 +180,18 @@ class Spu {
         bool ended = false;
         bool ending = false; // s1 lies past the block that ends the voice
     };
+    struct Effect {
+        uint32_t delay = 0;        // samples; 0: off
+        int32_t level[2] = {};     // sign-extended 15-bit
+        std::vector<int32_t> line; // delay stereo samples, written round
+        uint32_t cursor = 0;
+        uint64_t quiet = 0; // samples since its last input
+    };
     bool VoiceOk(int voice);
+    bool EffectRinging() const;
+    void MixEffect(Effect &e, const int32_t *in, int frames, int32_t *acc);
     void DecodeNext(Voice &v);
-    void MixVoice(Voice &v, int frames, int32_t *acc);
+    void MixVoice(Voice &v, int frames, int32_t *acc, int32_t *send = nullptr);
     int16_t NextSample(Voice &v);
     void StepEnvelope(Voice &v);
     static void SetPhase(Voice &v, Phase phase);
@@ -189,6 +207,9 @@ class Spu {
     bool capturing_ = false;
     std::vector<int16_t> capture_;
     std::vector<int32_t> mixAcc_; // the mix's sums, kept between mixes
+    Effect effect_[2];
+    bool send_[kSpuVoices] = {};
+    std::vector<int32_t> sendAcc_[2]; // the effect inputs of a mix
 };
 
 } // namespace hw

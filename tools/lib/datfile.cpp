@@ -191,11 +191,12 @@ DatBuild BuildDatFromFolder(const std::string &folder, bool pack) {
         // Configuration files, AI scripts and their lists, the controls
         // recording, level AI data, interface scripts, particle files and PART lists are
         // read through an open entry, and movies streamed, which takes the
-        // stored bytes: only files loaded whole may be packed.
+        // stored bytes; the sound module reads sound banks from the stored
+        // bytes too: only files loaded whole may be packed.
         const fs::path ext = it->path().extension();
         f.pack = pack && ext != ".cfg" && ext != ".Rec" && ext != ".ai2" && ext != ".scp" &&
                  ext != ".txt" && ext != ".gui" && ext != ".guic" && ext != ".ptl" &&
-                 ext != ".par" && ext != ".PAR" && ext != ".pss" && ext != ".m2v";
+                 ext != ".par" && ext != ".PAR" && ext != ".pss" && ext != ".m2v" && ext != ".vag";
         files.push_back(std::move(f));
     }
     if (ec) {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "gameapi/gamelib/audio.h"
+#include "gameapi/gamelib/audio_local.h"
 #include "tests/common/fatal_trap.h"
 #include "zocamera.h"
 #include "tests/gameapi/framework_fixture.h"
@@ -136,6 +138,13 @@ class AudioTest : public testing::Test {
     uint32_t top_{};
     ZoCamera savedCam_{};
 };
+
+// The program plays sounds without a reset first: the start values hold.
+TEST(AudioState, StartsAtFullVolumeWithItsSeed) {
+    const auto fresh = std::make_unique<AudioState>();
+    EXPECT_EQ(fresh->masterVolume, 1.0f);
+    EXPECT_EQ(fresh->seed, 0x20558057u);
+}
 
 TEST_F(AudioTest, StreamsComeFirstAndTheFirstFileTakesId4096) {
     Load(kCfg);

@@ -463,6 +463,120 @@ TEST_F(SoundService, RequestedSamplesLoadThroughTheSampleStreamAndPlayExactly) {
     m_->sysheap.Free(counter);
 }
 
+// The sample list's samples go into SPU memory as they are handed over, each
+// narrowed to its part of an archive, without a request table.
+TEST_F(SoundService, HandedOverSamplesLoadNarrowedWithoutARequest) {
+    const std::vector<int16_t> pcm = Tone(28 * 60);
+    const std::vector<uint8_t> vag = zotools::WriteVag(pcm, 48000, "tone");
+    std::vector<uint8_t> archive(100 + vag.size(), 0x77); // other files before the sample
+    std::copy(vag.begin(), vag.end(), archive.begin() + 100);
+    Put(m_->config().hostRoot + "/SOUNDS.DAT", archive);
+    const uint32_t data = 100 + zotools::kVagHeaderSize;
+    const uint32_t size = uint32_t(vag.size()) - zotools::kVagHeaderSize;
+    Status s =
+        Send(Commands()
+                 .Add(16, {4})
+                 .Add(14, Commands::Long(0x30000))
+                 .Add(0x101, {1})
+                 .Add(31, Cat({Commands::Long(4096), Commands::Long(100),
+                               Commands::Text("host0:SOUNDS.DAT")}))
+                 .Add(41, Cat({Commands::Long(4096), Commands::Long(data), Commands::Long(size)})));
+    ASSERT_EQ(s.N(), 1);
+    for (int i = 0; i < 100 && s.N() != 0; i++) {
+        k::Spend(Module::kLoadStartCycles);
+        s = Poll();
+    }
+    EXPECT_EQ(s.At(9), size); // the load's size: the narrowed part only
+    EXPECT_EQ(std::memcmp(m_->spu.Ram() + 0x30000, &vag[zotools::kVagHeaderSize], size), 0);
+    m_->spu.StartCapture();
+    s = Send(Commands().Add(0, Cat({Commands::Long(4096), {7, 0x3FFF, 0, 4096, 0}})));
+    EXPECT_EQ(s.Channel(7), 1);
+    k::Spend(hw::kSpuSampleCycles * (pcm.size() + 100));
+    m_->spu.StopCapture();
+    EXPECT_GT(MatchesFrom(m_->spu.Captured(), Expected(vag, 0x3FFF)), 28 * 55);
+}
+
+// A short click played with the effect send on comes back one work area's
+// delay later (type 1: 0x26C0 bytes, 2480 samples), at the effect's level,
+// then halving each round; with the send off, or the effect off, it does not.
+TEST_F(SoundService, EffectsEchoTheVoicesThatSendToThem) {
+    const std::vector<int16_t> pcm = Tone(28 * 4);
+    Put(m_->config().hostRoot + "/CLICK.VAG", zotools::WriteVag(pcm, 48000, "click"));
+    Send(Commands()
+             .Add(16, {4})
+             .Add(14, Commands::Long(0x30000))
+             .Add(0x101, {1})
+             .Add(31, Cat({Commands::Long(4096), Commands::Long(zotools::kVagHeaderSize),
+                           Commands::Text("host0:CLICK.VAG")})));
+    for (int i = 0; i < 100 && Poll().N() != 0; i++)
+        k::Spend(Module::kLoadStartCycles);
+    constexpr size_t kDelay = 0x26C0 / 4;
+    // The loudest left sample from frame first to frame end of a capture.
+    const auto loudest = [](const std::vector<int16_t> &mix, size_t first, size_t end) {
+        int most = 0;
+        for (size_t f = first; f < end && 2 * f < mix.size(); f++)
+            most = std::max(most, std::abs(int(mix[2 * f])));
+        return most;
+    };
+    struct Case {
+        const char *name;
+        bool effect, send;
+    };
+    for (const Case &c : {Case{"echoed", true, true}, Case{"send off", true, false},
+                          Case{"effect off", false, true}}) {
+        SCOPED_TRACE(c.name);
+        Commands setup;
+        setup.Add(7, {}).Add(103, Cat({Commands::Long(0x1FFFFF), Commands::Long(0x1DFFFF)}));
+        if (c.effect)
+            setup.Add(19, {0, 1, 0, 0, 0, 0}).Add(21, {0, 0x3FFF, 0x3FFF});
+        setup.Add(c.send ? 0x103 : 0x104, Cat({Commands::Long(1 << 7), Commands::Long(0)}));
+        Send(setup);
+        m_->spu.StartCapture();
+        Send(Commands().Add(0, Cat({Commands::Long(4096), {7, 0x3FFF, 0, 4096, 0}})));
+        k::Spend(hw::kSpuSampleCycles * (3 * kDelay));
+        m_->spu.StopCapture();
+        const std::vector<int16_t> &mix = m_->spu.Captured();
+        const int dry = loudest(mix, 0, pcm.size() + 16);
+        ASSERT_GT(dry, 1000);
+        EXPECT_EQ(loudest(mix, pcm.size() + 16, kDelay), 0); // nothing between
+        const int first = loudest(mix, kDelay, kDelay + pcm.size() + 16);
+        const int second = loudest(mix, 2 * kDelay, 2 * kDelay + pcm.size() + 16);
+        if (c.effect && c.send) {
+            EXPECT_NEAR(first, dry, dry / 20); // the level 0x3FFF: the whole
+            EXPECT_NEAR(second, dry / 2, dry / 20);
+        } else {
+            EXPECT_EQ(first, 0);
+            EXPECT_EQ(second, 0);
+        }
+    }
+}
+
+// While the module is suspended or in the level's load mode, no new sample
+// load starts; the loads wait until it resumes.
+TEST_F(SoundService, SuspendAndLoadModeHoldNewSampleLoads) {
+    Put(m_->config().hostRoot + "/TONE.VAG", zotools::WriteVag(Tone(28 * 10), 48000, "tone"));
+    for (int command : {0x106, 0x109}) {
+        SCOPED_TRACE(command);
+        const uint32_t id = command == 0x106 ? 4096 : 4097;
+        Status s = Send(Commands()
+                            .Add(16, {4})
+                            .Add(0x101, {1})
+                            .Add(command, {1})
+                            .Add(31, Cat({Commands::Long(id), Commands::Long(48),
+                                          Commands::Text("host0:TONE.VAG")})));
+        EXPECT_EQ(s.N(), 0);
+        k::Spend(Module::kLoadStartCycles * 4);
+        EXPECT_EQ(Poll().N(), 0);
+        s = Send(Commands().Add(command, {0}));
+        ASSERT_EQ(s.N(), 1); // the sample's load on stream 1
+        EXPECT_EQ(s.Record(0)[2], id);
+        for (int i = 0; i < 100 && s.N() != 0; i++) {
+            k::Spend(Module::kLoadStartCycles);
+            s = Poll();
+        }
+    }
+}
+
 TEST_F(SoundService, SamplesBeyondTheSampleAreaAreRefused) {
     Put(m_->config().hostRoot + "/BIG.VAG",
         zotools::WriteVag(Tone(28 * 1024), 48000, "big")); // 16 KB of blocks

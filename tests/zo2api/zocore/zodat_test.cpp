@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "datfile.h"
@@ -50,6 +53,31 @@ struct Directory {
     ZoDat dat{};
     std::string report;
 };
+
+// A packed folder keeps its sound banks as they are: the sound module reads
+// their stored bytes.
+TEST(ZoDat, AFolderPackedKeepsItsSoundBanksPlain) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("zodat_pack_" + std::to_string(getpid()));
+    fs::create_directories(folder / "Audio");
+    for (const char *name : {"Audio/tone.vag", "model.ghg"}) {
+        const std::vector<uint8_t> data = Bytes(5000, 7);
+        std::ofstream(folder / name, std::ios::binary)
+            .write(reinterpret_cast<const char *>(data.data()), std::streamsize(data.size()));
+    }
+    zotools::DatBuild build = zotools::BuildDatFromFolder(folder.string(), true);
+    fs::remove_all(folder);
+    ASSERT_TRUE(build.error.empty()) << build.error;
+    Directory d(build.bytes);
+    ASSERT_TRUE(d.Parse());
+    const int bank = ZoDatFindFile(&d.dat, "AUDIO/TONE.VAG");
+    const int model = ZoDatFindFile(&d.dat, "MODEL.GHG");
+    ASSERT_GE(bank, 0);
+    ASSERT_GE(model, 0);
+    EXPECT_FALSE(d.dat.entries[bank].flags & ZODAT_ENTRY_PACKED);
+    EXPECT_EQ(d.dat.entries[bank].storedSize, 5000);
+    EXPECT_TRUE(d.dat.entries[model].flags & ZODAT_ENTRY_PACKED);
+}
 
 TEST(ZoDat, BuilderLayoutAndLookups) {
     const auto files = Files();
