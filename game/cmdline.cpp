@@ -342,7 +342,37 @@ void ReadHostWords(int argc, const char *const *argv) {
             GameLoopRun.startLevel = argv[i] + 6;
         else if (std::strncmp(argv[i], "rec=", 4) == 0 && argv[i][4])
             GameLoopRun.recording = argv[i] + 4;
+        else if (std::strcmp(argv[i], "debug") == 0)
+            GameLoopRun.debugRun = 1;
+        else if (std::strncmp(argv[i], "pad=", 4) == 0 && argv[i][4])
+            GameLoopRun.padReplay = argv[i] + 4;
     }
+}
+
+const char *const *GameRunWords(int *count) {
+    // Demo mode would keep the editor manager shut.
+    static const char *const kDebugWords[] = {
+        "myexe",    "cdrom", "dfs",  "tarnevox.dat", "_noconsole", "cfgc",    "music",   "english",
+        "fmv",      "novorsek", "DBUG", "Editors",   "CreEdit",    "LevEdit", "RtlEdit", "Grass"};
+    constexpr int kWords = static_cast<int>(sizeof kDebugWords / sizeof kDebugWords[0]);
+    static_assert(kWords + 2 <= static_cast<int>(sizeof GameLoopRun.runWords /
+                                                 sizeof GameLoopRun.runWords[0]),
+                  "room for the pad word and the end");
+    if (!GameLoopRun.debugRun) {
+        *count = GAME_ARGC;
+        return GameArgv;
+    }
+    int n = 0;
+    for (const char *w : kDebugWords)
+        GameLoopRun.runWords[n++] = w;
+    if (GameLoopRun.padReplay) {
+        std::snprintf(GameLoopRun.padReplayWord, sizeof GameLoopRun.padReplayWord, "PADPLAY@%s",
+                      GameLoopRun.padReplay);
+        GameLoopRun.runWords[n++] = GameLoopRun.padReplayWord;
+    }
+    GameLoopRun.runWords[n++] = nullptr;
+    *count = n;
+    return GameLoopRun.runWords;
 }
 
 void ApplyHostStartLevel() {

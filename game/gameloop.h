@@ -32,6 +32,12 @@ struct GameLoopState {
     const char *startLevel;
     // Its recording (the word "rec=NAME"); null: the game's own.
     const char *recording;
+    // A debug run (the word "debug") and the pad recording it replays on
+    // pad 0 (the word "pad=NAME"; null: none), as its argument word.
+    int32_t debugRun;
+    const char *padReplay;
+    char padReplayWord[64];
+    const char *runWords[18];
     // The hub's map mode and node last printed.
     int32_t hubMapMode, hubNode;
     int32_t frames;

@@ -170,5 +170,7 @@ int BootstrapMain(int argc, char **argv) {
     if (const char *env = std::getenv("TARNEVOX_FRAMES"))
         GameLoopRun.frameLimit = std::atoi(env);
     ReadHostWords(argc, argv);
-    return GameMain(GAME_ARGC, GameArgv);
+    int count = 0;
+    const char *const *words = GameRunWords(&count);
+    return GameMain(count, words);
 }

@@ -21,8 +21,13 @@ void CommandFileReset(); // empty table and pool, as at start
 void ParseCommandLine(int argc, const char *const *argv);
 // A host run's own words among the console's, which the fixed words never
 // see: "frames=N" (the run's frame limit), "level=NAME" (its start level)
-// and "rec=NAME" (the controls recording it plays back).
+// and "rec=NAME" (the controls recording it plays back); "debug" and
+// "pad=NAME" for a debug run (GameRunWords).
 void ReadHostWords(int argc, const char *const *argv);
+// The argument words the run starts on: the fixed ones, or in a debug run
+// those without "demo" and with debug mode, the editors' flags and the pad
+// replay; their count in *count.
+const char *const *GameRunWords(int *count);
 // After the fixed words: a host run's start level and recording replace
 // theirs; demo mode and everything else they set stay.
 void ApplyHostStartLevel();

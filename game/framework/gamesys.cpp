@@ -346,8 +346,12 @@ void GameSystem::UpdateTimers() {
         genFlags[GF_PLAYABLE_INACTIVITY_TIMEOUT] = 1;
         QuitLevel();
     }
+    // In debug mode out of demo mode the same two buttons open the editor
+    // manager over the level, which must stay.
+    const bool editors = DebugSettings.debug && !genFlags[GF_Demo];
     const ZoPad *pad0 = GamePadRecords[0];
-    if (pad0 && (pad0->buttons & (ZOPAD_SELECT | ZOPAD_START)) == (ZOPAD_SELECT | ZOPAD_START))
+    if (pad0 && !editors &&
+        (pad0->buttons & (ZOPAD_SELECT | ZOPAD_START)) == (ZOPAD_SELECT | ZOPAD_START))
         QuitLevel();
 }
 

@@ -287,6 +287,32 @@ TEST_P(HostWords, OnlyTheStartLevelReplacesTheFixedWords) {
         EXPECT_EQ(GenFlags[flag], 1) << flag;
 }
 
+// A debug run: the game's words without demo mode, with debug mode, the
+// editors' flags and, with "pad=NAME", the replay of that pad recording.
+TEST_F(GameTest, TheDebugHostWordStartsTheEditorsOutOfDemoMode) {
+    const char *plain[] = {"tarnevox", "0", "0", "1", "300", "1800", "pad=host0:EDIT.PAD"};
+    ReadHostWords(7, plain);
+    int count = 0;
+    EXPECT_EQ(GameRunWords(&count), GameArgv);
+    EXPECT_EQ(count, GAME_ARGC);
+    const char *debug[] = {"tarnevox", "debug", "pad=host0:EDIT.PAD", "level=Water1"};
+    ReadHostWords(4, debug);
+    const char *const *words = GameRunWords(&count);
+    ASSERT_GT(count, 1);
+    EXPECT_EQ(words[count - 1], nullptr);
+    EXPECT_STREQ(words[count - 2], "PADPLAY@host0:EDIT.PAD");
+    EXPECT_EQ(Trapped([&] { ParseCommandLine(count, words); }).first, 0);
+    ApplyHostStartLevel();
+    EXPECT_EQ(DebugSettings.debug, 1);
+    EXPECT_EQ(Startup.deviceMode, 2);
+    EXPECT_EQ(Startup.padRecordMode, 2);
+    EXPECT_STREQ(Startup.padRecordFile, "host0:EDIT.PAD");
+    EXPECT_STREQ(GameSys.startLevelName, "Water1");
+    EXPECT_EQ(GenFlags[GF_Demo], 0);
+    for (int flag : {GF_Editors, GF_CreEdit, GF_LevEdit, GF_RtlEdit, GF_Grass, GF_FMV})
+        EXPECT_EQ(GenFlags[flag], 1) << flag;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostWords,
     testing::Values(HostCase{{"0", "0", "1", "300", "1800", "level=FrontEnd_Hub", "frames=389"},

@@ -273,6 +273,8 @@ struct LimitCase {
     float gameplay, inactivity;
     uint32_t held;
     int gameplayFlag, inactivityFlag;
+    // Debug mode out of demo mode, where Select with Start opens the editors.
+    int debug = 0, demo = 0;
 };
 class DemoLimits : public LevelLoad, public testing::WithParamInterface<LimitCase> {};
 
@@ -286,12 +288,15 @@ TEST_P(DemoLimits, QuitTheLevelForTheHub) {
     GameSys.levelList->current = 1;
     GameSys.demoGameplayTime = c.gameplay;
     GameSys.inactivityTime = c.inactivity;
+    DebugSettings.debug = c.debug;
+    GameSys.genFlags[GF_Demo] = uint8_t(c.demo);
     gametest::Trapped([] { GameSys.UpdateTimers(); });
     GamePadRecords[0] = nullptr;
     Launcher = nullptr;
     EXPECT_EQ(GameSys.genFlags[GF_PLAYABLE_GAMEPLAY_TIMEOUT], c.gameplayFlag);
     EXPECT_EQ(GameSys.genFlags[GF_PLAYABLE_INACTIVITY_TIMEOUT], c.inactivityFlag);
-    const bool quits = c.gameplayFlag || c.inactivityFlag || c.held == 0x900;
+    const bool editors = c.debug && !c.demo;
+    const bool quits = c.gameplayFlag || c.inactivityFlag || (c.held == 0x900 && !editors);
     EXPECT_EQ(GameSys.levelChangeCountdown, quits ? 10 : 0);
     EXPECT_EQ(GameSys.targetLevel, quits ? 3 : -1);
     EXPECT_EQ(LevelQuit.returnLevel, quits ? 1 : -1);
@@ -300,7 +305,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, DemoLimits,
                          testing::Values(LimitCase{10, 10, 0, 0, 0}, LimitCase{1801, 10, 0, 1, 0},
                                          LimitCase{10, 301, 0, 0, 1},
                                          LimitCase{10, 10, 0x900, 0, 0},
-                                         LimitCase{10, 10, 0x800, 0, 0}));
+                                         LimitCase{10, 10, 0x800, 0, 0},
+                                         LimitCase{10, 10, 0x900, 0, 0, 1, 0},
+                                         LimitCase{10, 10, 0x900, 0, 0, 1, 1},
+                                         LimitCase{1801, 10, 0x900, 1, 0, 1, 0}));
 
 TEST_F(LevelLoad, TheSoakTestWalksTheLevelsWithAStatusAndLogsThem) {
     LevelList &list = *GameSys.levelList;
