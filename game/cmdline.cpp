@@ -352,8 +352,8 @@ void ReadHostWords(int argc, const char *const *argv) {
 const char *const *GameRunWords(int *count) {
     // Demo mode would keep the editor manager shut.
     static const char *const kDebugWords[] = {
-        "myexe",    "cdrom", "dfs",  "tarnevox.dat", "_noconsole", "cfgc",    "music",   "english",
-        "fmv",      "novorsek", "DBUG", "Editors",   "CreEdit",    "LevEdit", "RtlEdit", "Grass"};
+        "myexe", "cdrom",    "dfs",  "tarnevox.dat", "_noconsole", "cfgc",    "music",   "english",
+        "fmv",   "novorsek", "DBUG", "Editors",      "CreEdit",    "LevEdit", "RtlEdit", "Grass"};
     constexpr int kWords = static_cast<int>(sizeof kDebugWords / sizeof kDebugWords[0]);
     static_assert(kWords + 2 <= static_cast<int>(sizeof GameLoopRun.runWords /
                                                  sizeof GameLoopRun.runWords[0]),

@@ -25,8 +25,7 @@ constexpr int kFrames = 300;
 constexpr const char *kShot = "FRAME289.BMP";
 
 // Pad button bits of the held word.
-constexpr uint16_t kCross = 0x40, kSquare = 0x80, kSelect = 0x100, kStart = 0x800,
-                   kDown = 0x4000;
+constexpr uint16_t kCross = 0x40, kSquare = 0x80, kSelect = 0x100, kStart = 0x800, kDown = 0x4000;
 
 void Put32(std::vector<uint8_t> *b, uint32_t v) {
     for (int i = 0; i < 4; i++)
@@ -59,8 +58,8 @@ std::vector<uint8_t> PadReplay(const std::vector<std::pair<int, uint16_t>> &span
 
 std::vector<std::pair<int, uint16_t>> Script() {
     // One press: a frame held, then three up.
-    std::vector<std::pair<int, uint16_t>> s = {{150, 0}, {10, kSelect}, {5, kSelect | kStart},
-                                               {10, 0}};
+    std::vector<std::pair<int, uint16_t>> s = {
+        {150, 0}, {10, kSelect}, {5, kSelect | kStart}, {10, 0}};
     for (uint16_t b : {kDown, kDown, kCross, kSquare, kDown, kCross}) {
         s.push_back({1, b});
         s.push_back({3, 0});
@@ -111,7 +110,8 @@ int main(int argc, char **argv) {
             break;
         }
         const std::string text = Slurp(log);
-        const std::string done = "Run done: " + std::to_string(kFrames) + " frames, 1 levels loaded";
+        const std::string done =
+            "Run done: " + std::to_string(kFrames) + " frames, 1 levels loaded";
         if (text.find(done) == std::string::npos) {
             std::printf("run %d has no summary line \"%s\"\n", run + 1, done.c_str());
             status = 1;

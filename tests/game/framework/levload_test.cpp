@@ -301,14 +301,12 @@ TEST_P(DemoLimits, QuitTheLevelForTheHub) {
     EXPECT_EQ(GameSys.targetLevel, quits ? 3 : -1);
     EXPECT_EQ(LevelQuit.returnLevel, quits ? 1 : -1);
 }
-INSTANTIATE_TEST_SUITE_P(Cases, DemoLimits,
-                         testing::Values(LimitCase{10, 10, 0, 0, 0}, LimitCase{1801, 10, 0, 1, 0},
-                                         LimitCase{10, 301, 0, 0, 1},
-                                         LimitCase{10, 10, 0x900, 0, 0},
-                                         LimitCase{10, 10, 0x800, 0, 0},
-                                         LimitCase{10, 10, 0x900, 0, 0, 1, 0},
-                                         LimitCase{10, 10, 0x900, 0, 0, 1, 1},
-                                         LimitCase{1801, 10, 0x900, 1, 0, 1, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DemoLimits,
+    testing::Values(LimitCase{10, 10, 0, 0, 0}, LimitCase{1801, 10, 0, 1, 0},
+                    LimitCase{10, 301, 0, 0, 1}, LimitCase{10, 10, 0x900, 0, 0},
+                    LimitCase{10, 10, 0x800, 0, 0}, LimitCase{10, 10, 0x900, 0, 0, 1, 0},
+                    LimitCase{10, 10, 0x900, 0, 0, 1, 1}, LimitCase{1801, 10, 0x900, 1, 0, 1, 0}));
 
 TEST_F(LevelLoad, TheSoakTestWalksTheLevelsWithAStatusAndLogsThem) {
     LevelList &list = *GameSys.levelList;
