@@ -47,7 +47,10 @@ int main(int argc, char **argv) {
         const char *pace = std::getenv("ZO_WINDOW_PACE");
         options.pace = !(pace && std::strcmp(pace, "0") == 0);
         options.linear = WordSet("ZO_WINDOW_LINEAR");
-        if (!hw::HostStart(machine, options)) {
+        const hw::HostUnits units = {&machine.clock,          &machine.timing, &machine.gs,
+                                     &machine.display,        &machine.pads,   &machine.spu,
+                                     !config.soundWav.empty()};
+        if (!hw::HostStart(units, options)) {
             hw::Halt();
             return 2;
         }

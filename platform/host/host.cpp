@@ -19,7 +19,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/clock/clock.h"
+#include "platform/clock/video.h"
+#include "platform/display/display.h"
+#include "platform/gs/gs.h"
+#include "platform/pad/pad.h"
+#include "platform/spu/spu.h"
 
 namespace hw {
 namespace {
@@ -31,8 +36,8 @@ constexpr uint16_t kSelect = 0x100, kL3 = 0x200, kR3 = 0x400, kStart = 0x800;
 constexpr uint16_t kUp = 0x1000, kRight = 0x2000, kDown = 0x4000, kLeft = 0x8000;
 
 // The pressure bytes of the read, in their order.
-constexpr uint16_t kPressureOrder[12] = {kRight, kLeft,   kUp, kDown,  kTriangle, kCircle,
-                                         kCross, kSquare, kL1, kR1,    kL2,       kR2};
+constexpr uint16_t kPressureOrder[12] = {kRight, kLeft,   kUp, kDown, kTriangle, kCircle,
+                                         kCross, kSquare, kL1, kR1,   kL2,       kR2};
 
 struct KeyButton {
     SDL_Scancode key;
@@ -40,12 +45,23 @@ struct KeyButton {
 };
 // The keyboard's default table (the README lists it).
 constexpr KeyButton kKeyButtons[] = {
-    {SDL_SCANCODE_K, kCross},       {SDL_SCANCODE_SPACE, kCross},   {SDL_SCANCODE_L, kCircle},
-    {SDL_SCANCODE_J, kSquare},      {SDL_SCANCODE_I, kTriangle},    {SDL_SCANCODE_Q, kL1},
-    {SDL_SCANCODE_E, kR1},          {SDL_SCANCODE_Z, kL2},          {SDL_SCANCODE_C, kR2},
-    {SDL_SCANCODE_X, kL3},          {SDL_SCANCODE_V, kR3},          {SDL_SCANCODE_RETURN, kStart},
-    {SDL_SCANCODE_BACKSPACE, kSelect}, {SDL_SCANCODE_T, kUp},       {SDL_SCANCODE_G, kDown},
-    {SDL_SCANCODE_F, kLeft},        {SDL_SCANCODE_H, kRight},
+    {SDL_SCANCODE_K, kCross},
+    {SDL_SCANCODE_SPACE, kCross},
+    {SDL_SCANCODE_L, kCircle},
+    {SDL_SCANCODE_J, kSquare},
+    {SDL_SCANCODE_I, kTriangle},
+    {SDL_SCANCODE_Q, kL1},
+    {SDL_SCANCODE_E, kR1},
+    {SDL_SCANCODE_Z, kL2},
+    {SDL_SCANCODE_C, kR2},
+    {SDL_SCANCODE_X, kL3},
+    {SDL_SCANCODE_V, kR3},
+    {SDL_SCANCODE_RETURN, kStart},
+    {SDL_SCANCODE_BACKSPACE, kSelect},
+    {SDL_SCANCODE_T, kUp},
+    {SDL_SCANCODE_G, kDown},
+    {SDL_SCANCODE_F, kLeft},
+    {SDL_SCANCODE_H, kRight},
 };
 
 struct GamepadButton {
@@ -53,20 +69,22 @@ struct GamepadButton {
     uint16_t bit;
 };
 constexpr GamepadButton kGamepadButtons[] = {
-    {SDL_CONTROLLER_BUTTON_A, kCross},          {SDL_CONTROLLER_BUTTON_B, kCircle},
-    {SDL_CONTROLLER_BUTTON_X, kSquare},         {SDL_CONTROLLER_BUTTON_Y, kTriangle},
-    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, kL1},  {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, kR1},
-    {SDL_CONTROLLER_BUTTON_LEFTSTICK, kL3},     {SDL_CONTROLLER_BUTTON_RIGHTSTICK, kR3},
-    {SDL_CONTROLLER_BUTTON_START, kStart},      {SDL_CONTROLLER_BUTTON_BACK, kSelect},
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, kUp},       {SDL_CONTROLLER_BUTTON_DPAD_DOWN, kDown},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, kLeft},   {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, kRight},
+    {SDL_CONTROLLER_BUTTON_A, kCross},         {SDL_CONTROLLER_BUTTON_B, kCircle},
+    {SDL_CONTROLLER_BUTTON_X, kSquare},        {SDL_CONTROLLER_BUTTON_Y, kTriangle},
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, kL1}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, kR1},
+    {SDL_CONTROLLER_BUTTON_LEFTSTICK, kL3},    {SDL_CONTROLLER_BUTTON_RIGHTSTICK, kR3},
+    {SDL_CONTROLLER_BUTTON_START, kStart},     {SDL_CONTROLLER_BUTTON_BACK, kSelect},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, kUp},      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, kDown},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, kLeft},  {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, kRight},
 };
 constexpr int kTriggerDown = 8000; // of 32767: a trigger past this is a pressed L2 or R2
 
 // The mix queued ahead of the device, at most: beyond it new sound is dropped.
 constexpr uint32_t kAudioQueueBytes = 48000 / 60 * 4 * 6; // six frames
 
-uint8_t AxisToStick(int value) { return uint8_t((value + 32768) >> 8); }
+uint8_t AxisToStick(int value) {
+    return uint8_t((value + 32768) >> 8);
+}
 
 void SetPressures(PadInput *in) {
     for (int i = 0; i < 12; i++)
@@ -75,7 +93,7 @@ void SetPressures(PadInput *in) {
 
 class FrontEnd {
   public:
-    bool Start(Machine &machine, const HostOptions &options);
+    bool Start(const HostUnits &units, const HostOptions &options);
     void Stop();
 
   private:
@@ -91,7 +109,7 @@ class FrontEnd {
     void Pace();
     void Audio();
 
-    Machine *machine_ = nullptr;
+    HostUnits units_{};
     HostOptions options_;
     std::thread thread_;
     std::atomic<bool> quit_{false};
@@ -125,8 +143,8 @@ class FrontEnd {
     int msCount_ = 0;
 };
 
-bool FrontEnd::Start(Machine &machine, const HostOptions &options) {
-    machine_ = &machine;
+bool FrontEnd::Start(const HostUnits &units, const HostOptions &options) {
+    units_ = units;
     options_ = options;
     std::promise<bool> started;
     std::future<bool> ok = started.get_future();
@@ -135,9 +153,9 @@ bool FrontEnd::Start(Machine &machine, const HostOptions &options) {
         thread_.join();
         return false;
     }
-    if (machine.config().soundWav.empty())
-        machine.spu.StartCapture(); // the mix is only summed while captured
-    listener_ = machine.timing.AddListener([this](bool start, int) {
+    if (!units_.keepMix)
+        units_.spu->StartCapture(); // the mix is only summed while captured
+    listener_ = units_.timing->AddListener([this](bool start, int) {
         if (start)
             OnBlank();
     });
@@ -147,13 +165,24 @@ bool FrontEnd::Start(Machine &machine, const HostOptions &options) {
 void FrontEnd::Stop() {
     if (!thread_.joinable())
         return;
-    machine_->timing.RemoveListener(listener_);
+    units_.timing->RemoveListener(listener_);
     quit_ = true;
     thread_.join();
 }
 
 bool FrontEnd::Open() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    const char *asked = SDL_getenv("SDL_VIDEODRIVER");
+    const bool named = asked && *asked;
+    auto set = [](const char *name) {
+        const char *value = SDL_getenv(name);
+        return value && *value;
+    };
+    // Looked at first, so the drivers' own probing says nothing.
+    if (!named && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr, "no display to open a window on (DISPLAY is not set)\n");
+        return false;
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
         std::fprintf(stderr, "no display to open a window on (%s)\n", SDL_GetError());
         return false;
@@ -161,10 +190,9 @@ bool FrontEnd::Open() {
     // Without a display SDL falls back on drivers that show nothing; only a
     // driver asked for by name may be one of those.
     const char *driver = SDL_GetCurrentVideoDriver();
-    const char *asked = SDL_getenv("SDL_VIDEODRIVER");
-    if (!driver || ((!asked || !*asked) && (std::strcmp(driver, "offscreen") == 0 ||
-                                              std::strcmp(driver, "dummy") == 0 ||
-                                              std::strcmp(driver, "evdev") == 0))) {
+    if (!driver ||
+        (!named && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                    std::strcmp(driver, "evdev") == 0))) {
         std::fprintf(stderr, "no display to open a window on (DISPLAY is not set)\n");
         SDL_Quit();
         return false;
@@ -264,8 +292,8 @@ void FrontEnd::HandleEvent(const SDL_Event &e) {
         break;
     case SDL_CONTROLLERDEVICEREMOVED:
         for (SDL_GameController *&pad : gamepads_)
-            if (pad && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) ==
-                           e.cdevice.which) {
+            if (pad &&
+                SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == e.cdevice.which) {
                 SDL_GameControllerClose(pad);
                 pad = nullptr;
             }
@@ -381,21 +409,21 @@ void FrontEnd::Present() {
 }
 
 void FrontEnd::OnBlank() {
-    Machine &m = *machine_;
-    m.gs.Sync();
-    m.display.Capture();
+    units_.gs->Sync();
+    Display &display = *units_.display;
+    display.Capture();
     PadInput inputs[2];
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        picture_ = m.display.pixels();
-        pictureW_ = m.display.width();
-        pictureH_ = m.display.height();
+        picture_ = display.pixels();
+        pictureW_ = display.width();
+        pictureH_ = display.height();
         frame_++;
         inputs[0] = inputs_[0];
         inputs[1] = inputs_[1];
     }
     for (int port = 0; port < 2; port++) {
-        PadInput in = m.pads.Input(port, 0);
+        PadInput in = units_.pads->Input(port, 0);
         const PadInput &host = inputs[port];
         in.connected = host.connected;
         in.buttons = host.buttons;
@@ -404,17 +432,17 @@ void FrontEnd::OnBlank() {
         in.rightX = host.rightX;
         in.rightY = host.rightY;
         std::memcpy(in.pressure, host.pressure, sizeof in.pressure);
-        m.pads.SetInput(port, 0, in);
+        units_.pads->SetInput(port, 0, in);
     }
     Audio();
     Pace();
 }
 
 void FrontEnd::Audio() {
-    Spu &spu = machine_->spu;
+    Spu &spu = *units_.spu;
     spu.Sync();
     // A run that writes its mix keeps all of it; otherwise what is sent is dropped.
-    const bool keep = !machine_->config().soundWav.empty();
+    const bool keep = units_.keepMix;
     if (keep) {
         const std::vector<int16_t> &all = spu.Captured();
         mix_.assign(all.begin() + long(std::min(mixRead_, all.size())), all.end());
@@ -446,7 +474,7 @@ void FrontEnd::Pace() {
         lastBlank_ = now;
         return;
     }
-    const Clock &clock = machine_->clock;
+    const Clock &clock = *units_.clock;
     const auto virtualTime = duration_cast<steady_clock::duration>(
         duration<double>(double(clock.Now()) / double(kBusClockHz)));
     if (!paced_) {
@@ -468,12 +496,12 @@ std::unique_ptr<FrontEnd> &Instance() {
 
 } // namespace
 
-bool HostStart(Machine &machine, const HostOptions &options) {
+bool HostStart(const HostUnits &units, const HostOptions &options) {
     auto &frontEnd = Instance();
     if (frontEnd)
         return true;
     frontEnd = std::make_unique<FrontEnd>();
-    if (frontEnd->Start(machine, options))
+    if (frontEnd->Start(units, options))
         return true;
     frontEnd.reset();
     return false;

@@ -8,16 +8,32 @@
 
 namespace hw {
 
-class Machine;
+class Clock;
+class Display;
+class Gs;
+class Pads;
+class Spu;
+class VideoTiming;
+
+// What the front end talks to; the machine's layer hands them over.
+struct HostUnits {
+    Clock *clock;
+    VideoTiming *timing;
+    Gs *gs;
+    Display *display;
+    Pads *pads;
+    Spu *spu;
+    bool keepMix; // the run writes its whole mix: the captured sound stays
+};
 
 struct HostOptions {
-    bool pace = true;   // virtual time held back to the wall clock
+    bool pace = true;    // virtual time held back to the wall clock
     bool linear = false; // linear scaling instead of nearest
 };
 
 // Opens the window and the audio device and hooks the machine's vertical
 // blanks. False (with one line on stderr) when no display can be opened.
-bool HostStart(Machine &machine, const HostOptions &options);
+bool HostStart(const HostUnits &units, const HostOptions &options);
 void HostStop();
 
 } // namespace hw
