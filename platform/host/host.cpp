@@ -141,6 +141,9 @@ class FrontEnd {
     bool paced_ = false;
     double msSum_ = 0;
     int msCount_ = 0;
+    FILE *padLog_ = nullptr;
+    uint16_t loggedButtons_ = 0;
+    uint64_t blanks_ = 0;
 };
 
 bool FrontEnd::Start(const HostUnits &units, const HostOptions &options) {
@@ -155,6 +158,8 @@ bool FrontEnd::Start(const HostUnits &units, const HostOptions &options) {
     }
     if (!units_.keepMix)
         units_.spu->StartCapture(); // the mix is only summed while captured
+    if (!options_.padLog.empty())
+        padLog_ = std::fopen(options_.padLog.c_str(), "w");
     listener_ = units_.timing->AddListener([this](bool start, int) {
         if (start)
             OnBlank();
@@ -168,6 +173,9 @@ void FrontEnd::Stop() {
     units_.timing->RemoveListener(listener_);
     quit_ = true;
     thread_.join();
+    if (padLog_)
+        std::fclose(padLog_);
+    padLog_ = nullptr;
 }
 
 bool FrontEnd::Open() {
@@ -433,6 +441,16 @@ void FrontEnd::OnBlank() {
         in.rightY = host.rightY;
         std::memcpy(in.pressure, host.pressure, sizeof in.pressure);
         units_.pads->SetInput(port, 0, in);
+    }
+    blanks_++;
+    if (padLog_) {
+        const uint16_t held = units_.pads->Input(0, 0).buttons;
+        if (held != loggedButtons_) {
+            std::fprintf(padLog_, "blank %llu: pad 0 buttons %04x\n",
+                         static_cast<unsigned long long>(blanks_), held);
+            std::fflush(padLog_);
+            loggedButtons_ = held;
+        }
     }
     Audio();
     Pace();

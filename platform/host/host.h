@@ -29,6 +29,7 @@ struct HostUnits {
 struct HostOptions {
     bool pace = true;    // virtual time held back to the wall clock
     bool linear = false; // linear scaling instead of nearest
+    std::string padLog;  // a line per change of pad 0's buttons, as the pad model holds them
 };
 
 // Opens the window and the audio device and hooks the machine's vertical
