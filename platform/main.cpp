@@ -47,6 +47,8 @@ int main(int argc, char **argv) {
         const char *pace = std::getenv("ZO_WINDOW_PACE");
         options.pace = !(pace && std::strcmp(pace, "0") == 0);
         options.linear = WordSet("ZO_WINDOW_LINEAR");
+        if (const char *keys = std::getenv("ZO_WINDOW_KEYS"))
+            options.keyLog = keys;
         if (const char *log = std::getenv("ZO_WINDOW_PAD_LOG"))
             options.padLog = log;
         const hw::HostUnits units = {&machine.clock,          &machine.timing, &machine.gs,

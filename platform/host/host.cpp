@@ -142,6 +142,19 @@ class FrontEnd {
     double msSum_ = 0;
     int msCount_ = 0;
     FILE *padLog_ = nullptr;
+    struct KeyEvent {
+        uint64_t blank;
+        bool down;
+        SDL_Scancode key;
+    };
+    std::vector<KeyEvent> keyLog_; // console side
+    size_t keyNext_ = 0;
+    bool ReadKeyLog(const std::string &path);
+    void PushKeys(); // console side: the blank's keys, then waits for them to be seen
+    bool keys_[SDL_NUM_SCANCODES] = {}; // host thread
+    std::condition_variable seen_;
+    uint32_t pushed_ = 0, handled_ = 0; // under mutex_
+    uint32_t userEvent_ = 0;
     uint16_t loggedButtons_ = 0;
     uint64_t blanks_ = 0;
 };
@@ -158,6 +171,10 @@ bool FrontEnd::Start(const HostUnits &units, const HostOptions &options) {
     }
     if (!units_.keepMix)
         units_.spu->StartCapture(); // the mix is only summed while captured
+    if (!options_.keyLog.empty() && !ReadKeyLog(options_.keyLog)) {
+        Stop();
+        return false;
+    }
     if (!options_.padLog.empty())
         padLog_ = std::fopen(options_.padLog.c_str(), "w");
     listener_ = units_.timing->AddListener([this](bool start, int) {
@@ -254,6 +271,7 @@ void FrontEnd::Run(std::promise<bool> *started) {
         started->set_value(false);
         return;
     }
+    userEvent_ = SDL_RegisterEvents(1);
     UpdateInputs();
     started->set_value(true);
     while (!quit_) {
@@ -273,7 +291,11 @@ void FrontEnd::HandleEvent(const SDL_Event &e) {
     switch (e.type) {
     case SDL_QUIT:
         std::_Exit(0); // closing the window ends the program as the power switch would
+    case SDL_KEYUP:
+        keys_[e.key.keysym.scancode] = false;
+        break;
     case SDL_KEYDOWN:
+        keys_[e.key.keysym.scancode] = true;
         if (e.key.repeat)
             break;
         if (e.key.keysym.scancode == SDL_SCANCODE_F11 ||
@@ -310,14 +332,79 @@ void FrontEnd::HandleEvent(const SDL_Event &e) {
             std::swap(gamepads_[0], gamepads_[1]);
         break;
     default:
+        if (userEvent_ && e.type == userEvent_) {
+            UpdateInputs();
+            std::lock_guard<std::mutex> lock(mutex_);
+            handled_ = uint32_t(e.user.code);
+            seen_.notify_all();
+        }
         break;
     }
+}
+
+bool FrontEnd::ReadKeyLog(const std::string &path) {
+    FILE *f = std::fopen(path.c_str(), "r");
+    if (!f) {
+        std::fprintf(stderr, "key log %s cannot be read\n", path.c_str());
+        return false;
+    }
+    char line[128];
+    int number = 0;
+    bool ok = true;
+    while (ok && std::fgets(line, sizeof line, f)) {
+        number++;
+        unsigned long long blank = 0;
+        char what[8] = "", name[32] = "";
+        if (line[0] == '\n' || line[0] == '#')
+            continue;
+        KeyEvent k{};
+        ok = std::sscanf(line, "%llu %7s %31s", &blank, what, name) == 3 &&
+             (std::strcmp(what, "down") == 0 || std::strcmp(what, "up") == 0);
+        if (ok) {
+            k.blank = blank;
+            k.down = what[0] == 'd';
+            k.key = SDL_GetScancodeFromName(name);
+            ok = k.key != SDL_SCANCODE_UNKNOWN &&
+                 (keyLog_.empty() || keyLog_.back().blank <= k.blank);
+        }
+        if (!ok)
+            std::fprintf(stderr, "key log %s line %d: not \"FRAME down|up KEY\" in frame order\n",
+                         path.c_str(), number);
+        else
+            keyLog_.push_back(k);
+    }
+    std::fclose(f);
+    return ok;
+}
+
+void FrontEnd::PushKeys() {
+    bool any = false;
+    while (keyNext_ < keyLog_.size() && keyLog_[keyNext_].blank <= blanks_) {
+        const KeyEvent &k = keyLog_[keyNext_++];
+        SDL_Event e{};
+        e.type = k.down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = k.down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.windowID = SDL_GetWindowID(window_);
+        e.key.keysym.scancode = k.key;
+        e.key.keysym.sym = SDL_GetKeyFromScancode(k.key);
+        SDL_PushEvent(&e);
+        any = true;
+    }
+    if (!any)
+        return;
+    // A mark behind the keys: once the host thread reaches it, they are seen.
+    std::unique_lock<std::mutex> lock(mutex_);
+    SDL_Event mark{};
+    mark.type = userEvent_;
+    mark.user.code = Sint32(++pushed_);
+    SDL_PushEvent(&mark);
+    seen_.wait(lock, [this] { return handled_ >= pushed_ || quit_; });
 }
 
 PadInput FrontEnd::KeyboardInput() const {
     PadInput in;
     in.connected = true;
-    const Uint8 *keys = SDL_GetKeyboardState(nullptr);
+    const bool *keys = keys_;
     for (const KeyButton &k : kKeyButtons)
         if (keys[k.key])
             in.buttons |= k.button;
@@ -420,6 +507,8 @@ void FrontEnd::OnBlank() {
     units_.gs->Sync();
     Display &display = *units_.display;
     display.Capture();
+    blanks_++;
+    PushKeys();
     PadInput inputs[2];
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -442,7 +531,6 @@ void FrontEnd::OnBlank() {
         std::memcpy(in.pressure, host.pressure, sizeof in.pressure);
         units_.pads->SetInput(port, 0, in);
     }
-    blanks_++;
     if (padLog_) {
         const uint16_t held = units_.pads->Input(0, 0).buttons;
         if (held != loggedButtons_) {

@@ -29,6 +29,7 @@ struct HostUnits {
 struct HostOptions {
     bool pace = true;    // virtual time held back to the wall clock
     bool linear = false; // linear scaling instead of nearest
+    std::string keyLog;  // lines "FRAME down|up KEY": pushed into the window's events at that blank
     std::string padLog;  // a line per change of pad 0's buttons, as the pad model holds them
 };
 
