@@ -9,7 +9,7 @@ SAN_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_stack_use_after_r
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all setup configure build test check-sanitize run bench fuzz format clean
+.PHONY: all setup configure build test check-sanitize run play bench fuzz format clean
 
 all: build
 
@@ -39,6 +39,18 @@ RUN_WORDS ?= 0 0 1 300 1800 level=FrontEnd_Hub frames=979
 run: build
 	@cmake --build $(BUILD) --target disc -j $(JOBS)
 	@$(BUILD)/game/tarnevox $(RUN_WORDS)
+
+# The game in a window on the host front end, the pad live (no recording):
+# the launcher's words without the attract run, at the front end. The memory
+# cards live in PLAY_CARDS, kept between runs.
+PLAY_WORDS ?= 0 0 0 300 1800
+PLAY_CARDS ?= $(HOME)/.local/share/tarnevox/cards
+play:
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then echo "play: no display (DISPLAY is not set): the game needs a window" >&2; exit 1; fi
+	@$(MAKE) --no-print-directory configure
+	@cmake --build $(BUILD) --target tarnevox disc -j $(JOBS)
+	@mkdir -p "$(PLAY_CARDS)"
+	@ZO_WINDOW=1 ZO_CARD_ROOT="$(PLAY_CARDS)" $(BUILD)/game/tarnevox $(PLAY_WORDS)
 
 bench: build
 	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)

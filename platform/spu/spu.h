@@ -129,6 +129,12 @@ class Spu {
     void StartCapture();
     void StopCapture();
     const std::vector<int16_t> &Captured() const { return capture_; } // interleaved
+    // Moves what was captured so far into out and keeps capturing from empty
+    // (a live output takes the mix as it is made).
+    void TakeCaptured(std::vector<int16_t> *out) {
+        out->clear();
+        out->swap(capture_);
+    }
     bool WriteWav(const std::string &path);
 
     // The looping block transfer: 16-bit PCM in sub-processor memory, in

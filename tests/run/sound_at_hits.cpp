@@ -102,10 +102,15 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "cannot copy the disc: %s\n", ec.message().c_str());
     } else {
         const fs::path wav = work / "run.wav", marks = work / "marks.txt", log = work / "run.log";
-        const std::string command = "cd '" + work.string() + "' && ZO_SOUND_WAV='" + wav.string() +
-                                    "' ZO_SOUND_MARKS='" + marks.string() + "' '" + program +
-                                    "' 0 0 1 300 1800 level=FrontEnd_Hub frames=" + frames + " >'" +
-                                    log.string() + "' 2>&1";
+        // As the other run checks: the leak checker's exit pass does not know the
+        // console threads' stacks.
+        const std::string command =
+            "cd '" + work.string() +
+            "' && ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+            "ZO_SOUND_WAV='" +
+            wav.string() + "' ZO_SOUND_MARKS='" + marks.string() + "' '" + program +
+            "' 0 0 1 300 1800 level=FrontEnd_Hub frames=" + frames + " >'" + log.string() +
+            "' 2>&1";
         std::vector<int16_t> mix;
         std::string why;
         if (std::system(command.c_str()) != 0) {

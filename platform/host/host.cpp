@@ -1,0 +1,623 @@
+// The host front end. SDL runs on a host thread of its own (window, events,
+// audio queue); the console side meets it only at vertical-blank start, where
+// the listener hands over the picture and the mix, takes the pads' inputs
+// and waits for the wall clock. So the console sees input change only at
+// blanks, as a controller polled once a frame would.
+#include "platform/host/host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/clock/clock.h"
+#include "platform/clock/video.h"
+#include "platform/display/display.h"
+#include "platform/gs/gs.h"
+#include "platform/pad/pad.h"
+#include "platform/spu/spu.h"
+
+namespace hw {
+namespace {
+
+// The pad model's button bits (1 = down).
+constexpr uint16_t kL2 = 0x1, kR2 = 0x2, kL1 = 0x4, kR1 = 0x8;
+constexpr uint16_t kTriangle = 0x10, kCircle = 0x20, kCross = 0x40, kSquare = 0x80;
+constexpr uint16_t kSelect = 0x100, kL3 = 0x200, kR3 = 0x400, kStart = 0x800;
+constexpr uint16_t kUp = 0x1000, kRight = 0x2000, kDown = 0x4000, kLeft = 0x8000;
+
+// The pressure bytes of the read, in their order.
+constexpr uint16_t kPressureOrder[12] = {kRight, kLeft,   kUp, kDown, kTriangle, kCircle,
+                                         kCross, kSquare, kL1, kR1,   kL2,       kR2};
+
+struct KeyButton {
+    SDL_Scancode key;
+    uint16_t button;
+};
+// The keyboard's default table (the README lists it).
+constexpr KeyButton kKeyButtons[] = {
+    {SDL_SCANCODE_K, kCross},
+    {SDL_SCANCODE_SPACE, kCross},
+    {SDL_SCANCODE_L, kCircle},
+    {SDL_SCANCODE_J, kSquare},
+    {SDL_SCANCODE_I, kTriangle},
+    {SDL_SCANCODE_Q, kL1},
+    {SDL_SCANCODE_E, kR1},
+    {SDL_SCANCODE_Z, kL2},
+    {SDL_SCANCODE_C, kR2},
+    {SDL_SCANCODE_X, kL3},
+    {SDL_SCANCODE_V, kR3},
+    {SDL_SCANCODE_RETURN, kStart},
+    {SDL_SCANCODE_BACKSPACE, kSelect},
+    {SDL_SCANCODE_T, kUp},
+    {SDL_SCANCODE_G, kDown},
+    {SDL_SCANCODE_F, kLeft},
+    {SDL_SCANCODE_H, kRight},
+};
+
+struct GamepadButton {
+    SDL_GameControllerButton button;
+    uint16_t bit;
+};
+constexpr GamepadButton kGamepadButtons[] = {
+    {SDL_CONTROLLER_BUTTON_A, kCross},         {SDL_CONTROLLER_BUTTON_B, kCircle},
+    {SDL_CONTROLLER_BUTTON_X, kSquare},        {SDL_CONTROLLER_BUTTON_Y, kTriangle},
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, kL1}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, kR1},
+    {SDL_CONTROLLER_BUTTON_LEFTSTICK, kL3},    {SDL_CONTROLLER_BUTTON_RIGHTSTICK, kR3},
+    {SDL_CONTROLLER_BUTTON_START, kStart},     {SDL_CONTROLLER_BUTTON_BACK, kSelect},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, kUp},      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, kDown},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, kLeft},  {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, kRight},
+};
+constexpr int kTriggerDown = 8000; // of 32767: a trigger past this is a pressed L2 or R2
+
+// The mix queued ahead of the device, at most: beyond it new sound is dropped.
+constexpr uint32_t kAudioQueueBytes = 48000 / 60 * 4 * 6; // six frames
+
+uint8_t AxisToStick(int value) {
+    return uint8_t((value + 32768) >> 8);
+}
+
+void SetPressures(PadInput *in) {
+    for (int i = 0; i < 12; i++)
+        in->pressure[i] = (in->buttons & kPressureOrder[i]) ? 255 : 0;
+}
+
+class FrontEnd {
+  public:
+    bool Start(const HostUnits &units, const HostOptions &options);
+    void Stop();
+
+  private:
+    void Run(std::promise<bool> *started);
+    bool Open();
+    void Close();
+    void HandleEvent(const SDL_Event &e);
+    void Present();
+    PadInput KeyboardInput() const;
+    PadInput GamepadInput(SDL_GameController *pad) const;
+    void UpdateInputs();
+    void OnBlank(); // console side
+    void Pace();
+    void Audio();
+
+    HostUnits units_{};
+    HostOptions options_;
+    std::thread thread_;
+    std::atomic<bool> quit_{false};
+    int listener_ = 0;
+
+    // Host thread only.
+    SDL_Window *window_ = nullptr;
+    SDL_Renderer *renderer_ = nullptr;
+    SDL_Texture *texture_ = nullptr;
+    int textureW_ = 0, textureH_ = 0;
+    bool fullScreen_ = false;
+    bool showStats_ = false;
+    uint64_t shown_ = 0;
+    SDL_GameController *gamepads_[2] = {};
+    SDL_AudioDeviceID audio_ = 0;
+
+    // Shared, under mutex_.
+    std::mutex mutex_;
+    std::vector<uint32_t> picture_;
+    int pictureW_ = 0, pictureH_ = 0;
+    uint64_t frame_ = 0;
+    PadInput inputs_[2];
+    double frameMs_ = 0, fps_ = 0;
+
+    // Console side only.
+    std::vector<int16_t> mix_;
+    size_t mixRead_ = 0;
+    std::chrono::steady_clock::time_point wallBase_{}, lastBlank_{};
+    bool paced_ = false;
+    double msSum_ = 0;
+    int msCount_ = 0;
+    FILE *padLog_ = nullptr;
+    struct KeyEvent {
+        uint64_t blank;
+        bool down;
+        SDL_Scancode key;
+    };
+    std::vector<KeyEvent> keyLog_; // console side
+    size_t keyNext_ = 0;
+    bool ReadKeyLog(const std::string &path);
+    void PushKeys(); // console side: the blank's keys, then waits for them to be seen
+    bool keys_[SDL_NUM_SCANCODES] = {}; // host thread
+    std::condition_variable seen_;
+    uint32_t pushed_ = 0, handled_ = 0; // under mutex_
+    uint32_t userEvent_ = 0;
+    uint16_t loggedButtons_ = 0;
+    uint64_t blanks_ = 0;
+};
+
+bool FrontEnd::Start(const HostUnits &units, const HostOptions &options) {
+    units_ = units;
+    options_ = options;
+    std::promise<bool> started;
+    std::future<bool> ok = started.get_future();
+    thread_ = std::thread([this, &started] { Run(&started); });
+    if (!ok.get()) {
+        thread_.join();
+        return false;
+    }
+    if (!units_.keepMix)
+        units_.spu->StartCapture(); // the mix is only summed while captured
+    if (!options_.keyLog.empty() && !ReadKeyLog(options_.keyLog)) {
+        Stop();
+        return false;
+    }
+    if (!options_.padLog.empty())
+        padLog_ = std::fopen(options_.padLog.c_str(), "w");
+    listener_ = units_.timing->AddListener([this](bool start, int) {
+        if (start)
+            OnBlank();
+    });
+    return true;
+}
+
+void FrontEnd::Stop() {
+    if (!thread_.joinable())
+        return;
+    units_.timing->RemoveListener(listener_);
+    quit_ = true;
+    thread_.join();
+    if (padLog_)
+        std::fclose(padLog_);
+    padLog_ = nullptr;
+}
+
+bool FrontEnd::Open() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    const char *asked = SDL_getenv("SDL_VIDEODRIVER");
+    const bool named = asked && *asked;
+    auto set = [](const char *name) {
+        const char *value = SDL_getenv(name);
+        return value && *value;
+    };
+    // Looked at first, so the drivers' own probing says nothing.
+    if (!named && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr, "no display to open a window on (DISPLAY is not set)\n");
+        return false;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+        std::fprintf(stderr, "no display to open a window on (%s)\n", SDL_GetError());
+        return false;
+    }
+    // Without a display SDL falls back on drivers that show nothing; only a
+    // driver asked for by name may be one of those.
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (!driver ||
+        (!named && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                    std::strcmp(driver, "evdev") == 0))) {
+        std::fprintf(stderr, "no display to open a window on (DISPLAY is not set)\n");
+        SDL_Quit();
+        return false;
+    }
+    window_ = SDL_CreateWindow("tarnevox", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640,
+                               480, SDL_WINDOW_RESIZABLE);
+    if (window_)
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) {
+        std::fprintf(stderr, "no window could be opened (%s)\n", SDL_GetError());
+        Close();
+        return false;
+    }
+    // Sound is a bonus: a host without a device plays silent.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        SDL_AudioSpec want{}, have{};
+        want.freq = 48000;
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = 512;
+        audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (audio_)
+            SDL_PauseAudioDevice(audio_, 0);
+    }
+    return true;
+}
+
+void FrontEnd::Close() {
+    if (audio_)
+        SDL_CloseAudioDevice(audio_);
+    for (SDL_GameController *&pad : gamepads_)
+        if (pad) {
+            SDL_GameControllerClose(pad);
+            pad = nullptr;
+        }
+    if (texture_)
+        SDL_DestroyTexture(texture_);
+    if (renderer_)
+        SDL_DestroyRenderer(renderer_);
+    if (window_)
+        SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    audio_ = 0;
+    SDL_Quit();
+}
+
+void FrontEnd::Run(std::promise<bool> *started) {
+    if (!Open()) {
+        started->set_value(false);
+        return;
+    }
+    userEvent_ = SDL_RegisterEvents(1);
+    UpdateInputs();
+    started->set_value(true);
+    while (!quit_) {
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, 4)) {
+            HandleEvent(e);
+            while (SDL_PollEvent(&e))
+                HandleEvent(e);
+        }
+        UpdateInputs();
+        Present();
+    }
+    Close();
+}
+
+void FrontEnd::HandleEvent(const SDL_Event &e) {
+    switch (e.type) {
+    case SDL_QUIT:
+        std::_Exit(0); // closing the window ends the program as the power switch would
+    case SDL_KEYUP:
+        keys_[e.key.keysym.scancode] = false;
+        break;
+    case SDL_KEYDOWN:
+        keys_[e.key.keysym.scancode] = true;
+        if (e.key.repeat)
+            break;
+        if (e.key.keysym.scancode == SDL_SCANCODE_F11 ||
+            (e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
+            fullScreen_ = !fullScreen_;
+            SDL_SetWindowFullscreen(window_, fullScreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        } else if (e.key.keysym.scancode == SDL_SCANCODE_F10) {
+            options_.linear = !options_.linear;
+            if (texture_)
+                SDL_DestroyTexture(texture_);
+            texture_ = nullptr; // made again with the other scaling
+        } else if (e.key.keysym.scancode == SDL_SCANCODE_F12) {
+            showStats_ = !showStats_;
+            if (!showStats_)
+                SDL_SetWindowTitle(window_, "tarnevox");
+        }
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+        for (SDL_GameController *&pad : gamepads_)
+            if (!pad) {
+                pad = SDL_GameControllerOpen(e.cdevice.which);
+                break;
+            }
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        for (SDL_GameController *&pad : gamepads_)
+            if (pad &&
+                SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) == e.cdevice.which) {
+                SDL_GameControllerClose(pad);
+                pad = nullptr;
+            }
+        // The second gamepad moves up when the first goes.
+        if (!gamepads_[0] && gamepads_[1])
+            std::swap(gamepads_[0], gamepads_[1]);
+        break;
+    default:
+        if (userEvent_ && e.type == userEvent_) {
+            UpdateInputs();
+            std::lock_guard<std::mutex> lock(mutex_);
+            handled_ = uint32_t(e.user.code);
+            seen_.notify_all();
+        }
+        break;
+    }
+}
+
+bool FrontEnd::ReadKeyLog(const std::string &path) {
+    FILE *f = std::fopen(path.c_str(), "r");
+    if (!f) {
+        std::fprintf(stderr, "key log %s cannot be read\n", path.c_str());
+        return false;
+    }
+    char line[128];
+    int number = 0;
+    bool ok = true;
+    while (ok && std::fgets(line, sizeof line, f)) {
+        number++;
+        unsigned long long blank = 0;
+        char what[8] = "", name[32] = "";
+        if (line[0] == '\n' || line[0] == '#')
+            continue;
+        KeyEvent k{};
+        ok = std::sscanf(line, "%llu %7s %31s", &blank, what, name) == 3 &&
+             (std::strcmp(what, "down") == 0 || std::strcmp(what, "up") == 0);
+        if (ok) {
+            k.blank = blank;
+            k.down = what[0] == 'd';
+            k.key = SDL_GetScancodeFromName(name);
+            ok = k.key != SDL_SCANCODE_UNKNOWN &&
+                 (keyLog_.empty() || keyLog_.back().blank <= k.blank);
+        }
+        if (!ok)
+            std::fprintf(stderr, "key log %s line %d: not \"FRAME down|up KEY\" in frame order\n",
+                         path.c_str(), number);
+        else
+            keyLog_.push_back(k);
+    }
+    std::fclose(f);
+    return ok;
+}
+
+void FrontEnd::PushKeys() {
+    bool any = false;
+    while (keyNext_ < keyLog_.size() && keyLog_[keyNext_].blank <= blanks_) {
+        const KeyEvent &k = keyLog_[keyNext_++];
+        SDL_Event e{};
+        e.type = k.down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = k.down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.windowID = SDL_GetWindowID(window_);
+        e.key.keysym.scancode = k.key;
+        e.key.keysym.sym = SDL_GetKeyFromScancode(k.key);
+        SDL_PushEvent(&e);
+        any = true;
+    }
+    if (!any)
+        return;
+    // A mark behind the keys: once the host thread reaches it, they are seen.
+    std::unique_lock<std::mutex> lock(mutex_);
+    SDL_Event mark{};
+    mark.type = userEvent_;
+    mark.user.code = Sint32(++pushed_);
+    SDL_PushEvent(&mark);
+    seen_.wait(lock, [this] { return handled_ >= pushed_ || quit_; });
+}
+
+PadInput FrontEnd::KeyboardInput() const {
+    PadInput in;
+    in.connected = true;
+    const bool *keys = keys_;
+    for (const KeyButton &k : kKeyButtons)
+        if (keys[k.key])
+            in.buttons |= k.button;
+    auto axis = [&](SDL_Scancode minus, SDL_Scancode plus) {
+        return uint8_t(keys[minus] && !keys[plus] ? 0 : keys[plus] && !keys[minus] ? 255 : 128);
+    };
+    in.leftX = axis(SDL_SCANCODE_A, SDL_SCANCODE_D);
+    in.leftY = axis(SDL_SCANCODE_W, SDL_SCANCODE_S);
+    in.rightX = axis(SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT);
+    in.rightY = axis(SDL_SCANCODE_UP, SDL_SCANCODE_DOWN);
+    return in;
+}
+
+PadInput FrontEnd::GamepadInput(SDL_GameController *pad) const {
+    PadInput in;
+    in.connected = true;
+    for (const GamepadButton &b : kGamepadButtons)
+        if (SDL_GameControllerGetButton(pad, b.button))
+            in.buttons |= b.bit;
+    if (SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > kTriggerDown)
+        in.buttons |= kL2;
+    if (SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > kTriggerDown)
+        in.buttons |= kR2;
+    in.leftX = AxisToStick(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX));
+    in.leftY = AxisToStick(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));
+    in.rightX = AxisToStick(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_RIGHTX));
+    in.rightY = AxisToStick(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_RIGHTY));
+    return in;
+}
+
+void FrontEnd::UpdateInputs() {
+    // Pad 0: the keyboard, with the first gamepad's sticks where they are
+    // moved and its buttons added.
+    PadInput p0 = KeyboardInput();
+    if (gamepads_[0]) {
+        const PadInput g = GamepadInput(gamepads_[0]);
+        p0.buttons |= g.buttons;
+        auto merge = [](uint8_t key, uint8_t pad) { return key != 128 ? key : pad; };
+        p0.leftX = merge(p0.leftX, g.leftX);
+        p0.leftY = merge(p0.leftY, g.leftY);
+        p0.rightX = merge(p0.rightX, g.rightX);
+        p0.rightY = merge(p0.rightY, g.rightY);
+    }
+    SetPressures(&p0);
+    PadInput p1; // no controller in port 1 until a second gamepad is there
+    if (gamepads_[1]) {
+        p1 = GamepadInput(gamepads_[1]);
+        SetPressures(&p1);
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    // What the pad model already knows of a slot (capabilities, a fault a
+    // test set) stays; only the controller's state is ours.
+    inputs_[0] = p0;
+    inputs_[1] = p1;
+}
+
+void FrontEnd::Present() {
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    double ms = 0, fps = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (frame_ == shown_)
+            return;
+        shown_ = frame_;
+        pixels = picture_;
+        w = pictureW_;
+        h = pictureH_;
+        ms = frameMs_;
+        fps = fps_;
+    }
+    if (w <= 0 || h <= 0)
+        return;
+    if (!texture_ || w != textureW_ || h != textureH_) {
+        if (texture_)
+            SDL_DestroyTexture(texture_);
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, options_.linear ? "1" : "0");
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XBGR8888,
+                                     SDL_TEXTUREACCESS_STREAMING, w, h);
+        textureW_ = w;
+        textureH_ = h;
+        // The television's 4:3, letterboxed in whatever the window is.
+        SDL_RenderSetLogicalSize(renderer_, h * 4 / 3, h);
+    }
+    if (!texture_)
+        return;
+    SDL_UpdateTexture(texture_, nullptr, pixels.data(), w * 4);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+    if (showStats_) {
+        char title[96];
+        std::snprintf(title, sizeof title, "tarnevox  %.1f ms  %.1f fps", ms, fps);
+        SDL_SetWindowTitle(window_, title);
+    }
+}
+
+void FrontEnd::OnBlank() {
+    units_.gs->Sync();
+    Display &display = *units_.display;
+    display.Capture();
+    blanks_++;
+    PushKeys();
+    PadInput inputs[2];
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        picture_ = display.pixels();
+        pictureW_ = display.width();
+        pictureH_ = display.height();
+        frame_++;
+        inputs[0] = inputs_[0];
+        inputs[1] = inputs_[1];
+    }
+    for (int port = 0; port < 2; port++) {
+        PadInput in = units_.pads->Input(port, 0);
+        const PadInput &host = inputs[port];
+        in.connected = host.connected;
+        in.buttons = host.buttons;
+        in.leftX = host.leftX;
+        in.leftY = host.leftY;
+        in.rightX = host.rightX;
+        in.rightY = host.rightY;
+        std::memcpy(in.pressure, host.pressure, sizeof in.pressure);
+        units_.pads->SetInput(port, 0, in);
+    }
+    if (padLog_) {
+        const uint16_t held = units_.pads->Input(0, 0).buttons;
+        if (held != loggedButtons_) {
+            std::fprintf(padLog_, "blank %llu: pad 0 buttons %04x\n",
+                         static_cast<unsigned long long>(blanks_), held);
+            std::fflush(padLog_);
+            loggedButtons_ = held;
+        }
+    }
+    Audio();
+    Pace();
+}
+
+void FrontEnd::Audio() {
+    Spu &spu = *units_.spu;
+    spu.Sync();
+    // A run that writes its mix keeps all of it; otherwise what is sent is dropped.
+    const bool keep = units_.keepMix;
+    if (keep) {
+        const std::vector<int16_t> &all = spu.Captured();
+        mix_.assign(all.begin() + long(std::min(mixRead_, all.size())), all.end());
+        mixRead_ = all.size();
+    } else {
+        spu.TakeCaptured(&mix_);
+    }
+    if (mix_.empty())
+        return;
+    // Too far behind: this frame's sound is dropped rather than the game held.
+    if (audio_ && SDL_GetQueuedAudioSize(audio_) < kAudioQueueBytes)
+        SDL_QueueAudio(audio_, mix_.data(), Uint32(mix_.size() * sizeof(int16_t)));
+}
+
+void FrontEnd::Pace() {
+    using namespace std::chrono;
+    const auto now = steady_clock::now();
+    if (msCount_ >= 0 && lastBlank_ != steady_clock::time_point{}) {
+        msSum_ += duration<double, std::milli>(now - lastBlank_).count();
+        if (++msCount_ == 30) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            frameMs_ = msSum_ / 30;
+            fps_ = frameMs_ > 0 ? 1000.0 / frameMs_ : 0;
+            msSum_ = 0;
+            msCount_ = 0;
+        }
+    }
+    if (!options_.pace) {
+        lastBlank_ = now;
+        return;
+    }
+    const Clock &clock = *units_.clock;
+    const auto virtualTime = duration_cast<steady_clock::duration>(
+        duration<double>(double(clock.Now()) / double(kBusClockHz)));
+    if (!paced_) {
+        wallBase_ = now - virtualTime;
+        paced_ = true;
+    }
+    const auto due = wallBase_ + virtualTime;
+    if (due > now)
+        std::this_thread::sleep_until(due);
+    else if (now - due > milliseconds(50))
+        wallBase_ = now - virtualTime; // a slow stretch slows the game; no catching up
+    lastBlank_ = steady_clock::now();
+}
+
+std::unique_ptr<FrontEnd> &Instance() {
+    static std::unique_ptr<FrontEnd> frontEnd;
+    return frontEnd;
+}
+
+} // namespace
+
+bool HostStart(const HostUnits &units, const HostOptions &options) {
+    auto &frontEnd = Instance();
+    if (frontEnd)
+        return true;
+    frontEnd = std::make_unique<FrontEnd>();
+    if (frontEnd->Start(units, options))
+        return true;
+    frontEnd.reset();
+    return false;
+}
+
+void HostStop() {
+    auto &frontEnd = Instance();
+    if (frontEnd)
+        frontEnd->Stop();
+    frontEnd.reset();
+}
+
+} // namespace hw
