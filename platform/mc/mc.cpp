@@ -370,9 +370,10 @@ int McService::Mkdir(int port, int slot, const char *name) {
     return Finish(r);
 }
 
-int McService::DoDelete(int port, int slot, const char *name) {
-    if (int r = Ready(port, slot); r != kMcOk)
-        return r;
+// Finds the entry a card name stands for, beneath the card's folder, and
+// acts on it through its parent folder: no entry is kNoEntry, a refused
+// act or name is kDenied.
+template <class Act> int McService::OnEntry(int port, int slot, const char *name, Act act) {
     int root = CardRoot(port, slot);
     std::string rel;
     int r = kMcErrDenied;
@@ -383,13 +384,21 @@ int McService::DoDelete(int port, int slot, const char *name) {
         struct stat st;
         if (dir < 0 || fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             r = kMcErrNoEntry;
-        else if (unlinkat(dir, leaf.c_str(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) == 0)
+        else if (act(dir, leaf.c_str(), st))
             r = kMcOk;
         if (dir >= 0)
             close(dir);
     }
     close(root);
     return r;
+}
+
+int McService::DoDelete(int port, int slot, const char *name) {
+    if (int r = Ready(port, slot); r != kMcOk)
+        return r;
+    return OnEntry(port, slot, name, [](int dir, const char *leaf, const struct stat &st) {
+        return unlinkat(dir, leaf, S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) == 0;
+    });
 }
 
 int McService::Delete(int port, int slot, const char *name) {
@@ -406,23 +415,9 @@ int McService::DoRename(int port, int slot, const char *from, const char *to) {
     if (!to || !*to || std::strchr(to, '/') || std::strchr(to, '\\') ||
         std::strlen(to) >= sizeof(McDirRecord{}.name))
         return kMcErrDenied;
-    int root = CardRoot(port, slot);
-    std::string rel;
-    int r = kMcErrDenied;
-    std::string full = Full(port, slot, from);
-    if (ResolveBeneath(root, full.c_str(), false, &rel)) {
-        std::string leaf;
-        int dir = OpenParentBeneath(root, rel, &leaf);
-        struct stat st;
-        if (dir < 0 || fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            r = kMcErrNoEntry;
-        else if (S_ISREG(st.st_mode) && renameat(dir, leaf.c_str(), dir, to) == 0)
-            r = kMcOk;
-        if (dir >= 0)
-            close(dir);
-    }
-    close(root);
-    return r;
+    return OnEntry(port, slot, from, [to](int dir, const char *leaf, const struct stat &st) {
+        return S_ISREG(st.st_mode) && renameat(dir, leaf, dir, to) == 0;
+    });
 }
 
 int McService::Rename(int port, int slot, const char *from, const char *to) {

@@ -134,6 +134,7 @@ class McService {
     int Finish(int result);
     int DoOpen(int port, int slot, const char *name, int flags);
     int DoGetDir(int port, int slot, const char *pattern, int max, McDirRecord *table);
+    template <class Act> int OnEntry(int port, int slot, const char *name, Act act);
     int DoDelete(int port, int slot, const char *name);
     int DoRename(int port, int slot, const char *from, const char *to);
     bool Issue(); // counts a request; false when it is to fail
