@@ -6,6 +6,7 @@
 #include "game/gameloop.h"
 #include "game/world/levelworld.h"
 #include "game_state.h"
+#include "tests/game/quiet_world.h"
 #include "zocamera.h"
 #include "zortfx.h"
 
@@ -14,21 +15,7 @@ namespace {
 using gametest::GameTest;
 
 // A level world of a light set alone.
-class SetWorld : public LevelWorldInterface {
-  public:
-    explicit SetWorld(RtlLightSet *set) : set_(set) {}
-    RtlLightSet *GetLightSet() const override { return set_; }
-    void ApplyShadowSettings() override {}
-    int MirrorInReflectionBox(const VuVec &, const VuMtx &, VuMtx *) const override { return 0; }
-    int MirrorPointInReflectionBox(const VuVec &, VuVec *) const override { return 0; }
-    CheckpointRecord *GetCheckpoint(int) override { return nullptr; }
-    int GetCurrentCheckpoint() const override { return -1; }
-    const CheckpointRecord *FindCheckpoint(int) const override { return nullptr; }
-    int UpdateCutSceneAreas(const VuVec &) override { return 0; }
-
-  private:
-    RtlLightSet *set_;
-};
+using SetWorld = gametest::QuietWorld;
 
 RtlFogZone Zone(float start, float end, uint32_t colour) {
     RtlFogZone z{};

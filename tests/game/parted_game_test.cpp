@@ -10,6 +10,7 @@
 #include "frame_fixture.h"
 #include "game/gameloop.h"
 #include "game_frame.h"
+#include "game_pad_frame.h"
 #include "iop_modules.h"
 #include "platform/machine.h"
 #include "game/editors/editors.h"
@@ -141,56 +142,12 @@ TEST_F(PartEditorPicture, TheMainMenuOverTheSampleLevel) {
 }
 
 // Pad 0 of the console model, read by the game's frame.
-class PartEditorOnPad : public gametest::GameFrameTest {
+class PartEditorOnPad : public gametest::GamePadFrameTest {
   protected:
-    static constexpr int kFontBytes = 128 * 1024;
-    void SetUp() override {
-        GameFrameTest::SetUp();
-        fontBuffer_ = static_cast<uint8_t *>(ZO_MALLOC(kFontBytes));
-        uint8_t *cursor = fontBuffer_;
-        ZoQFntInitDefault(&cursor, fontBuffer_ + kFontBytes);
-        GameDebugFont = ZoQFntDefault;
-        zotest::WriteIopModules();
-        hw::Current()->pads.Reset();
-        input_.connected = true;
-        hw::Current()->pads.SetInput(0, 0, input_);
-        pad_ = ZoPadOpen(0, 0);
-        for (int i = 0; pad_ && i < 20 && pad_->state != ZOPAD_READY; i++)
-            ZoPadUpdate(pad_);
-        GamePadRecords[0] = pad_;
-        BigBufferTop = top_;
-        BigBufferEnd = end_;
-        GameSys.genFlags = GenFlags;
-        GameSys.genFlagCount = 114;
-    }
     void TearDown() override {
         edmanClose();
-        BigBufferTop = 0;
-        BigBufferEnd = 0;
-        GamePadRecords[0] = nullptr;
-        if (pad_)
-            ZoPadClose(pad_);
-        hw::Current()->pads.Reset();
-        gametest::ResetGameState();
-        ZoQFntShutdown();
-        ZO_FREE(fontBuffer_);
-        GameDebugFont = nullptr;
-        GameFrameTest::TearDown();
+        GamePadFrameTest::TearDown();
     }
-    void Hold(uint32_t buttons) {
-        input_.buttons = uint16_t(buttons);
-        hw::Current()->pads.SetInput(0, 0, input_);
-        GameUpdate();
-    }
-    void Press(uint32_t button, int times = 1) {
-        for (int i = 0; i < times; i++) {
-            Hold(button);
-            Hold(0);
-        }
-    }
-    hw::PadInput input_;
-    ZoPad *pad_ = nullptr;
-    uint8_t *fontBuffer_ = nullptr;
 };
 
 TEST_F(PartEditorOnPad, ATypeIsAddedAndAnEmitterPlacedFromPadZero) {

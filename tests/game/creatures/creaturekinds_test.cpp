@@ -6,6 +6,7 @@
 #include "game/creatures/GameAI.h"
 #include "game/framework/spline.h"
 #include "game/world/levelworld.h"
+#include "tests/game/quiet_world.h"
 #include "tests/game/creatures/creature_combat.h"
 
 namespace {
@@ -120,16 +121,8 @@ class YastrelMoveTest : public gametest::CreatureCombatFixture {
 };
 
 // A level that answers whether a boss vortex can be broken.
-class VortexLevel : public LevelWorldInterface {
+class VortexLevel : public gametest::QuietWorld {
   public:
-    RtlLightSet *GetLightSet() const override { return nullptr; }
-    void ApplyShadowSettings() override {}
-    int MirrorInReflectionBox(const VuVec &, const VuMtx &, VuMtx *) const override { return 0; }
-    int MirrorPointInReflectionBox(const VuVec &, VuVec *) const override { return 0; }
-    CheckpointRecord *GetCheckpoint(int) override { return nullptr; }
-    int GetCurrentCheckpoint() const override { return -1; }
-    const CheckpointRecord *FindCheckpoint(int) const override { return nullptr; }
-    int UpdateCutSceneAreas(const VuVec &) override { return 0; }
     int BossVortexBreakable() override { return breakable; }
     int breakable = 0;
 };

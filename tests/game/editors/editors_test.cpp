@@ -10,6 +10,7 @@
 #include "game/gameloop.h"
 #include "game/main.h"
 #include "tests/game/game_frame.h"
+#include "tests/game/game_pad_frame.h"
 #include "iop_modules.h"
 #include "game/editors/editors.h"
 #include "golden.h"
@@ -826,50 +827,7 @@ namespace {
 // The frame's update with scripted input on pad 0: Start with Select held
 // turns the editor switch on, and Triangle on "Editor Options" turns it off
 // again and clears pad 0's held and pressed words.
-class EditorSwitch : public gametest::GameFrameTest {
-  protected:
-    static constexpr int kFontBytes = 128 * 1024;
-    void SetUp() override {
-        GameFrameTest::SetUp();
-        fontBuffer_ = static_cast<uint8_t *>(ZO_MALLOC(kFontBytes));
-        uint8_t *cursor = fontBuffer_;
-        ZoQFntInitDefault(&cursor, fontBuffer_ + kFontBytes);
-        GameDebugFont = ZoQFntDefault;
-        zotest::WriteIopModules();
-        hw::Current()->pads.Reset();
-        input_.connected = true;
-        hw::Current()->pads.SetInput(0, 0, input_);
-        pad_ = ZoPadOpen(0, 0);
-        for (int i = 0; pad_ && i < 20 && pad_->state != ZOPAD_READY; i++)
-            ZoPadUpdate(pad_);
-        GamePadRecords[0] = pad_;
-        BigBufferTop = top_;
-        BigBufferEnd = end_;
-        GameSys.genFlags = GenFlags;
-        GameSys.genFlagCount = 114;
-    }
-    void TearDown() override {
-        BigBufferTop = 0;
-        BigBufferEnd = 0;
-        GamePadRecords[0] = nullptr;
-        if (pad_)
-            ZoPadClose(pad_);
-        hw::Current()->pads.Reset();
-        gametest::ResetGameState();
-        ZoQFntShutdown();
-        ZO_FREE(fontBuffer_);
-        GameDebugFont = nullptr;
-        GameFrameTest::TearDown();
-    }
-    void Hold(uint32_t buttons) {
-        input_.buttons = uint16_t(buttons);
-        hw::Current()->pads.SetInput(0, 0, input_);
-        GameUpdate();
-    }
-    hw::PadInput input_;
-    ZoPad *pad_ = nullptr;
-    uint8_t *fontBuffer_ = nullptr;
-};
+class EditorSwitch : public gametest::GamePadFrameTest {};
 
 TEST_F(EditorSwitch, SelectStartOpensTheEditorsAndTriangleLeavesThem) {
     ASSERT_NE(pad_, nullptr);

@@ -15,6 +15,7 @@
 #include "game/player/FPSPlayer.h"
 #include "game/player/GenWeapon.h"
 #include "game/world/levelworld.h"
+#include "tests/game/quiet_world.h"
 #include "gameapi/gui/guimaker/guiwindow.h"
 #include "tests/common/gui_fixture.h"
 #include "tests/game/creature_fixture.h"
@@ -376,16 +377,8 @@ TEST_F(HelpStageTest, JumpTooltipsAtAJumpTarget) {
 namespace {
 
 // A level whose one element ray is the player's ability area.
-class RayWorld : public LevelWorldInterface {
+class RayWorld : public gametest::QuietWorld {
   public:
-    RtlLightSet *GetLightSet() const override { return nullptr; }
-    void ApplyShadowSettings() override {}
-    int MirrorInReflectionBox(const VuVec &, const VuMtx &, VuMtx *) const override { return 0; }
-    int MirrorPointInReflectionBox(const VuVec &, VuVec *) const override { return 0; }
-    CheckpointRecord *GetCheckpoint(int) override { return nullptr; }
-    int GetCurrentCheckpoint() const override { return -1; }
-    const CheckpointRecord *FindCheckpoint(int) const override { return nullptr; }
-    int UpdateCutSceneAreas(const VuVec &) override { return 0; }
     int GetElementRayView(const ElementRay *, ElementRayView *out) const override {
         *out = view;
         return 1;

@@ -24,6 +24,7 @@
 #include "tests/common/fatal_trap.h"
 #include "tests/common/gui_fixture.h"
 #include "tests/game/game_state.h"
+#include "tests/game/quiet_world.h"
 #include "tests/game/player_fixture.h"
 #include "samplelevel.h"
 #include "game/world/levelworld.h"
@@ -212,16 +213,8 @@ TEST_F(PickupTest, QueuesTheCollectedCanistersUnlocks) {
 }
 
 // A level whose exit the hero has reached wherever it stands.
-class ExitWorld : public LevelWorldInterface {
+class ExitWorld : public gametest::QuietWorld {
   public:
-    RtlLightSet *GetLightSet() const override { return nullptr; }
-    void ApplyShadowSettings() override {}
-    int MirrorInReflectionBox(const VuVec &, const VuMtx &, VuMtx *) const override { return 0; }
-    int MirrorPointInReflectionBox(const VuVec &, VuVec *) const override { return 0; }
-    CheckpointRecord *GetCheckpoint(int) override { return nullptr; }
-    int GetCurrentCheckpoint() const override { return -1; }
-    const CheckpointRecord *FindCheckpoint(int) const override { return nullptr; }
-    int UpdateCutSceneAreas(const VuVec &) override { return 0; }
     int IsExitReached(const VuVec &) override { return reached; }
     int reached = 0;
 };

@@ -25,6 +25,7 @@
 #include "game/creatures/creaturedata.h"
 #include "frame_fixture.h"
 #include "tests/game/game_state.h"
+#include "tests/game/quiet_world.h"
 #include "game/framework/gamesys.h"
 #include "golden.h"
 #include "game/framework/lev.h"
@@ -562,21 +563,7 @@ TEST_F(AimTest, TheScopeOpensOnlyWithAZoomAndNeverInGoldMode) {
 }
 
 // A level world of a light set alone.
-class LitWorld : public LevelWorldInterface {
-  public:
-    explicit LitWorld(RtlLightSet *set) : set_(set) {}
-    RtlLightSet *GetLightSet() const override { return set_; }
-    void ApplyShadowSettings() override {}
-    int MirrorInReflectionBox(const VuVec &, const VuMtx &, VuMtx *) const override { return 0; }
-    int MirrorPointInReflectionBox(const VuVec &, VuVec *) const override { return 0; }
-    CheckpointRecord *GetCheckpoint(int) override { return nullptr; }
-    int GetCurrentCheckpoint() const override { return -1; }
-    const CheckpointRecord *FindCheckpoint(int) const override { return nullptr; }
-    int UpdateCutSceneAreas(const VuVec &) override { return 0; }
-
-  private:
-    RtlLightSet *set_;
-};
+using LitWorld = gametest::QuietWorld;
 
 // Each update fills the body's light record from the level's lights at the
 // base position; without a level world it is left alone.

@@ -14,6 +14,7 @@
 #include "gameapi/KovoSDK/Engine/Memory.h"
 #include "gameapi/KovoSDK/Geoms/KdTerrain.h"
 #include "tests/game/game_state.h"
+#include "tests/game/quiet_world.h"
 #include "kdtfile.h"
 #include "game/world/levelworld.h"
 #include "game/framework/spline.h"
@@ -237,16 +238,8 @@ TEST_F(TerrCharTest, ThePlayersCreaturePushesACreatureUnlessTheAIIsOff) {
 
 // The level world's side of the edges: one wall for every mover, and the
 // wall that last stopped the player.
-class EdgeWorld : public LevelWorldInterface {
+class EdgeWorld : public gametest::QuietWorld {
   public:
-    RtlLightSet *GetLightSet() const override { return nullptr; }
-    void ApplyShadowSettings() override {}
-    int MirrorInReflectionBox(const VuVec &, const VuMtx &, VuMtx *) const override { return 0; }
-    int MirrorPointInReflectionBox(const VuVec &, VuVec *) const override { return 0; }
-    CheckpointRecord *GetCheckpoint(int) override { return nullptr; }
-    int GetCurrentCheckpoint() const override { return -1; }
-    const CheckpointRecord *FindCheckpoint(int) const override { return nullptr; }
-    int UpdateCutSceneAreas(const VuVec &) override { return 0; }
     void CrossAbilityEdges(const VuVec *lo, const VuVec *hi, const TerrChar *) override {
         TerrCharEdgeCrossing(wall, lo, hi);
     }
