@@ -39,6 +39,21 @@ class LineScene : public MtlSystem {
         ViewCameraDown(camera_);
         MtlSystem::TearDown();
     }
+    // The eight words a draw callback writes for an object at the camera,
+    // nearer than the near distance: the fade quadword and its tag.
+    static std::vector<uint32_t> NearFadeWords(void (*draw)(ZoRndrStream *, const VuMtx *, int)) {
+        ZoRndrStream s{};
+        uint32_t *at = reinterpret_cast<uint32_t *>(ZoRndrPacketCursor);
+        s.tail = at;
+        VuMtx m;
+        ZoMtxIdentity(&m);
+        m.m[2][3] = 0;
+        draw(&s, &m, 1);
+        if (s.tail != at + 8)
+            return {};
+        return std::vector<uint32_t>(at, at + 8);
+    }
+    static constexpr uint32_t kOne = 0x3F800000;
     ZoCamera *camera_ = nullptr;
 };
 

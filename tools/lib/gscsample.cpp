@@ -70,6 +70,31 @@ std::vector<std::vector<GscStripVertex>> GscSkyHemisphere(float radius, float dr
 
 // The square: four corners 4 units ahead, coloured, or grey and textured
 // across (u right, v down).
+std::vector<uint8_t> GscPlainMaterial(bool unlit, bool white) {
+    std::vector<uint8_t> mtl(464, 0);
+    const int32_t none = -1;
+    const float one = 1.0f;
+    std::memcpy(&mtl[420], &none, 4); // no texture
+    std::memcpy(&mtl[416], &one, 4);  // opaque
+    if (unlit)
+        mtl[366] = 2;
+    if (white)
+        for (int k = 0; k < 3; k++)
+            std::memcpy(&mtl[384 + 4 * k], &one, 4);
+    return mtl;
+}
+
+GscObject GscEmptyObject(const std::array<float, 3> &min, const std::array<float, 3> &max) {
+    std::vector<uint8_t> stream;
+    PutTag(&stream, GSC_TAG_NEXT, 0, 16);
+    PutTag(&stream, GSC_TAG_RET, 0, 0);
+    GscObject o;
+    o.geoms = {{0, stream}};
+    o.min = min;
+    o.max = max;
+    return o;
+}
+
 std::vector<uint8_t> GscSampleSquarePacket(bool textured) {
     struct Corner {
         float x, y;

@@ -39,6 +39,12 @@ std::vector<std::vector<GscStripVertex>> GscSkyHemisphere(float radius, float dr
                                                           const GscRgb &top = {0x20, 0x40, 0x80},
                                                           const GscRgb &rim = {0x70, 0x80, 0x90},
                                                           int segments = 24, int rings = 8);
+// A material record with no texture, opaque; `unlit` draws the vertex
+// colours as they are, `white` sets the three colour factors to 1.
+std::vector<uint8_t> GscPlainMaterial(bool unlit = false, bool white = false);
+// An object of one geometry that draws nothing (NEXT then RET) with the
+// given bounds.
+GscObject GscEmptyObject(const std::array<float, 3> &min, const std::array<float, 3> &max);
 // The square's geometry packet alone (CNT then RET; no addresses inside).
 std::vector<uint8_t> GscSampleSquarePacket(bool textured = false);
 // Display instances of the square's box, one per name, each of one level

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gscfile.h"
+#include "gscsample.h"
 #include "zo2api/include/ps2packet.h"
 
 namespace zotools {
@@ -117,15 +118,7 @@ PrelitSet PrelitSampleSet() {
 std::vector<uint8_t> PrelitSampleScene(const PrelitSet &set, size_t *colourAt) {
     GscWriter w;
     w.NameTable();
-    std::vector<uint8_t> mtl(464, 0);
-    const int32_t none = -1;
-    const float one = 1.0f;
-    std::memcpy(&mtl[420], &none, 4);
-    mtl[366] = 2; // unlit: the vertex colours as they are
-    std::memcpy(&mtl[416], &one, 4);
-    for (int k = 0; k < 3; k++)
-        std::memcpy(&mtl[384 + 4 * k], &one, 4);
-    w.MaterialSet({mtl});
+    w.MaterialSet({GscPlainMaterial(true, true)});
     // The upper program's batch (count at 2, vertices from 3 of three
     // quadwords, the strip's GIF tag at 210), positions and texture
     // coordinates written two of every three quadwords and the colours,

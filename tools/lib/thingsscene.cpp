@@ -101,26 +101,13 @@ std::vector<uint8_t> WriteSpecialsScene(const std::vector<std::string> &specials
     for (const std::string &s : specials)
         names.push_back(w.Name(s));
     w.NameTable();
-    std::vector<uint8_t> mtl(464, 0);
-    const int32_t none = -1;
-    const float one = 1.0f;
-    std::memcpy(&mtl[420], &none, 4); // no texture
-    std::memcpy(&mtl[416], &one, 4);  // opaque
-    for (int k = 0; k < 3; k++)
-        std::memcpy(&mtl[384 + 4 * k], &one, 4);
-    std::vector<uint8_t> unlit = mtl;
-    unlit[366] = 2; // the shapes carry their colours
+    const std::vector<uint8_t> mtl = GscPlainMaterial(false, true);
+    const std::vector<uint8_t> unlit =
+        GscPlainMaterial(true, true); // the shapes carry their colours
     // The shaft takes a material of its own: its faded draw sets the
     // material's program, which the diamonds must not share.
     w.MaterialSet({mtl, unlit, unlit});
-    std::vector<uint8_t> stream;
-    PutTag(&stream, GSC_TAG_NEXT, 0, 16);
-    PutTag(&stream, GSC_TAG_RET, 0, 0);
-    GscObject o;
-    o.geoms = {{0, stream}};
-    o.min = {-0.5f, -0.5f, -0.5f};
-    o.max = {0.5f, 0.5f, 0.5f};
-    std::vector<GscObject> objects = {o};
+    std::vector<GscObject> objects = {GscEmptyObject({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f})};
     if (shaped) {
         for (const Look &c : kLooks) {
             GscObject d;

@@ -12,6 +12,7 @@
 #include "fatal_trap.h"
 #include "gcutscn.h"
 #include "gscfile.h"
+#include "gscsample.h"
 #include "mtl_fixture.h"
 #include "zoanim.h"
 #include "zoanimbuf.h"
@@ -35,20 +36,8 @@ inline Bytes SceneWith(const std::vector<std::string> &specials) {
     for (const std::string &s : specials)
         names.push_back(w.Name(s));
     w.NameTable();
-    Bytes mtl(464, 0);
-    const int32_t none = -1;
-    const float one = 1.0f;
-    std::memcpy(&mtl[420], &none, 4);
-    std::memcpy(&mtl[416], &one, 4);
-    w.MaterialSet({mtl});
-    Bytes stream;
-    zotools::PutTag(&stream, zotools::GSC_TAG_NEXT, 0, 16);
-    zotools::PutTag(&stream, zotools::GSC_TAG_RET, 0, 0);
-    zotools::GscObject o;
-    o.geoms = {{0, stream}};
-    o.min = {-1, -1, -1};
-    o.max = {1, 1, 1};
-    w.ObjectSet({o});
+    w.MaterialSet({zotools::GscPlainMaterial()});
+    w.ObjectSet({zotools::GscEmptyObject({-1, -1, -1}, {1, 1, 1})});
     std::vector<zotools::GscInstance> instances;
     std::vector<zotools::GscSpecial> records;
     for (size_t i = 0; i < specials.size(); i++) {

@@ -56,20 +56,8 @@ Bytes SceneFile(const Bytes &terrain, const Bytes &physics, const std::vector<Sp
     for (const Special &s : specials)
         names.push_back(w.Name(s.name));
     w.NameTable();
-    Bytes mtl(464, 0);
-    const int32_t none = -1;
-    const float one = 1.0f;
-    std::memcpy(&mtl[420], &none, 4);
-    std::memcpy(&mtl[416], &one, 4);
-    w.MaterialSet({mtl});
-    Bytes stream;
-    zotools::PutTag(&stream, zotools::GSC_TAG_NEXT, 0, 16);
-    zotools::PutTag(&stream, zotools::GSC_TAG_RET, 0, 0);
-    zotools::GscObject o;
-    o.geoms = {{0, stream}};
-    o.min = {-1, -2, -1};
-    o.max = {1, 2, 1};
-    w.ObjectSet({o});
+    w.MaterialSet({zotools::GscPlainMaterial()});
+    w.ObjectSet({zotools::GscEmptyObject({-1, -2, -1}, {1, 2, 1})});
     std::vector<zotools::GscInstance> instances;
     std::vector<zotools::GscSpecial> records;
     for (size_t i = 0; i < specials.size(); i++) {

@@ -207,17 +207,8 @@ class ObjectPacket : public zotest::LineScene {};
 
 TEST_F(ObjectPacket, TheFadeQuadwordMatchesTheGoldenBytes) {
     ZoObjectStateReset();
-    ZoRndrStream s{};
-    uint32_t *at = reinterpret_cast<uint32_t *>(ZoRndrPacketCursor);
-    s.tail = at;
-    VuMtx m;
-    ZoMtxIdentity(&m);
-    m.m[2][3] = 0; // nearer than nearDist
-    ZoObjectDrawCallback(&s, &m, 1);
-    ASSERT_EQ(s.tail, at + 8);
-    const uint32_t one = 0x3F800000;
-    const std::vector<uint32_t> golden = {0x10000001, 0, 0, 0x6C010013, one, one, one, one};
-    EXPECT_EQ(std::vector<uint32_t>(at, at + 8), golden);
+    const std::vector<uint32_t> golden = {0x10000001, 0, 0, 0x6C010013, kOne, kOne, kOne, kOne};
+    EXPECT_EQ(NearFadeWords(ZoObjectDrawCallback), golden);
 }
 
 // Posts in front of the camera, drawn through the burst renderer; what the

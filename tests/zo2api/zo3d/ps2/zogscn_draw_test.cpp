@@ -31,13 +31,7 @@ std::vector<uint8_t> LevelFixture() {
     zotools::GscWriter w;
     const int32_t path = w.Name("path");
     w.NameTable();
-    std::vector<uint8_t> mtl(464, 0);
-    const int32_t none = -1;
-    const float one = 1.0f;
-    std::memcpy(&mtl[420], &none, 4);
-    mtl[366] = 2;
-    std::memcpy(&mtl[416], &one, 4);
-    w.MaterialSet({mtl});
+    w.MaterialSet({zotools::GscPlainMaterial(true)});
     const std::vector<uint8_t> square = zotools::GscSampleSquarePacket();
     // Object 0 gives way to object 1 nearer than 6; object 2 stands alone.
     zotools::GscObject lodFar, lodNear, plain;
