@@ -112,6 +112,7 @@ struct Speaker {
                 s.samples.clear();
                 s.head = 0;
             }
+            s.changed.notify_all(); // a drain may be waiting for this
         }
         std::memset(out + got, 0, (want - got) * sizeof(int16_t));
         s.changed.notify_all();
@@ -121,10 +122,20 @@ struct Speaker {
         samples.insert(samples.end(), mix.begin(), mix.end());
         changed.notify_all();
     }
-    // Waits for the device to have taken everything, then lets it go.
+    // Waits for the device to have taken everything, then lets it go. A
+    // device that stops taking (five seconds without a sample) is not waited for.
     void Drain() {
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [this] { return head == samples.size(); });
+        size_t left = samples.size() - head;
+        while (left > 0) {
+            if (!changed.wait_for(lock, std::chrono::seconds(5),
+                                  [&] { return samples.size() - head != left; })) {
+                std::fprintf(stderr, "the audio device stopped taking sound: %zu samples not played\n",
+                             left);
+                break;
+            }
+            left = samples.size() - head;
+        }
         ending = true;
         changed.notify_all();
     }
