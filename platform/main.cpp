@@ -109,6 +109,11 @@ int main(int argc, char **argv) {
     if (const char *cards = std::getenv("ZO_CARD_ROOT")) // the memory cards' folder
         if (*cards)
             config.cardRoot = cards;
+    // The host folder ("host0:", where pictures and logs are written), so that
+    // a play leaves the run's pictures alone.
+    if (const char *host = std::getenv("ZO_HOST_ROOT"))
+        if (*host)
+            config.hostRoot = host;
     // ZO_WINDOW: the console's screen, controller and speaker on the host;
     // ZO_WINDOW_PACE=0 lets virtual time run as fast as it goes.
     const bool window = WordSet("ZO_WINDOW");

@@ -130,7 +130,8 @@ struct Speaker {
         while (left > 0) {
             if (!changed.wait_for(lock, std::chrono::seconds(5),
                                   [&] { return samples.size() - head != left; })) {
-                std::fprintf(stderr, "the audio device stopped taking sound: %zu samples not played\n",
+                std::fprintf(stderr,
+                             "the audio device stopped taking sound: %zu samples not played\n",
                              left);
                 break;
             }
@@ -202,7 +203,7 @@ class FrontEnd {
         KeyAction action;
         SDL_Scancode key;
     };
-    bool holdNow_ = false; // console side
+    bool holdNow_ = false;         // console side
     std::vector<KeyEvent> keyLog_; // console side
     size_t keyNext_ = 0;
     bool ReadKeyLog(const std::string &path);
@@ -440,8 +441,8 @@ bool FrontEnd::ReadKeyLog(const std::string &path) {
         ok = (key && words == 3) || ((close || hold) && words == 2);
         if (ok) {
             k.blank = blank;
-            k.action = close  ? KeyAction::kClose
-                       : hold ? KeyAction::kHold
+            k.action = close            ? KeyAction::kClose
+                       : hold           ? KeyAction::kHold
                        : what[0] == 'd' ? KeyAction::kDown
                                         : KeyAction::kUp;
             k.key = key ? SDL_GetScancodeFromName(name) : SDL_SCANCODE_UNKNOWN;

@@ -53,8 +53,7 @@ inline bool DecodeXwd(const uint8_t *data, size_t size, int *width, int *height,
             return refuse("a colour mask that is not 8 bits in a row");
     }
     const uint64_t start = uint64_t(headerSize) + uint64_t(colours) * 12;
-    if (headerSize < kHeaderWords * 4 || start > size ||
-        uint64_t(bytesPerLine) * ht > size - start)
+    if (headerSize < kHeaderWords * 4 || start > size || uint64_t(bytesPerLine) * ht > size - start)
         return refuse("shorter than its rows");
     const uint8_t *rows = data + start;
     const uint32_t bytes = bitsPerPixel / 8;
