@@ -96,7 +96,7 @@ class DummyDrivers {
         bool had = false;
         std::string value;
     };
-    Saved saved_[2] = {{"SDL_VIDEODRIVER"}, {"SDL_AUDIODRIVER"}};
+    Saved saved_[2] = {{"SDL_VIDEODRIVER", false, {}}, {"SDL_AUDIODRIVER", false, {}}};
 };
 
 TEST(HostSpeaker, ALateBlankTakesTheMixOnlyUpToItsOwnCycle) {
