@@ -42,15 +42,15 @@ run: build
 
 # The game in a window on the host front end, the pad live (no recording):
 # the launcher's words without the attract run, at the front end. The memory
-# cards live in PLAY_CARDS, kept between runs.
+# cards live in PLAY_CARDS, kept between runs; what the game writes to its
+# host folder goes to $(BUILD)/play, not beside the run's pictures.
 PLAY_WORDS ?= 0 0 0 300 1800
 PLAY_CARDS ?= $(HOME)/.local/share/tarnevox/cards
 play:
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then echo "play: no display (DISPLAY is not set): the game needs a window" >&2; exit 1; fi
 	@$(MAKE) --no-print-directory configure
 	@cmake --build $(BUILD) --target tarnevox disc -j $(JOBS)
-	@mkdir -p "$(PLAY_CARDS)"
-	@ZO_WINDOW=1 ZO_CARD_ROOT="$(PLAY_CARDS)" $(BUILD)/game/tarnevox $(PLAY_WORDS)
+	@sh scripts/play $(BUILD)/game/tarnevox $(BUILD) "$(PLAY_CARDS)" $(PLAY_WORDS)
 
 bench: build
 	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)

@@ -49,6 +49,11 @@ class VideoTiming {
     // Field of the last blank: alternates 0, 1 when interlaced, else 0.
     int Field() const { return field_; }
     uint64_t BlankCount() const { return blanks_; } // blank starts since Start
+    // The cycle at which the current field's blank starts (the last blank's
+    // start while in it): a listener that runs late still knows its time.
+    uint64_t BlankStartCycle() const {
+        return FieldStart(fieldIndex_) + uint64_t{visibleLines_} * line_;
+    }
     bool InBlank() const { return inBlank_; }
     uint64_t FieldCycles() const; // average field length in cycles
 

@@ -11,7 +11,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -34,10 +36,6 @@ constexpr uint16_t kL2 = 0x1, kR2 = 0x2, kL1 = 0x4, kR1 = 0x8;
 constexpr uint16_t kTriangle = 0x10, kCircle = 0x20, kCross = 0x40, kSquare = 0x80;
 constexpr uint16_t kSelect = 0x100, kL3 = 0x200, kR3 = 0x400, kStart = 0x800;
 constexpr uint16_t kUp = 0x1000, kRight = 0x2000, kDown = 0x4000, kLeft = 0x8000;
-
-// The pressure bytes of the read, in their order.
-constexpr uint16_t kPressureOrder[12] = {kRight, kLeft,   kUp, kDown, kTriangle, kCircle,
-                                         kCross, kSquare, kL1, kR1,   kL2,       kR2};
 
 struct KeyButton {
     SDL_Scancode key;
@@ -86,10 +84,63 @@ uint8_t AxisToStick(int value) {
     return uint8_t((value + 32768) >> 8);
 }
 
-void SetPressures(PadInput *in) {
-    for (int i = 0; i < 12; i++)
-        in->pressure[i] = (in->buttons & kPressureOrder[i]) ? 255 : 0;
-}
+// The speaker of the disk driver: the device takes the mix from here and
+// waits for more rather than writing silence, so nothing is dropped or
+// padded until the end.
+struct Speaker {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<int16_t> samples;
+    size_t head = 0;
+    bool ending = false;
+
+    static void Pull(void *user, Uint8 *stream, int len) {
+        auto &s = *static_cast<Speaker *>(user);
+        auto *out = reinterpret_cast<int16_t *>(stream);
+        const size_t want = size_t(len) / sizeof(int16_t);
+        size_t got = 0;
+        std::unique_lock<std::mutex> lock(s.mutex);
+        while (got < want) {
+            s.changed.wait(lock, [&s] { return s.head < s.samples.size() || s.ending; });
+            const size_t n = std::min(want - got, s.samples.size() - s.head);
+            if (n == 0)
+                break; // the end: the rest is silence
+            std::memcpy(out + got, s.samples.data() + s.head, n * sizeof(int16_t));
+            got += n;
+            s.head += n;
+            if (s.head == s.samples.size()) {
+                s.samples.clear();
+                s.head = 0;
+            }
+            s.changed.notify_all(); // a drain may be waiting for this
+        }
+        std::memset(out + got, 0, (want - got) * sizeof(int16_t));
+        s.changed.notify_all();
+    }
+    void Add(const std::vector<int16_t> &mix) {
+        std::lock_guard<std::mutex> lock(mutex);
+        samples.insert(samples.end(), mix.begin(), mix.end());
+        changed.notify_all();
+    }
+    // Waits for the device to have taken everything, then lets it go. A
+    // device that stops taking (five seconds without a sample) is not waited for.
+    void Drain() {
+        std::unique_lock<std::mutex> lock(mutex);
+        size_t left = samples.size() - head;
+        while (left > 0) {
+            if (!changed.wait_for(lock, std::chrono::seconds(5),
+                                  [&] { return samples.size() - head != left; })) {
+                std::fprintf(stderr,
+                             "the audio device stopped taking sound: %zu samples not played\n",
+                             left);
+                break;
+            }
+            left = samples.size() - head;
+        }
+        ending = true;
+        changed.notify_all();
+    }
+};
 
 class FrontEnd {
   public:
@@ -107,7 +158,8 @@ class FrontEnd {
     void UpdateInputs();
     void OnBlank(); // console side
     void Pace();
-    void Audio();
+    void Audio(bool atBlank);
+    void Hold();
 
     HostUnits units_{};
     HostOptions options_;
@@ -125,12 +177,15 @@ class FrontEnd {
     uint64_t shown_ = 0;
     SDL_GameController *gamepads_[2] = {};
     SDL_AudioDeviceID audio_ = 0;
+    Speaker speaker_;
+    bool keepAll_ = false; // the disk driver: every sample reaches it
 
     // Shared, under mutex_.
     std::mutex mutex_;
     std::vector<uint32_t> picture_;
     int pictureW_ = 0, pictureH_ = 0;
     uint64_t frame_ = 0;
+    uint64_t presented_ = 0; // the last frame in the window
     PadInput inputs_[2];
     double frameMs_ = 0, fps_ = 0;
 
@@ -142,11 +197,13 @@ class FrontEnd {
     double msSum_ = 0;
     int msCount_ = 0;
     FILE *padLog_ = nullptr;
+    enum class KeyAction { kDown, kUp, kClose, kHold };
     struct KeyEvent {
         uint64_t blank;
-        bool down;
+        KeyAction action;
         SDL_Scancode key;
     };
+    bool holdNow_ = false;         // console side
     std::vector<KeyEvent> keyLog_; // console side
     size_t keyNext_ = 0;
     bool ReadKeyLog(const std::string &path);
@@ -188,6 +245,10 @@ void FrontEnd::Stop() {
     if (!thread_.joinable())
         return;
     units_.timing->RemoveListener(listener_);
+    // The program has ended: what was mixed after the last blank goes out too.
+    Audio(false);
+    if (keepAll_)
+        speaker_.Drain();
     quit_ = true;
     thread_.join();
     if (padLog_)
@@ -238,9 +299,18 @@ bool FrontEnd::Open() {
         want.format = AUDIO_S16SYS;
         want.channels = 2;
         want.samples = 512;
+        const char *audioDriver = SDL_GetCurrentAudioDriver();
+        keepAll_ = audioDriver && std::strcmp(audioDriver, "disk") == 0;
+        if (keepAll_) {
+            want.callback = Speaker::Pull;
+            want.userdata = &speaker_;
+        }
+        // The mix's own format or nothing: SDL converts what differs.
         audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (audio_)
             SDL_PauseAudioDevice(audio_, 0);
+        else
+            keepAll_ = false;
     }
     return true;
 }
@@ -289,8 +359,15 @@ void FrontEnd::Run(std::promise<bool> *started) {
 
 void FrontEnd::HandleEvent(const SDL_Event &e) {
     switch (e.type) {
+    case SDL_WINDOWEVENT:
+        if (e.window.event != SDL_WINDOWEVENT_CLOSE)
+            break;
+        [[fallthrough]];
     case SDL_QUIT:
-        std::_Exit(0); // closing the window ends the program as the power switch would
+        // Closing the window ends the program as the power switch would; what
+        // it printed so far is kept.
+        std::fflush(nullptr);
+        std::_Exit(0);
     case SDL_KEYUP:
         keys_[e.key.keysym.scancode] = false;
         break;
@@ -358,17 +435,24 @@ bool FrontEnd::ReadKeyLog(const std::string &path) {
         if (line[0] == '\n' || line[0] == '#')
             continue;
         KeyEvent k{};
-        ok = std::sscanf(line, "%llu %7s %31s", &blank, what, name) == 3 &&
-             (std::strcmp(what, "down") == 0 || std::strcmp(what, "up") == 0);
+        const int words = std::sscanf(line, "%llu %7s %31s", &blank, what, name);
+        const bool key = std::strcmp(what, "down") == 0 || std::strcmp(what, "up") == 0;
+        const bool close = std::strcmp(what, "close") == 0, hold = std::strcmp(what, "hold") == 0;
+        ok = (key && words == 3) || ((close || hold) && words == 2);
         if (ok) {
             k.blank = blank;
-            k.down = what[0] == 'd';
-            k.key = SDL_GetScancodeFromName(name);
-            ok = k.key != SDL_SCANCODE_UNKNOWN &&
+            k.action = close            ? KeyAction::kClose
+                       : hold           ? KeyAction::kHold
+                       : what[0] == 'd' ? KeyAction::kDown
+                                        : KeyAction::kUp;
+            k.key = key ? SDL_GetScancodeFromName(name) : SDL_SCANCODE_UNKNOWN;
+            ok = (!key || k.key != SDL_SCANCODE_UNKNOWN) &&
                  (keyLog_.empty() || keyLog_.back().blank <= k.blank);
         }
         if (!ok)
-            std::fprintf(stderr, "key log %s line %d: not \"FRAME down|up KEY\" in frame order\n",
+            std::fprintf(stderr,
+                         "key log %s line %d: not \"FRAME down|up KEY\", \"FRAME close\" or "
+                         "\"FRAME hold\" in frame order\n",
                          path.c_str(), number);
         else
             keyLog_.push_back(k);
@@ -381,12 +465,24 @@ void FrontEnd::PushKeys() {
     bool any = false;
     while (keyNext_ < keyLog_.size() && keyLog_[keyNext_].blank <= blanks_) {
         const KeyEvent &k = keyLog_[keyNext_++];
+        if (k.action == KeyAction::kHold) {
+            holdNow_ = true;
+            continue;
+        }
         SDL_Event e{};
-        e.type = k.down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.state = k.down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.windowID = SDL_GetWindowID(window_);
-        e.key.keysym.scancode = k.key;
-        e.key.keysym.sym = SDL_GetKeyFromScancode(k.key);
+        if (k.action == KeyAction::kClose) {
+            // As the window manager's close button sends it.
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = SDL_WINDOWEVENT_CLOSE;
+            e.window.windowID = SDL_GetWindowID(window_);
+        } else {
+            const bool down = k.action == KeyAction::kDown;
+            e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+            e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+            e.key.windowID = SDL_GetWindowID(window_);
+            e.key.keysym.scancode = k.key;
+            e.key.keysym.sym = SDL_GetKeyFromScancode(k.key);
+        }
         SDL_PushEvent(&e);
         any = true;
     }
@@ -448,11 +544,11 @@ void FrontEnd::UpdateInputs() {
         p0.rightX = merge(p0.rightX, g.rightX);
         p0.rightY = merge(p0.rightY, g.rightY);
     }
-    SetPressures(&p0);
+    SetFullPressures(&p0);
     PadInput p1; // no controller in port 1 until a second gamepad is there
     if (gamepads_[1]) {
         p1 = GamepadInput(gamepads_[1]);
-        SetPressures(&p1);
+        SetFullPressures(&p1);
     }
     std::lock_guard<std::mutex> lock(mutex_);
     // What the pad model already knows of a slot (capabilities, a fault a
@@ -465,19 +561,33 @@ void FrontEnd::Present() {
     std::vector<uint32_t> pixels;
     int w = 0, h = 0;
     double ms = 0, fps = 0;
+    uint64_t frame = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (frame_ == shown_)
             return;
-        shown_ = frame_;
+        shown_ = frame = frame_;
         pixels = picture_;
         w = pictureW_;
         h = pictureH_;
         ms = frameMs_;
         fps = fps_;
     }
-    if (w <= 0 || h <= 0)
+    auto presented = [this, frame] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        presented_ = frame;
+        seen_.notify_all();
+    };
+    if (w <= 0 || h <= 0) {
+        presented();
         return;
+    }
+    if (!options_.scale) {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        if (ww != w || wh != h)
+            SDL_SetWindowSize(window_, w, h);
+    }
     if (!texture_ || w != textureW_ || h != textureH_) {
         if (texture_)
             SDL_DestroyTexture(texture_);
@@ -486,11 +596,15 @@ void FrontEnd::Present() {
                                      SDL_TEXTUREACCESS_STREAMING, w, h);
         textureW_ = w;
         textureH_ = h;
-        // The television's 4:3, letterboxed in whatever the window is.
-        SDL_RenderSetLogicalSize(renderer_, h * 4 / 3, h);
+        // The television's 4:3, letterboxed in whatever the window is; unscaled,
+        // the picture's own pixels.
+        if (options_.scale)
+            SDL_RenderSetLogicalSize(renderer_, h * 4 / 3, h);
     }
-    if (!texture_)
+    if (!texture_) {
+        presented();
         return;
+    }
     SDL_UpdateTexture(texture_, nullptr, pixels.data(), w * 4);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -501,6 +615,7 @@ void FrontEnd::Present() {
         std::snprintf(title, sizeof title, "tarnevox  %.1f ms  %.1f fps", ms, fps);
         SDL_SetWindowTitle(window_, title);
     }
+    presented();
 }
 
 void FrontEnd::OnBlank() {
@@ -540,13 +655,39 @@ void FrontEnd::OnBlank() {
             loggedButtons_ = held;
         }
     }
-    Audio();
+    if (holdNow_)
+        Hold();
+    Audio(true);
     Pace();
 }
 
-void FrontEnd::Audio() {
+void FrontEnd::Hold() {
+    holdNow_ = false;
+    uint64_t frame = 0;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        frame = frame_;
+        seen_.wait(lock, [this, frame] { return presented_ >= frame || quit_; });
+    }
+    if (!options_.holdDir.empty())
+        units_.display->WriteBmp(options_.holdDir + "/blank" + std::to_string(blanks_) + ".bmp");
+    // Whoever reads the window continues the process (SIGCONT).
+    std::fflush(nullptr);
+    std::raise(SIGSTOP);
+}
+
+void FrontEnd::Audio(bool atBlank) {
     Spu &spu = *units_.spu;
-    spu.Sync();
+    if (atBlank) {
+        // The blank's listener may run after the blank's own cycle, before
+        // sound events due in between: mixing up to the clock would make
+        // their changes late. Up to the blank's cycle every earlier event
+        // has acted.
+        const Spu::EventTime at(spu, units_.timing->BlankStartCycle());
+        spu.Sync();
+    } else {
+        spu.Sync();
+    }
     // A run that writes its mix keeps all of it; otherwise what is sent is dropped.
     const bool keep = units_.keepMix;
     if (keep) {
@@ -558,6 +699,10 @@ void FrontEnd::Audio() {
     }
     if (mix_.empty())
         return;
+    if (keepAll_) {
+        speaker_.Add(mix_);
+        return;
+    }
     // Too far behind: this frame's sound is dropped rather than the game held.
     if (audio_ && SDL_GetQueuedAudioSize(audio_) < kAudioQueueBytes)
         SDL_QueueAudio(audio_, mix_.data(), Uint32(mix_.size() * sizeof(int16_t)));

@@ -4,6 +4,15 @@
 
 namespace hw {
 
+void SetFullPressures(PadInput *in) {
+    // The read's pressure bytes in their order: right, left, up, down,
+    // triangle, circle, cross, square, L1, R1, L2, R2.
+    static constexpr uint16_t kOrder[12] = {0x2000, 0x8000, 0x1000, 0x4000, 0x10, 0x20,
+                                            0x40,   0x80,   0x4,    0x8,    0x1,  0x2};
+    for (int i = 0; i < 12; i++)
+        in->pressure[i] = (in->buttons & kOrder[i]) ? 255 : 0;
+}
+
 void Pads::Reset() {
     for (auto &port : slots_)
         for (auto &s : port)

@@ -43,6 +43,10 @@ struct PadInput {
     uint8_t pressure[12] = {};
 };
 
+// Every pressure-sensitive button of in.buttons at full pressure, the rest
+// at none (a controller without pressure sensing, or a key).
+void SetFullPressures(PadInput *in);
+
 class Pads {
   public:
     void Reset(); // every port closed, no controller, language 1

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "fatal_trap.h"
 #include "platform/machine.h"
@@ -90,6 +91,29 @@ TEST_F(VideoTimingTest, ListenersSeeBothEdgesAndStopEndsTheBlanks) {
     k::Spend(10 * timing().FieldCycles());
     EXPECT_EQ(seen, "SES");
     timing().RemoveListener(id);
+}
+
+TEST_F(VideoTimingTest, ALateListenerStillKnowsTheBlanksOwnCycle) {
+    // One long stretch of virtual time: the blanks inside it run late, at its end.
+    std::vector<uint64_t> cycles, nows;
+    int id = timing().AddListener([&](bool start, int) {
+        if (!start)
+            return;
+        cycles.push_back(timing().BlankStartCycle());
+        nows.push_back(hw::Current()->clock.Now());
+    });
+    const uint64_t line = hw::kNtscLineCycles;
+    timing().Start(hw::VideoStandard::kNtsc, true);
+    const uint64_t t0 = (hw::Current()->clock.Now() + line - 1) / line * line;
+    k::Spend(3 * timing().FieldCycles());
+    timing().Stop();
+    timing().RemoveListener(id);
+    ASSERT_GE(cycles.size(), 2u);
+    for (size_t n = 0; n < cycles.size(); ++n) {
+        EXPECT_EQ(cycles[n], t0 + n * 525 * line / 2 + 240 * line) << "blank " << n;
+        EXPECT_GE(nows[n], cycles[n]);
+    }
+    EXPECT_GT(nows[0], cycles[0] + line) << "the first blank ran on time: nothing was late";
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 struct Rig {
@@ -73,6 +76,31 @@ TEST(Pads, DigitalOnlyControllerOffersNoModesAndUnplugResetsTheMode) {
     r.pads.SetInput(0, 0, r.in);
     EXPECT_EQ(r.pads.InfoMode(0, 0, hw::kPadInfoCurrentId, 0), hw::kPadIdDigital);
     EXPECT_FALSE(r.pads.ModeLocked(0, 0));
+}
+
+TEST(Pads, FullPressuresAreThoseOfTheHeldPressureButtonsInTheReadsOrder) {
+    // The read's pressure bytes: right, left, up, down, triangle, circle,
+    // cross, square, L1, R1, L2, R2.
+    const struct {
+        uint16_t buttons;
+        int index; // the byte at full pressure, -1: none
+    } kCases[] = {{0x2000, 0},  {0x8000, 1},  {0x1000, 2},  {0x4000, 3},  {0x0010, 4},
+                  {0x0020, 5},  {0x0040, 6},  {0x0080, 7},  {0x0004, 8},  {0x0008, 9},
+                  {0x0001, 10}, {0x0002, 11}, {0x0100, -1}, {0x0800, -1}, {0x0600, -1}};
+    for (const auto &c : kCases) {
+        hw::PadInput in;
+        in.buttons = c.buttons;
+        hw::SetFullPressures(&in);
+        for (int i = 0; i < 12; i++)
+            EXPECT_EQ(in.pressure[i], i == c.index ? 255 : 0)
+                << "buttons " << std::hex << c.buttons << " byte " << std::dec << i;
+    }
+    hw::PadInput all;
+    all.buttons = 0xFFFF;
+    std::fill(std::begin(all.pressure), std::end(all.pressure), 7);
+    hw::SetFullPressures(&all);
+    for (uint8_t p : all.pressure)
+        EXPECT_EQ(p, 255);
 }
 
 } // namespace
