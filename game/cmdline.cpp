@@ -338,7 +338,8 @@ void ParseCommandLine(int argc, const char *const *argv) {
 namespace {
 
 // The host's own words, one row each; a row whose text ends in '=' takes the
-// rest of the word as its value, which may not be empty.
+// rest of the word as its value, which may not be empty. The row without an
+// action is the help itself.
 struct HostWord {
     const char *text;
     const char *value; // the value's name in the help; null: none
@@ -351,7 +352,10 @@ const HostWord kHostWords[] = {
     {"level=", "NAME", "start in the level NAME of the disc's level list (demo: Water1)", false,
      [](const char *v) { GameLoopRun.startLevel = v; }},
     {"frames=", "N", "stop after N frames with a clean unload and a summary line", true,
-     [](const char *v) { GameLoopRun.frameLimit = std::atoi(v); }},
+     // strtol stops at the largest count rather than wrapping.
+     [](const char *v) {
+         GameLoopRun.frameLimit = static_cast<int32_t>(std::strtol(v, nullptr, 10));
+     }},
     {"rec=", "NAME", "play the disc's controls recording NAME in place of Test.Rec", false,
      [](const char *v) { GameLoopRun.recording = v; }},
     {"debug", nullptr, "a debug run: debug mode and the editors' flags, not the demo", false,
