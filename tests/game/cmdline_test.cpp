@@ -403,6 +403,7 @@ INSTANTIATE_TEST_SUITE_P(
                  120,
                  "Hub",
                  "Hub.Rec"},
+        HostCase{{"frames=99999999999"}, 2147483647, "Water1"},
         HostCase{{"rec="}, 0, "Water1", nullptr, false},
         HostCase{{"level=", "Level", "FrontEnd_Hub"}, 0, "Water1", nullptr, false},
         HostCase{{"level=Hub", "frames=x"}, 0, "Water1", nullptr, false},
