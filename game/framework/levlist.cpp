@@ -257,6 +257,21 @@ int LevelListGetStatus(int index) {
 
 namespace {
 
+// Whether a ", "-separated list holds the name, as the lists compare names.
+bool Listed(const char *list, const char *name) {
+    const int n = ZoStrLen(name);
+    for (const char *at = list; *at;) {
+        const char *end = std::strstr(at, ", ");
+        const int len = end ? static_cast<int>(end - at) : ZoStrLen(at);
+        if (len == n && ZoStrNICmp(at, name, n) == 0)
+            return true;
+        if (!end)
+            break;
+        at = end + 2;
+    }
+    return false;
+}
+
 // Adds a LEVELSAVAIL block's level names to names; true once one is name.
 bool ScanLevelsAvail(ZoFPar *p, const char *name, char *names, int size) {
     while (ZoFParGetLine(p)) {
@@ -269,7 +284,7 @@ bool ScanLevelsAvail(ZoFPar *p, const char *name, char *names, int size) {
         if (ZoStrICmp(p->word, name) == 0)
             return true;
         const int used = static_cast<int>(std::strlen(names));
-        if (used + 2 + static_cast<int>(std::strlen(p->word)) < size)
+        if (!Listed(names, p->word) && used + 2 + static_cast<int>(std::strlen(p->word)) < size)
             std::snprintf(names + used, static_cast<size_t>(size - used), "%s%s", used ? ", " : "",
                           p->word);
     }

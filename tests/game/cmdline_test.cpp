@@ -352,7 +352,8 @@ TEST_F(GameTest, AStartLevelNoLevelListNamesIsRefused) {
     const std::string lists = "LEVELSAVAIL default\nLEVELSET Water\n"
                               "LEVEL Water1 Levels\\Water1\\Water1.cfg GraphicsWIP\n"
                               "ENDLEVELSAVAIL\nLEVEL NotAList\n"
-                              "LEVELSAVAIL other\nLEVEL Hub Levels\\Hub\\Hub.cfg\nENDLEVELSAVAIL\n";
+                              "LEVELSAVAIL other\nLEVEL Hub Levels\\Hub\\Hub.cfg\n"
+                              "LEVEL water1 Levels\\Water1\\Water1.cfg\nENDLEVELSAVAIL\n";
     zotest::WriteHostFile("lists.cfg", "GLOBAL\nINCLUDE host0:more.cfg\n");
     zotest::WriteHostFile("more.cfg", lists);
     zotest::WriteHostFile("lists.cfgc", lists);
