@@ -9,7 +9,7 @@ SAN_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_stack_use_after_r
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all setup configure build test check-sanitize run play bench fuzz format clean
+.PHONY: all setup configure build test check-sanitize run play docs-pictures bench fuzz format clean
 
 all: build
 
@@ -39,6 +39,17 @@ RUN_WORDS ?= 0 0 1 300 1800 level=FrontEnd_Hub frames=979
 run: build
 	@cmake --build $(BUILD) --target disc -j $(JOBS)
 	@$(BUILD)/game/tarnevox $(RUN_WORDS)
+
+# The README's pictures: PNG copies of pictures the run writes, kept in
+# docs/pictures/ and made again from a fresh run, so they show what it draws
+# (`ctest -R Run.TheHostProgram` finds them the same).
+DOCS_PICTURES ?= FRAME70 FRAME189 FRAME384 FRAME399 FRAME791 MOVIE40
+docs-pictures: run
+	@cmake --build $(BUILD) --target zopng -j $(JOBS)
+	@mkdir -p docs/pictures
+	@set --; for p in $(DOCS_PICTURES); do \
+		set -- "$$@" $(BUILD)/disc/TARNEVOX/$$p.BMP docs/pictures/$$(echo $$p | tr A-Z a-z).png; \
+	done; $(BUILD)/tools/zopng "$$@" && echo "docs-pictures: $(DOCS_PICTURES) written to docs/pictures/"
 
 # The game in a window on the host front end, the pad live (no recording):
 # the launcher's words without the attract run, at the front end. The memory

@@ -12,6 +12,7 @@
 #include "game/framework/DebugSettings.h"
 #include "gameapi/gui/guimaker/guimakerfont.h"
 #include "game/framework/gamesys.h"
+#include "game/framework/lev.h"
 #include "gameloop.h"
 #include "main.h"
 #include "zoerror.h"
@@ -334,19 +335,149 @@ void ParseCommandLine(int argc, const char *const *argv) {
         ZoStrNCpy(DataRoot, S.dataRootOverride, sizeof DataRoot);
 }
 
-void ReadHostWords(int argc, const char *const *argv) {
-    for (int i = 1; i < argc && argv && argv[i]; i++) {
-        if (std::strncmp(argv[i], "frames=", 7) == 0)
-            GameLoopRun.frameLimit = std::atoi(argv[i] + 7);
-        else if (std::strncmp(argv[i], "level=", 6) == 0 && argv[i][6])
-            GameLoopRun.startLevel = argv[i] + 6;
-        else if (std::strncmp(argv[i], "rec=", 4) == 0 && argv[i][4])
-            GameLoopRun.recording = argv[i] + 4;
-        else if (std::strcmp(argv[i], "debug") == 0)
-            GameLoopRun.debugRun = 1;
-        else if (std::strncmp(argv[i], "pad=", 4) == 0 && argv[i][4])
-            GameLoopRun.padReplay = argv[i] + 4;
+namespace {
+
+// The host's own words, one row each; a row whose text ends in '=' takes the
+// rest of the word as its value, which may not be empty. The row without an
+// action is the help itself.
+struct HostWord {
+    const char *text;
+    const char *value; // the value's name in the help; null: none
+    const char *help;
+    bool number; // the value is a decimal count
+    void (*apply)(const char *value);
+};
+
+const HostWord kHostWords[] = {
+    {"level=", "NAME", "start in the level NAME of the disc's level list (demo: Water1)", false,
+     [](const char *v) { GameLoopRun.startLevel = v; }},
+    {"frames=", "N", "stop after N frames with a clean unload and a summary line", true,
+     // strtol stops at the largest count rather than wrapping.
+     [](const char *v) {
+         GameLoopRun.frameLimit = static_cast<int32_t>(std::strtol(v, nullptr, 10));
+     }},
+    {"rec=", "NAME", "play the disc's controls recording NAME in place of Test.Rec", false,
+     [](const char *v) { GameLoopRun.recording = v; }},
+    {"debug", nullptr, "a debug run: debug mode and the editors' flags, not the demo", false,
+     [](const char *) { GameLoopRun.debugRun = 1; }},
+    {"pad=", "NAME", "replay the pad recording NAME on pad 0 (host0:NAME: the disc's folder)",
+     false, [](const char *v) { GameLoopRun.padReplay = v; }},
+    {"--help", nullptr, "print this list and stop", false, nullptr},
+};
+
+// The host's environment variables the program reads, for the help.
+const char *const kHostVariables[][2] = {
+    {"TARNEVOX_FRAMES=N", "as frames=N (a word frames=N wins)"},
+    {"ZO_GS_THREADS=N", "the GS model's drawing threads (1: on the console's thread)"},
+    {"ZO_SOUND_WAV=FILE", "write the sound mix of the whole run to FILE as WAV"},
+    {"ZO_SOUND_MARKS=FILE", "write the printed lines to FILE, each at its frame of the mix"},
+    {"ZO_DEBUG_TERMINAL=1", "the engine's debug messages on the terminal, not in DEBUG.LOG"},
+    {"ZO_WINDOW=1", "play in a window, pad 0 on the keyboard (make play sets it)"},
+    {"ZO_WINDOW_PACE=0", "in the window, let time run unpaced"},
+    {"ZO_WINDOW_LINEAR=1", "in the window, start with linear scaling"},
+    {"ZO_WINDOW_KEYS=FILE", "push a key log's lines into the window's events"},
+    {"ZO_WINDOW_PAD_LOG=FILE", "write a line each time pad 0's buttons change"},
+    {"ZO_CARD_ROOT=DIR", "the memory cards' folder (make play: its PLAY_CARDS)"},
+};
+
+constexpr int kLauncherWords = 5;
+
+bool IsNumber(const char *word) {
+    if (!*word)
+        return false;
+    for (const char *c = word; *c; c++)
+        if (*c < '0' || *c > '9')
+            return false;
+    return true;
+}
+
+// The row a word names, its value after the row's text; null: none.
+const HostWord *FindHostWord(const char *word, const char **value) {
+    for (const HostWord &w : kHostWords) {
+        const size_t n = std::strlen(w.text);
+        const bool takesValue = w.text[n - 1] == '=';
+        if (takesValue ? std::strncmp(word, w.text, n) == 0 : std::strcmp(word, w.text) == 0) {
+            *value = word + n;
+            return &w;
+        }
     }
+    return nullptr;
+}
+
+void PrintHostHelp() {
+    ZoConsolePrintf("usage: tarnevox [LANGUAGE ASPECT MODE IDLE PLAYTIME] [WORD...]\n");
+    ZoConsolePrintf("The five numbers are the demo launcher's (mode 1: the attract run; the\n"
+                    "idle and play-time limits in seconds, at least 300 and 1800).\n");
+    ZoConsolePrintf("Words:\n");
+    char name[40];
+    for (const HostWord &w : kHostWords) {
+        std::snprintf(name, sizeof name, "%s%s", w.text, w.value ? w.value : "");
+        ZoConsolePrintf("  %-22s %s\n", name, w.help);
+    }
+    ZoConsolePrintf("Environment:\n");
+    for (const auto &v : kHostVariables)
+        ZoConsolePrintf("  %-22s %s\n", v[0], v[1]);
+    ZoConsolePrintf("Pictures and DEBUG.LOG are written to build/disc/TARNEVOX/.\n");
+}
+
+} // namespace
+
+bool ReadHostWords(int argc, const char *const *argv, int *status) {
+    *status = 0;
+    // The launcher reads its numbers from the first words; anything else must
+    // be a host word, and every word is checked before any is taken.
+    bool launcher = true;
+    for (int i = 1; i < argc && argv && argv[i]; i++) {
+        const char *word = argv[i];
+        launcher = launcher && i <= kLauncherWords && IsNumber(word);
+        if (launcher)
+            continue;
+        const char *value = nullptr;
+        const HostWord *w = FindHostWord(word, &value);
+        if (w && !w->apply) {
+            PrintHostHelp();
+            return false;
+        }
+        const char *why = nullptr;
+        if (!w)
+            why = "is not a word tarnevox takes";
+        else if (w->value && !*value)
+            why = "has no value";
+        else if (w->number && !IsNumber(value))
+            why = "takes a number";
+        if (why) {
+            std::fprintf(stderr, "tarnevox: the word \"%s\" %s (tarnevox --help lists them)\n",
+                         word, why);
+            *status = 2;
+            return false;
+        }
+    }
+    launcher = true;
+    for (int i = 1; i < argc && argv && argv[i]; i++) {
+        launcher = launcher && i <= kLauncherWords && IsNumber(argv[i]);
+        const char *value = nullptr;
+        if (const HostWord *w = launcher ? nullptr : FindHostWord(argv[i], &value))
+            w->apply(value);
+    }
+    return true;
+}
+
+bool HostStartLevelKnown() {
+    const char *level = GameLoopRun.startLevel;
+    if (!level)
+        return true;
+    const char *config = G.configFileName ? G.configFileName : "Tarnevox.cfg";
+    char names[256];
+    const int found = LevelListConfigNames(config, G.condensedConfig, level, names, sizeof names);
+    if (found > 0)
+        return true;
+    if (found < 0)
+        std::fprintf(stderr, "tarnevox: level=%s: the disc's configuration %s%s cannot be read\n",
+                     level, config, G.condensedConfig ? "c" : "");
+    else
+        std::fprintf(stderr, "tarnevox: level=%s: no such level on the disc (its levels: %s)\n",
+                     level, names[0] ? names : "none");
+    return false;
 }
 
 const char *const *GameRunWords(int *count) {

@@ -131,15 +131,17 @@ void GameLoopCountFrame() {
                                 static_cast<double>(p->Position().x),
                                 static_cast<double>(p->Position().y),
                                 static_cast<double>(p->Position().z));
+            // The creatures' positions and states are detail, kept with the
+            // debug messages.
             if (TheCreatureManager)
                 for (const Creature *c = TheCreatureManager->creatures.head; c; c = c->link.next) {
-                    ZoConsolePrintf("Creature %d at frame %d: %.3f %.3f %.3f\n", c->id, g.frames,
-                                    static_cast<double>(c->aiBody.position.x),
-                                    static_cast<double>(c->aiBody.position.y),
-                                    static_cast<double>(c->aiBody.position.z));
+                    ZO_DEBUGMSG("Creature %d at frame %d: %.3f %.3f %.3f", c->id, g.frames,
+                                static_cast<double>(c->aiBody.position.x),
+                                static_cast<double>(c->aiBody.position.y),
+                                static_cast<double>(c->aiBody.position.z));
                     const AIScriptState *state = c->ai.inst.state;
-                    ZoConsolePrintf("Creature %d in state %s at frame %d\n", c->id,
-                                    state && state->name ? state->name : "none", g.frames);
+                    ZO_DEBUGMSG("Creature %d in state %s at frame %d", c->id,
+                                state && state->name ? state->name : "none", g.frames);
                 }
         }
     // The hub's map mode and map cursor as they change.
@@ -151,6 +153,17 @@ void GameLoopCountFrame() {
             ZoConsolePrintf("Hub at frame %d: map mode %d, node %s\n", g.frames, h->mapMode,
                             known ? h->nodes[h->currentNode].name : "none");
         }
+    // A host run's progress, on a terminal only.
+    if (g.frameLimit > 0 && !g.stopping) {
+        const LevelList *l = GameSys.levelList;
+        const int i = GameSys.levelRunning && l ? l->current : GameSys.targetLevel;
+        const char *name = l && i >= 0 && i < l->count && l->names[i] ? l->names[i] : "";
+        ZoConsoleStatusf("frame %d of %d, %s %s", g.frames, g.frameLimit,
+                         !name[0]               ? "starting"
+                         : GameSys.levelRunning ? "level"
+                                                : "loading",
+                         name);
+    }
     if (g.frameLimit > 0 && g.frames >= g.frameLimit && !g.stopping) {
         g.stopping = 1;
         GameSys.quit = 1;

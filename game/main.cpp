@@ -115,6 +115,10 @@ int GameMain(int argc, const char *const *argv) {
     GameSys.MemWatchEnd("Init CharBase");
     GameSys.Init(&BigBufferTop);
     GameSys.MemWatchEnd("GameInit");
+    // A start level that no level list of the disc names ends the run before
+    // the game starts.
+    if (!HostStartLevelKnown())
+        return 2;
     CreatureOnceInit(&BigBufferTop, BigBufferEnd);
     CreatureManagerOnceInit();
     GameSys.MemWatchEnd("Creature Once");
@@ -156,6 +160,14 @@ int BootstrapMain(int argc, char **argv) {
     for (const ZoServices *library : libraries)
         ZoServicesRegister(library);
     GameInstall();
+    // A host run stops after the frames a word "frames=N" or TARNEVOX_FRAMES
+    // gives, and "level=NAME" starts it there instead of the demo's level.
+    // A word the host does not take ends the program here, as "--help" does.
+    if (const char *env = std::getenv("TARNEVOX_FRAMES"))
+        GameLoopRun.frameLimit = std::atoi(env);
+    int status = 0;
+    if (!ReadHostWords(argc, argv, &status))
+        return status;
     char line[512] = "";
     for (int i = 0; i < argc && argv && argv[i]; i++) {
         std::strncat(line, argv[i], sizeof line - std::strlen(line) - 2);
@@ -165,11 +177,6 @@ int BootstrapMain(int argc, char **argv) {
     Launcher = EngineBootPaths(DataRoot, ModuleDir, nullptr, argc, argv);
     RaiseLauncherLimits(Launcher);
     Startup.bootstrapped = 1;
-    // A host run stops after the frames a word "frames=N" or TARNEVOX_FRAMES
-    // gives, and "level=NAME" starts it there instead of the demo's level.
-    if (const char *env = std::getenv("TARNEVOX_FRAMES"))
-        GameLoopRun.frameLimit = std::atoi(env);
-    ReadHostWords(argc, argv);
     int count = 0;
     const char *const *words = GameRunWords(&count);
     return GameMain(count, words);

@@ -22,8 +22,16 @@ void ParseCommandLine(int argc, const char *const *argv);
 // A host run's own words among the console's, which the fixed words never
 // see: "frames=N" (the run's frame limit), "level=NAME" (its start level)
 // and "rec=NAME" (the controls recording it plays back); "debug" and
-// "pad=NAME" for a debug run (GameRunWords).
-void ReadHostWords(int argc, const char *const *argv);
+// "pad=NAME" for a debug run (GameRunWords). The console's first five words
+// are the launcher's when they are numbers. False when the program ends
+// here with *status: 0 after "--help" printed the words, 2 after a word that
+// is none of these was refused in one line on standard error (then no word
+// is taken).
+bool ReadHostWords(int argc, const char *const *argv, int *status);
+// True unless a host start level is given that no level list of the disc's
+// configuration names; then the refusal is printed in one line on standard
+// error, with the names the lists give.
+bool HostStartLevelKnown();
 // The argument words the run starts on: the fixed ones, or in a debug run
 // those without "demo" and with debug mode, the editors' flags and the pad
 // replay; their count in *count.

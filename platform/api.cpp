@@ -1040,6 +1040,11 @@ void ConsolePrint(const char *text) {
     }
 }
 
+void ConsoleStatus(const char *text) {
+    if (Machine *m = Current())
+        m->console.Status(text);
+}
+
 void KernelPrint(const char *text) {
     kernel::Poll();
     if (Machine *m = Current())

@@ -368,6 +368,10 @@ constexpr int kTrapExitStatus = 3;
 
 // Kernel-side services the engine calls directly.
 void ConsolePrint(const char *text);
+// A progress line shown in place on the host's terminal; nothing where the
+// output is a file or a pipe. No interrupt point, so a run is the same with
+// or without it.
+void ConsoleStatus(const char *text);
 void KernelPrint(const char *text);
 int ConsoleReadKey();               // the console's next typed key, -1 when none
 void Breakpoint();                  // the trap: the hook resumes, else the program ends

@@ -54,6 +54,7 @@ bool Machine::Init(const Config &config) {
     cdvd.SetRoot(config.discRoot);
     hostfs.Init(config.hostRoot, &cdvd);
     mc.SetRoot(config.cardRoot);
+    console.SetDebugLog(config.debugLog);
     pads.Reset();
     launcher.Init();
     iop.Init(&kernel, &sched, &hostfs, &cdvd);
@@ -139,6 +140,7 @@ void Machine::MarkConsole(const char *text) {
 
 void Machine::Shutdown() {
     iop.Reset(); // no request runs while the services close
+    console.ClearStatus();
     if (!config_.soundWav.empty())
         spu.WriteWav(config_.soundWav);
     if (!config_.soundMarks.empty()) {

@@ -93,6 +93,7 @@ struct Config {
     std::string soundWav;                // the mix of the whole run, written at shutdown
     std::string soundMarks; // the console's lines, each after the mix's frame it was printed at
     int gsThreads = 0;      // the GS model's rasterising threads; 0: GsDefaultThreads()
+    std::string debugLog;   // the file the engine's debug messages go to; empty: the terminal
 };
 
 // The video mode the graphics library's last reset chose, which its default

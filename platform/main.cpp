@@ -17,6 +17,9 @@ int BootstrapMain(int argc, char **argv);
 
 namespace {
 
+// The data root the program is started with, a folder of the host's.
+constexpr char kDataFolder[] = "TARNEVOX";
+
 bool WordSet(const char *name) {
     const char *value = std::getenv(name);
     return value && *value && std::strcmp(value, "0") != 0;
@@ -102,6 +105,11 @@ struct PadFeed {
 
 int main(int argc, char **argv) {
     hw::Config config;
+    // The engine's debug messages go to a log beside the run's pictures, in
+    // the program's data folder on the host, unless ZO_DEBUG_TERMINAL keeps
+    // them on the terminal.
+    if (!WordSet("ZO_DEBUG_TERMINAL"))
+        config.debugLog = config.hostRoot + "/" + kDataFolder + "/DEBUG.LOG";
     if (const char *wav = std::getenv("ZO_SOUND_WAV")) // the run's mix, as a WAV file
         config.soundWav = wav;
     if (const char *marks = std::getenv("ZO_SOUND_MARKS")) // the printed lines at the mix's frames

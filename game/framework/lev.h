@@ -231,6 +231,13 @@ LevelList *LevelListAssignSets();      // once the main configuration is read
 int LevelListLookup(const char *name); // -1: no list, null or empty name, no match
 int LevelListFind(const char *name);   // the same, an empty name compared like any
 int LevelListGetStatus(int index);     // 0 without a list or past the end
+// Looks for name among the levels of every LEVELSAVAIL block of a
+// configuration file (its condensed form fileName + "c" when condensed),
+// before any list is built: 1 when one names it, 0 when none does (names
+// then holds the names they give, ", " between them, cut to size), -1 when
+// the file cannot be read.
+int LevelListConfigNames(const char *fileName, int condensed, const char *name, char *names,
+                         int size);
 
 // The level load and the level change.
 int RequestLevelChange(int index); // 1 when taken

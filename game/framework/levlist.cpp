@@ -1,6 +1,7 @@
 // The level list: the LEVELSAVAIL block that the game system names builds
 // it, level set by level set. A LEVELSET that names an earlier set re-opens
 // it, and the levels that follow are inserted at that set's first index.
+#include <cstdio>
 #include <cstring>
 
 #include "gamesys.h"
@@ -9,7 +10,10 @@
 #include "support.h"
 #include "unlock.h"
 #include "zoerror.h"
+#include "zofile.h"
+#include "zofilepak.h"
 #include "zofpar.h"
+#include "zomem.h"
 #include "zostring.h"
 
 LevelListState Levels;
@@ -249,4 +253,95 @@ int LevelListGetStatus(int index) {
     if (!l || index < 0 || index >= l->count)
         return 0;
     return l->status[index];
+}
+
+namespace {
+
+// Whether a ", "-separated list holds the name, as the lists compare names.
+bool Listed(const char *list, const char *name) {
+    const int n = ZoStrLen(name);
+    for (const char *at = list; *at;) {
+        const char *end = std::strstr(at, ", ");
+        const int len = end ? static_cast<int>(end - at) : ZoStrLen(at);
+        if (len == n && ZoStrNICmp(at, name, n) == 0)
+            return true;
+        if (!end)
+            break;
+        at = end + 2;
+    }
+    return false;
+}
+
+// Adds a LEVELSAVAIL block's level names to names; true once one is name.
+bool ScanLevelsAvail(ZoFPar *p, const char *name, char *names, int size) {
+    while (ZoFParGetLine(p)) {
+        if (ZoFParGetWord(p) <= 0)
+            continue;
+        if (ZoStrICmp(p->word, "ENDLEVELSAVAIL") == 0)
+            return false;
+        if (ZoStrICmp(p->word, "LEVEL") != 0 || ZoFParGetWord(p) <= 0)
+            continue;
+        if (ZoStrICmp(p->word, name) == 0)
+            return true;
+        const int used = static_cast<int>(std::strlen(names));
+        if (!Listed(names, p->word) && used + 2 + static_cast<int>(std::strlen(p->word)) < size)
+            std::snprintf(names + used, static_cast<size_t>(size - used), "%s%s", used ? ", " : "",
+                          p->word);
+    }
+    return false;
+}
+
+// Every LEVELSAVAIL block of a configuration file, following its includes.
+bool ScanConfig(ZoFPar *p, const char *name, char *names, int size, int depth) {
+    bool found = false;
+    while (!found && ZoFParGetLine(p)) {
+        if (ZoFParGetWord(p) <= 0)
+            continue;
+        if (ZoStrICmp(p->word, "LEVELSAVAIL") == 0) {
+            found = ScanLevelsAvail(p, name, names, size);
+        } else if (ZoStrICmp(p->word, "INCLUDE") == 0 && depth < 8 && ZoFParGetWord(p) > 0) {
+            char file[ZOFPAR_LINE_SIZE];
+            ZoStrNCpy(file, p->word, sizeof file);
+            ZoFPar *included = ZoFParCreate(file);
+            if (included) {
+                found = ScanConfig(included, name, names, size, depth + 1);
+                ZoFParDestroy(included);
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+int LevelListConfigNames(const char *fileName, int condensed, const char *name, char *names,
+                         int size) {
+    if (!names || size < 1)
+        return -1;
+    names[0] = 0;
+    char file[ZOFPAR_NAME_SIZE];
+    if (!fileName || ZoStrLen(fileName) + 2 > ZOFPAR_NAME_SIZE || !name)
+        return -1;
+    std::snprintf(file, sizeof file, "%s%s", fileName, condensed ? "c" : "");
+    ZoFPar *p = nullptr;
+    void *buffer = nullptr;
+    if (condensed) {
+        // Read in one go, as the game reads it, into a moment's block of the
+        // engine's heap, with room for a packed entry's margin.
+        const int bytes = ZoFileSize(file);
+        const int room = bytes + ZOPP_MARGIN;
+        buffer = bytes > 0 ? ZoMemTryAllocFileLine(room, __FILE__, __LINE__) : nullptr;
+        if (buffer && ZoFileLoadBuffer(file, buffer, room) == bytes)
+            p = ZoFParCreateFromMemory(file, buffer, bytes);
+    } else {
+        p = ZoFParCreate(file);
+    }
+    int result = -1;
+    if (p) {
+        result = ScanConfig(p, name, names, size, 0) ? 1 : 0;
+        ZoFParDestroy(p);
+    }
+    if (buffer)
+        ZO_FREE(buffer);
+    return result;
 }

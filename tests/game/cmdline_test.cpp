@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,7 @@ struct HostCase {
     int frameLimit;
     const char *startLevel;
     const char *recording = nullptr; // null: the game's own
+    bool taken = true;               // false: the words are refused, none taken
 };
 class HostWords : public GameTest, public testing::WithParamInterface<HostCase> {};
 
@@ -277,7 +279,9 @@ TEST_P(HostWords, OnlyTheStartLevelReplacesTheFixedWords) {
     const HostCase &c = GetParam();
     std::vector<const char *> words = c.words;
     words.insert(words.begin(), "tarnevox");
-    ReadHostWords(static_cast<int>(words.size()), words.data());
+    int status = -1;
+    EXPECT_EQ(ReadHostWords(static_cast<int>(words.size()), words.data(), &status), c.taken);
+    EXPECT_EQ(status, c.taken ? 0 : 2);
     EXPECT_EQ(Trapped([] { ParseCommandLine(GAME_ARGC, GameArgv); }).first, 0);
     ApplyHostStartLevel();
     EXPECT_EQ(GameLoopRun.frameLimit, c.frameLimit);
@@ -291,12 +295,13 @@ TEST_P(HostWords, OnlyTheStartLevelReplacesTheFixedWords) {
 // editors' flags and, with "pad=NAME", the replay of that pad recording.
 TEST_F(GameTest, TheDebugHostWordStartsTheEditorsOutOfDemoMode) {
     const char *plain[] = {"tarnevox", "0", "0", "1", "300", "1800", "pad=host0:EDIT.PAD"};
-    ReadHostWords(7, plain);
+    int status = -1;
+    EXPECT_TRUE(ReadHostWords(7, plain, &status));
     int count = 0;
     EXPECT_EQ(GameRunWords(&count), GameArgv);
     EXPECT_EQ(count, GAME_ARGC);
     const char *debug[] = {"tarnevox", "debug", "pad=host0:EDIT.PAD", "level=Water1"};
-    ReadHostWords(4, debug);
+    EXPECT_TRUE(ReadHostWords(4, debug, &status));
     const char *const *words = GameRunWords(&count);
     ASSERT_GT(count, 1);
     EXPECT_EQ(words[count - 1], nullptr);
@@ -313,19 +318,97 @@ TEST_F(GameTest, TheDebugHostWordStartsTheEditorsOutOfDemoMode) {
         EXPECT_EQ(GenFlags[flag], 1) << flag;
 }
 
+// "--help" lists the host's words and variables and ends the program with
+// status 0; a word the host does not take is refused in one line.
+TEST_F(GameTest, TheHostSaysWhatItTakes) {
+    const char *help[] = {"tarnevox", "0", "0", "1", "300", "1800", "frames=5", "--help"};
+    int status = -1;
+    bool go = true;
+    const std::string text = Trapped([&] { go = ReadHostWords(8, help, &status); }).second;
+    EXPECT_FALSE(go);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(text.rfind("usage: tarnevox [LANGUAGE ASPECT MODE IDLE PLAYTIME] [WORD...]\n", 0), 0u)
+        << text;
+    for (const char *w : {"level=NAME", "frames=N", "rec=NAME", "debug", "pad=NAME", "--help",
+                          "TARNEVOX_FRAMES=N", "ZO_GS_THREADS=N", "ZO_SOUND_WAV=FILE",
+                          "ZO_DEBUG_TERMINAL=1", "ZO_WINDOW=1", "ZO_CARD_ROOT=DIR"})
+        EXPECT_NE(text.find("  " + std::string(w) + " "), std::string::npos) << w;
+    EXPECT_EQ(GameLoopRun.frameLimit, 0);
+
+    const char *bad[] = {"tarnevox", "0", "0", "1", "300", "1800", "level=Hub", "levle=Hub"};
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ReadHostWords(8, bad, &status));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tarnevox: the word \"levle=Hub\" is not a word tarnevox takes (tarnevox --help "
+              "lists them)\n");
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(GameLoopRun.startLevel, nullptr);
+}
+
+// The start level is looked for in every level list of the configuration,
+// plain (through its includes) or condensed; a level none names is refused
+// in one line with the names they give.
+TEST_F(GameTest, AStartLevelNoLevelListNamesIsRefused) {
+    const std::string lists = "LEVELSAVAIL default\nLEVELSET Water\n"
+                              "LEVEL Water1 Levels\\Water1\\Water1.cfg GraphicsWIP\n"
+                              "ENDLEVELSAVAIL\nLEVEL NotAList\n"
+                              "LEVELSAVAIL other\nLEVEL Hub Levels\\Hub\\Hub.cfg\n"
+                              "LEVEL water1 Levels\\Water1\\Water1.cfg\nENDLEVELSAVAIL\n";
+    zotest::WriteHostFile("lists.cfg", "GLOBAL\nINCLUDE host0:more.cfg\n");
+    zotest::WriteHostFile("more.cfg", lists);
+    zotest::WriteHostFile("lists.cfgc", lists);
+    struct Case {
+        const char *level;
+        int condensed;
+        const char *refusal; // null: known
+    };
+    const Case cases[] = {
+        {"Water1", 0, nullptr},
+        {"hub", 1, nullptr},
+        {nullptr, 0, nullptr},
+        {"NotAList", 0,
+         "tarnevox: level=NotAList: no such level on the disc (its levels: Water1, "
+         "Hub)\n"},
+        {"Nope", 1, "tarnevox: level=Nope: no such level on the disc (its levels: Water1, Hub)\n"},
+    };
+    for (const Case &c : cases) {
+        GameSys.configFileName = "host0:lists.cfg";
+        GameSys.condensedConfig = c.condensed;
+        GameLoopRun.startLevel = c.level;
+        testing::internal::CaptureStderr();
+        bool known = false;
+        Trapped([&] { known = HostStartLevelKnown(); });
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.refusal ? c.refusal : "")
+            << (c.level ? c.level : "none");
+        EXPECT_EQ(known, c.refusal == nullptr) << (c.level ? c.level : "none");
+    }
+    GameSys.configFileName = "host0:missing.cfg";
+    GameLoopRun.startLevel = "Water1";
+    testing::internal::CaptureStderr();
+    Trapped([] { EXPECT_FALSE(HostStartLevelKnown()); });
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        "tarnevox: level=Water1: the disc's configuration host0:missing.cfgc cannot be read\n");
+    for (const char *f : {"lists.cfg", "more.cfg", "lists.cfgc"})
+        std::filesystem::remove(zotest::HostRoot() + "/" + f);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostWords,
-    testing::Values(HostCase{{"0", "0", "1", "300", "1800", "level=FrontEnd_Hub", "frames=389"},
-                             389,
-                             "FrontEnd_Hub"},
-                    HostCase{{"0", "0", "1", "300", "1800", "frames=300"}, 300, "Water1"},
-                    HostCase{
-                        {"0", "0", "1", "300", "1800", "level=Hub", "rec=Hub.Rec", "frames=120"},
-                        120,
-                        "Hub",
-                        "Hub.Rec"},
-                    HostCase{{"rec="}, 0, "Water1"},
-                    HostCase{{"level=", "Level", "FrontEnd_Hub"}, 0, "Water1"},
-                    HostCase{{}, 0, "Water1"}));
+    testing::Values(
+        HostCase{{"0", "0", "1", "300", "1800", "level=FrontEnd_Hub", "frames=389"},
+                 389,
+                 "FrontEnd_Hub"},
+        HostCase{{"0", "0", "1", "300", "1800", "frames=300"}, 300, "Water1"},
+        HostCase{{"0", "0", "1", "300", "1800", "level=Hub", "rec=Hub.Rec", "frames=120"},
+                 120,
+                 "Hub",
+                 "Hub.Rec"},
+        HostCase{{"frames=99999999999"}, 2147483647, "Water1"},
+        HostCase{{"rec="}, 0, "Water1", nullptr, false},
+        HostCase{{"level=", "Level", "FrontEnd_Hub"}, 0, "Water1", nullptr, false},
+        HostCase{{"level=Hub", "frames=x"}, 0, "Water1", nullptr, false},
+        HostCase{{"0", "0", "1", "300", "1800", "300", "frames=5"}, 0, "Water1", nullptr, false},
+        HostCase{{}, 0, "Water1"}));
 
 } // namespace

@@ -100,10 +100,11 @@ int main(int argc, char **argv) {
         std::ofstream(folder / "EDIT.PAD", std::ios::binary)
             .write(reinterpret_cast<const char *>(pad.data()), std::streamsize(pad.size()));
         const fs::path log = root / "run.log";
-        const std::string command = "cd '" + root.string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
-                                    program + "' 0 0 1 300 1800 debug pad=host0:EDIT.PAD " +
-                                    "level=Water1 frames=" + std::to_string(kFrames) + " > '" +
-                                    log.string() + "' 2>&1";
+        // The level change is a debug message, kept on the terminal.
+        const std::string command =
+            "cd '" + root.string() + "' && ASAN_OPTIONS=detect_leaks=0 ZO_DEBUG_TERMINAL=1 '" +
+            program + "' 0 0 1 300 1800 debug pad=host0:EDIT.PAD " +
+            "level=Water1 frames=" + std::to_string(kFrames) + " > '" + log.string() + "' 2>&1";
         if (std::system(command.c_str()) != 0) {
             std::printf("run %d failed\n", run + 1);
             status = 1;

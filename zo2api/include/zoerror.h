@@ -28,6 +28,9 @@ void ZoAssert(const char *file, int line, const char *expression);
 // The plain console print: the text as formatted, without a head or a line
 // end of its own; cut at 511 characters.
 void ZoConsolePrintf(const char *format, ...) ZO_PRINTF(1, 2);
+// A progress line, shown in place of the last one on the host's terminal and
+// nowhere else.
+void ZoConsoleStatusf(const char *format, ...) ZO_PRINTF(1, 2);
 
 void ZoTTYPrintf(int channel, const char *format, ...) ZO_PRINTF(2, 3); // text + line end, no head
 void ZoTTYOutput(int channel, const char *format, ...) ZO_PRINTF(2, 3); // straight into the packet

@@ -240,6 +240,15 @@ void ZoConsolePrintf(const char *format, ...) {
     hw::ConsolePrint(text);
 }
 
+void ZoConsoleStatusf(const char *format, ...) {
+    char text[kConsolePrintSize];
+    va_list args;
+    va_start(args, format);
+    Format(text, sizeof text, format, args);
+    va_end(args);
+    hw::ConsoleStatus(text);
+}
+
 void ZoTTYPrintf(int channel, const char *format, ...) {
     ZoLockHook();
     FirstReport();
