@@ -346,6 +346,8 @@ void ReadHostWords(int argc, const char *const *argv) {
             GameLoopRun.debugRun = 1;
         else if (std::strncmp(argv[i], "pad=", 4) == 0 && argv[i][4])
             GameLoopRun.padReplay = argv[i] + 4;
+        else if (std::strcmp(argv[i], "root=host0:") == 0)
+            GameLoopRun.hostRoot = 1;
     }
 }
 
@@ -364,7 +366,9 @@ const char *const *GameRunWords(int *count) {
     }
     int n = 0;
     for (const char *w : kDebugWords)
-        GameLoopRun.runWords[n++] = w;
+        // Without the disc word the data root is on the host device.
+        if (!GameLoopRun.hostRoot || std::strcmp(w, "cdrom") != 0)
+            GameLoopRun.runWords[n++] = w;
     if (GameLoopRun.padReplay) {
         std::snprintf(GameLoopRun.padReplayWord, sizeof GameLoopRun.padReplayWord, "PADPLAY@%s",
                       GameLoopRun.padReplay);
