@@ -360,11 +360,20 @@ const char *const *GameRunWords(int *count) {
     static_assert(kWords + 2 <= static_cast<int>(sizeof GameLoopRun.runWords /
                                                  sizeof GameLoopRun.runWords[0]),
                   "room for the pad word and the end");
-    if (!GameLoopRun.debugRun) {
+    int n = 0;
+    if (!GameLoopRun.debugRun && !GameLoopRun.hostRoot) {
         *count = GAME_ARGC;
         return GameArgv;
     }
-    int n = 0;
+    if (!GameLoopRun.debugRun) {
+        // Without the disc word the data root is on the host device.
+        for (const char *w : GameArgv)
+            if (w && std::strcmp(w, "cdrom") != 0)
+                GameLoopRun.runWords[n++] = w;
+        GameLoopRun.runWords[n++] = nullptr;
+        *count = n;
+        return GameLoopRun.runWords;
+    }
     for (const char *w : kDebugWords)
         // Without the disc word the data root is on the host device.
         if (!GameLoopRun.hostRoot || std::strcmp(w, "cdrom") != 0)
