@@ -4,14 +4,17 @@
 //
 // Run 1, debug mode, a pad recording on pad 0: Select held with Start opens
 // the editor manager; the level editor picks the sample target crate, moves
-// its cursor off it and makes a copy of the crate there, then saves its file
-// through its own "Save Data" item.
+// its cursor off it, makes a copy of the crate there and saves its file
+// through its own "Save Data" item; the light editor adds a light and a fog
+// zone and saves them through "Save Lights/Fog".
 // Run 2, as a player: the same folder, no debug, the level's own recording.
+// Run 3: the same, with the level's own light file back in place.
 //
-// Checks: the saved file is written (its old bytes kept as the backup), both
-// dressing runs save the same bytes, the player run reads the saved file
-// whole and prints no warning, and the pictures of both runs match the kept
-// ones byte for byte (ZO_REBASELINE=1 rewrites them).
+// Checks: the saved files are written (the level editor's old bytes kept as
+// its backup), two dressing runs save the same bytes, the player run reads
+// the saved level file whole and prints no warning, its picture is brighter
+// than the one without the new light, and the pictures match the kept ones
+// byte for byte (ZO_REBASELINE=1 rewrites them).
 //
 // Usage: edited_level PROGRAM DISC DATA GOLDEN_DIR
 #include <cstdint>
@@ -77,6 +80,24 @@ std::vector<Step> DressingScript() {
     Press(&s, "open Options", kCross);
     Press(&s, "Save Data", kCross);
     Press(&s, "close the Save Ok box", kCross);
+    // The light editor's own buttons: Square adds, Select opens the options,
+    // Down turns to the fog zones. Its options menu lists "Light
+    // Properties...", ...; the fog zones' "Fog Settings...", "Copy", "Paste
+    // New", "Paste Into", "Save Lights/Fog".
+    Press(&s, "back to the manager", kStart);
+    s.push_back({"settle", 10, 0});
+    Press(&s, "from the level editor to the light editor", kDown, 9);
+    Press(&s, "enter the light editor", kCross);
+    s.push_back({"settle", 10, 0});
+    Press(&s, "a light at the cursor", kSquare);
+    s.push_back({"settle", 5, 0});
+    Press(&s, "to the fog zones", kDown);
+    s.push_back({"settle", 5, 0});
+    Press(&s, "a fog zone at the cursor", kSquare);
+    s.push_back({"settle", 5, 0});
+    Press(&s, "the fog options", kSelect);
+    Press(&s, "to Save Lights/Fog", kDown, 4);
+    Press(&s, "Save Lights/Fog", kCross);
     s.push_back({"done", 10, 0});
     return s;
 }
@@ -136,7 +157,23 @@ struct Picture {
 };
 constexpr Picture kDressing = {"FRAME289.BMP", "edited_level_dressing.bmp"};
 constexpr Picture kPlay = {"FRAME189.BMP", "edited_level_play.bmp"};
+constexpr Picture kLighting = {"FRAME429.BMP", "edited_level_lighting.bmp"};
 constexpr const char *kJob = "Levels/Water1/Water1.job";
+constexpr const char *kLights = "Levels/Water1/Water1.rtl";
+
+// The mean of a picture's colour bytes (0 for no picture).
+double Brightness(const std::string &bmp) {
+    if (bmp.size() < 54)
+        return 0;
+    const uint32_t at = uint8_t(bmp[10]) | uint8_t(bmp[11]) << 8 | uint8_t(bmp[12]) << 16 |
+                        uint32_t(uint8_t(bmp[13])) << 24;
+    if (at >= bmp.size())
+        return 0;
+    double sum = 0;
+    for (size_t i = at; i < bmp.size(); i++)
+        sum += uint8_t(bmp[i]);
+    return sum / double(bmp.size() - at);
+}
 
 // Runs the game in root with these words; the printed lines, or "" when it failed.
 std::string Run(const std::string &program, const fs::path &root, const std::string &words,
@@ -183,7 +220,8 @@ int main(int argc, char **argv) {
     const std::vector<uint8_t> pad = PadReplay(DressingScript());
     const std::string original = Slurp(data / kJob);
     int failures = 0;
-    std::string saved[2], shots[2][2];
+    const std::string originalLights = Slurp(data / kLights);
+    std::string saved[2], savedLights[2], shots[2][3];
     // Two trees, each dressed and played: the second gives the same bytes.
     for (int t = 0; t < 2 && failures == 0; t++) {
         const fs::path root = work / std::to_string(t + 1);
@@ -192,7 +230,7 @@ int main(int argc, char **argv) {
         std::ofstream(folder / "EDIT.PAD", std::ios::binary)
             .write(reinterpret_cast<const char *>(pad.data()), std::streamsize(pad.size()));
         const std::string dressing =
-            Run(program, root, "debug pad=host0:EDIT.PAD frames=300", "dress");
+            Run(program, root, "debug pad=host0:EDIT.PAD frames=460", "dress");
         failures += Check(!dressing.empty(), "the dressing run failed");
         failures += Check(dressing.find("Failed to write file") == std::string::npos &&
                               dressing.find("Failed to open file") == std::string::npos,
@@ -202,7 +240,11 @@ int main(int argc, char **argv) {
                           "the level editor's file is missing or unchanged");
         failures += Check(Slurp(folder / "Levels/Water1/WATER1.JOB.BAK") == original,
                           "the level editor's backup is not the old file");
+        savedLights[t] = Slurp(folder / kLights);
+        failures += Check(!savedLights[t].empty() && savedLights[t] != originalLights,
+                          "the light editor's file is missing or unchanged");
         shots[t][0] = Slurp(folder / kDressing.shot);
+        shots[t][2] = Slurp(folder / kLighting.shot);
         for (const auto &e : fs::directory_iterator(folder))
             if (e.path().extension() == ".BMP")
                 fs::remove(e.path());
@@ -222,16 +264,30 @@ int main(int argc, char **argv) {
         const std::string warnings = Warnings(play);
         failures += Check(warnings.empty(), "the player run warns:\n" + warnings);
         shots[t][1] = Slurp(folder / kPlay.shot);
+        // The same frame without the new light and fog zone: the level's own light file.
+        if (t == 0 && failures == 0) {
+            fs::copy_file(data / kLights, folder / kLights, fs::copy_options::overwrite_existing);
+            fs::remove(folder / kPlay.shot);
+            const std::string unlit = Run(program, root, "frames=300", "unlit");
+            failures += Check(!unlit.empty(), "the run without the new light failed");
+            const double with = Brightness(shots[t][1]),
+                         without = Brightness(Slurp(folder / kPlay.shot));
+            std::printf("mean brightness %.3f with the new light, %.3f without\n", with, without);
+            failures +=
+                Check(without > 0 && with > without, "the new light does not brighten the level");
+        }
     }
     if (failures == 0) {
-        failures += Check(saved[0] == saved[1], "the two dressing runs saved different bytes");
-        failures += Check(shots[0][0] == shots[1][0] && shots[0][1] == shots[1][1],
+        failures += Check(saved[0] == saved[1] && savedLights[0] == savedLights[1],
+                          "the two dressing runs saved different bytes");
+        failures += Check(shots[0][0] == shots[1][0] && shots[0][1] == shots[1][1] &&
+                              shots[0][2] == shots[1][2],
                           "the two trees' pictures differ");
     }
     const bool rebaseline =
         std::getenv("ZO_REBASELINE") && std::string(std::getenv("ZO_REBASELINE")) == "1";
     int i = 0;
-    for (const Picture &p : {kDressing, kPlay}) {
+    for (const Picture &p : {kDressing, kPlay, kLighting}) {
         const std::string &shot = shots[0][i++];
         if (failures)
             break;
