@@ -5,7 +5,6 @@
 // step per node, so even a tree with loops ends.
 #include "zodat.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "zoapi.h"
@@ -315,21 +314,6 @@ bool NeedsReopen(const ZoDat *dat) {
     return ZoFileSoundRunning() && (!dat->file || ZoFileKindOf(dat->file) == ZOFILE_KIND_NATIVE);
 }
 
-// The stored path is a whole device path. On a device whose root is its bare
-// name ("host0:") the path builder would put it under the current directory
-// again, so it is named with a separator after the device: taken as it is.
-void WholePathName(const char *path, char *out, int size) {
-    const ZoFileDevice *d = ZoFileFindDevice(path);
-    if (!d)
-        d = ZoFileCurrentDevice; // as the open itself takes it
-    const int n = ZoStrLen(d->name);
-    const char next = ZoStrLen(path) > n ? path[n] : 0;
-    if (ZoStrNICmp(d->name, path, n) == 0 && next && next != '\\' && next != '/')
-        std::snprintf(out, size_t(size), "%.*s\\%s", n, path, path + n);
-    else
-        ZoStrNCpy(out, path, size);
-}
-
 void Reopen(ZoDat *dat) {
     const ZoScopedLock lock;
     const ZoScopedCritSection section(ZoFileLock);
@@ -337,9 +321,7 @@ void Reopen(ZoDat *dat) {
         "Warning: dat file was opened before sound was initialised - recreating file handles");
     ZoFileClose(dat->file);
     ZoDatSetCurrent(nullptr);
-    char name[300];
-    WholePathName(dat->path, name, int(sizeof name));
-    dat->file = ZoFileOpen(name, dat->mode);
+    dat->file = ZoDatOpenWholePath(dat->path, dat->mode);
     ZoDatSetCurrent(dat);
 }
 
@@ -555,4 +537,24 @@ int ZoDatFileLoadSectors(ZoDat *dat, const char *name, void *buffer, int bufferS
         return 0;
     }
     return e.size;
+}
+
+// The stored path is a whole device path. On a device whose root is its bare
+// name ("host0:") the path builder would put it under the current directory
+// again, so it is named with a separator after the device: taken as it is.
+ZoFileHandle ZoDatOpenWholePath(const char *path, int mode) {
+    const ZoFileDevice *d = ZoFileFindDevice(path);
+    if (!d)
+        d = ZoFileCurrentDevice; // as the open itself takes it
+    const int n = ZoStrLen(d->name);
+    const char next = ZoStrLen(path) > n ? path[n] : 0;
+    if (ZoStrNICmp(d->name, path, n) != 0 || !next || next == '\\' || next == '/')
+        return ZoFileOpen(path, mode);
+    char name[300];
+    if (ZoStrLen(path) + 2 > int(sizeof name))
+        return 0;
+    ZoStrNCpy(name, path, n + 1);
+    ZoStrCat(name, "\\");
+    ZoStrCat(name, path + n);
+    return ZoFileOpen(name, mode);
 }
