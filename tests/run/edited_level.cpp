@@ -2,19 +2,23 @@
 // are copied loose (no archive) into a writable folder that the runs read and
 // write on the host device ("root=host0:").
 //
-// Run 1, debug mode, a pad recording on pad 0: Select held with Start opens
-// the editor manager; the level editor picks the sample target crate, moves
-// its cursor off it, makes a copy of the crate there and saves its file
-// through its own "Save Data" item; the light editor adds a light and a fog
-// zone and saves them through "Save Lights/Fog".
-// Run 2, as a player: the same folder, no debug, the level's own recording.
-// Run 3: the same, with the level's own light file back in place.
+// The dressing run, debug mode, a pad recording on pad 0 (DressingScript):
+// Select held with Start opens the editor manager; the level editor copies
+// the sample target crate to its cursor; the light editor adds a light and a
+// fog zone; the AI editor lays three joined path nodes and places a creature
+// of the level's first placed kind; the grass editor plants a clump of the
+// grass tuft; the particle positioner places an emitter in the level's list.
+// Each saves its file through its own "Save" item.
+// Then, as a player: the same folder, no debug, the level's own recording;
+// once more with the level's own light file back in place; and, before the
+// dressing, the bare level.
 //
-// Checks: the saved files are written (the level editor's old bytes kept as
-// its backup), two dressing runs save the same bytes, the player run reads
-// the saved level file whole and prints no warning, its picture is brighter
-// than the one without the new light, and the pictures match the kept ones
-// byte for byte (ZO_REBASELINE=1 rewrites them).
+// Checks: each saved file differs from the level's own (which is its
+// backup, where the editor keeps one), two dressing runs save the same
+// bytes, the player run opens every saved file, reads the level file whole,
+// has one creature more than the bare level and warns of nothing, the
+// crates beside the new light are brighter than without it, and the
+// pictures match the kept ones byte for byte (ZO_REBASELINE=1 rewrites them).
 //
 // Usage: edited_level PROGRAM DISC DATA GOLDEN_DIR
 #include <cstdint>
@@ -31,7 +35,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Pad button bits of the held word.
-constexpr uint16_t kCross = 0x40, kSquare = 0x80, kSelect = 0x100, kStart = 0x800, kDown = 0x4000;
+constexpr uint16_t kTriangle = 0x10, kCross = 0x40, kSquare = 0x80, kSelect = 0x100, kStart = 0x800,
+                   kUp = 0x1000, kDown = 0x4000;
 
 // One span of the recording: frames with these buttons held and the left
 // stick at (lx, ly) (128: centred).
@@ -50,17 +55,29 @@ void Press(std::vector<Step> *s, const char *what, uint16_t button, int times = 
     }
 }
 
-// The dressing run's script. Menus are walked by counting presses from
-// their first item: the manager's list starts at "Game Changes" (the level
-// editor is third), the level editor's root menu reads "Editors...",
-// "Options...", "Tools...", "Objects...", its class list "SpecialObject",
-// "Rigid", "Shootable", a class's menu "New" and then its objects.
+// The dressing run's script, one editor after another, each saving its
+// file through its own "Save" item. Menus are walked by counting presses
+// from their first item; a menu closes with Triangle. The manager's list
+// reads "Game Changes", "Timings", "Level Editor", "Debug Menu", "VFX
+// Editor", "Debug On/Off", "GUI Editor", "Particle Positioner", "PART
+// Editor", "Sound Editor", "Grass Editor", "Realtime Light Editor", "New AI
+// Editor", and keeps its place when an editor is left with Start.
 std::vector<Step> DressingScript() {
     std::vector<Step> s;
-    s.push_back({"the level loads", 150, 0});
+    auto wait = [&](const char *what, int frames) { s.push_back({what, frames, 0}); };
+    // A left-stick push that moves an editor's camera and cursor.
+    auto stick = [&](const char *what, int frames, uint8_t lx, uint8_t ly) {
+        s.push_back({what, frames, 0, lx, ly});
+    };
+    wait("the level loads", 150);
     s.push_back({"Select held", 10, kSelect});
     s.push_back({"and Start: the editor manager", 5, uint16_t(kSelect | kStart)});
-    s.push_back({"the manager opens", 10, 0});
+    wait("the manager opens", 10);
+
+    // The level editor: its root menu reads "Editors...", "Options...",
+    // "Tools...", "Objects..."; the class list "SpecialObject", "Rigid",
+    // "Shootable"; a class's menu "New", then its objects; "Options" starts
+    // with "Save Data".
     Press(&s, "to the level editor", kDown, 2);
     Press(&s, "enter the level editor", kCross);
     Press(&s, "its root menu", kSquare);
@@ -70,35 +87,130 @@ std::vector<Step> DressingScript() {
     Press(&s, "open its objects", kCross);
     Press(&s, "to the sample target", kDown);
     Press(&s, "make it current, the cursor on it", kCross);
-    s.push_back({"settle", 5, 0});
-    s.push_back({"the cursor moves off the crate", 20, 0, 255, 128});
-    s.push_back({"settle", 5, 0});
+    wait("settle", 5);
+    stick("the cursor moves off the crate", 20, 255, 128);
+    wait("settle", 5);
     Press(&s, "a copy of the crate at the cursor", kCross);
-    s.push_back({"settle", 5, 0});
+    wait("settle", 5);
     Press(&s, "the root menu", kSquare);
     Press(&s, "to Options...", kDown);
     Press(&s, "open Options", kCross);
     Press(&s, "Save Data", kCross);
     Press(&s, "close the Save Ok box", kCross);
-    // The light editor's own buttons: Square adds, Select opens the options,
-    // Down turns to the fog zones. Its options menu lists "Light
-    // Properties...", ...; the fog zones' "Fog Settings...", "Copy", "Paste
-    // New", "Paste Into", "Save Lights/Fog".
     Press(&s, "back to the manager", kStart);
-    s.push_back({"settle", 10, 0});
+    wait("settle", 10);
+
+    // The light editor's own buttons: Square adds at the cursor, Select opens
+    // the options, Down turns to the fog zones, whose options read "Fog
+    // Settings...", "Copy", "Paste New", "Paste Into", "Save Lights/Fog".
     Press(&s, "from the level editor to the light editor", kDown, 9);
     Press(&s, "enter the light editor", kCross);
-    s.push_back({"settle", 10, 0});
+    wait("settle", 10);
     Press(&s, "a light at the cursor", kSquare);
-    s.push_back({"settle", 5, 0});
+    wait("settle", 5);
     Press(&s, "to the fog zones", kDown);
-    s.push_back({"settle", 5, 0});
+    wait("settle", 5);
     Press(&s, "a fog zone at the cursor", kSquare);
-    s.push_back({"settle", 5, 0});
+    wait("settle", 5);
     Press(&s, "the fog options", kSelect);
     Press(&s, "to Save Lights/Fog", kDown, 4);
     Press(&s, "Save Lights/Fog", kCross);
-    s.push_back({"done", 10, 0});
+    wait("settle", 10);
+    Press(&s, "close the Saved OK box and the options", kTriangle, 2);
+    wait("settle", 5);
+    Press(&s, "back to the manager", kStart);
+    wait("settle", 10);
+
+    // The AI editor, in its path mode: Cross away from a node lays a node
+    // at the cursor joined to the last one. Square opens its options:
+    // "Select Editor Mode", "Rename Node" (with a node chosen), "Select Path
+    // Network", "Save AI Data"; the modes read paths, routes, areas,
+    // locators, creatures. In the creature mode Up picks the level's first
+    // placed creature (its type and script) and Cross away from it places
+    // another of them at the cursor; its options read "Select Editor Mode",
+    // "Save AI Data".
+    Press(&s, "to the AI editor", kDown);
+    Press(&s, "enter the AI editor", kCross);
+    wait("settle", 10);
+    stick("the cursor moves", 15, 255, 128);
+    wait("settle", 3);
+    Press(&s, "a path node", kCross);
+    stick("the cursor moves", 15, 128, 0);
+    wait("settle", 3);
+    Press(&s, "a second node, joined", kCross);
+    stick("the cursor moves", 15, 0, 128);
+    wait("settle", 3);
+    Press(&s, "a third node, joined", kCross);
+    Press(&s, "the options", kSquare);
+    Press(&s, "Select Editor Mode", kCross);
+    wait("settle", 5);
+    Press(&s, "to the creature mode", kDown, 4);
+    Press(&s, "choose it", kCross);
+    wait("settle", 10);
+    Press(&s, "the level's first placed creature", kUp);
+    wait("settle", 5);
+    stick("the cursor moves off it", 10, 255, 128);
+    wait("settle", 5);
+    Press(&s, "a creature of its kind at the cursor", kCross);
+    wait("settle", 5);
+    Press(&s, "the options", kSquare);
+    Press(&s, "to Save AI Data", kDown);
+    Press(&s, "Save AI Data", kCross);
+    wait("settle", 10);
+    Press(&s, "back to the manager", kStart);
+    wait("settle", 10);
+
+    // The grass editor: Square opens "Options" ("Base Instance Select...",
+    // "Change Instance...", "Clump Mode...", "Clump Properties...", "Dpad
+    // Mode...", "Copy Clump", "Discard Copy", "Save Grass"); the instances
+    // list "None" and then the scene's objects, the tenth the grass tuft.
+    // Cross plants a clump of the chosen instance at the cursor.
+    Press(&s, "to the grass editor", kUp, 2);
+    Press(&s, "enter the grass editor", kCross);
+    wait("settle", 10);
+    Press(&s, "the options", kSquare);
+    Press(&s, "Base Instance Select...", kCross);
+    wait("settle", 5);
+    Press(&s, "to the grass tuft", kDown, 9);
+    Press(&s, "choose it", kCross);
+    wait("settle", 5);
+    Press(&s, "close the list and the options", kTriangle, 2);
+    wait("settle", 5);
+    Press(&s, "a clump at the cursor", kCross);
+    wait("settle", 5);
+    Press(&s, "the options", kSquare);
+    Press(&s, "to Save Grass", kDown, 7);
+    Press(&s, "Save Grass", kCross);
+    wait("settle", 10);
+    Press(&s, "close the Saved OK box and the options", kTriangle, 2);
+    wait("settle", 5);
+    Press(&s, "back to the manager", kStart);
+    wait("settle", 10);
+
+    // The particle positioner: Square opens "Options" ("Effect List...",
+    // "Particle Type...", "Data Menu..."); the lists read "General",
+    // "Level", "Char"; the data menu "Type Name...", "Delete Effect", "Copy
+    // Effect", "Save Level list". Cross places an emitter at the cursor.
+    Press(&s, "to the particle positioner", kUp, 3);
+    Press(&s, "enter the particle positioner", kCross);
+    wait("settle", 10);
+    Press(&s, "the options", kSquare);
+    Press(&s, "Effect List...", kCross);
+    wait("settle", 5);
+    Press(&s, "to the level's list", kDown);
+    Press(&s, "choose it", kCross);
+    wait("settle", 5);
+    Press(&s, "close the lists and the options", kTriangle, 2);
+    wait("settle", 5);
+    Press(&s, "an emitter at the cursor", kCross);
+    wait("settle", 5);
+    Press(&s, "the options", kSquare);
+    Press(&s, "to Data Menu...", kDown, 2);
+    Press(&s, "open it", kCross);
+    wait("settle", 5);
+    Press(&s, "to Save Level list", kDown, 3);
+    Press(&s, "Save Level list", kCross);
+    wait("done", 10);
     return s;
 }
 
@@ -155,24 +267,64 @@ struct Picture {
     const char *shot;   // the run's picture
     const char *golden; // its kept copy
 };
-constexpr Picture kDressing = {"FRAME289.BMP", "edited_level_dressing.bmp"};
+// The dressing run: the level editor's options over the crates, the light
+// editor's fog zones with the Saved OK box, the particle positioner.
+constexpr Picture kDressing[] = {{"FRAME289.BMP", "edited_level_dressing.bmp"},
+                                 {"FRAME429.BMP", "edited_level_lighting.bmp"},
+                                 {"FRAME909.BMP", "edited_level_emitter.bmp"}};
+// The player run.
 constexpr Picture kPlay = {"FRAME189.BMP", "edited_level_play.bmp"};
-constexpr Picture kLighting = {"FRAME429.BMP", "edited_level_lighting.bmp"};
-constexpr const char *kJob = "Levels/Water1/Water1.job";
-constexpr const char *kLights = "Levels/Water1/Water1.rtl";
+constexpr int kDressingFrames = 960, kPlayFrames = 300;
 
-// The mean of a picture's colour bytes (0 for no picture).
-double Brightness(const std::string &bmp) {
+// The editors' files: where they are saved, the backup of the old file (none:
+// the editor keeps none) and the device path a run opens them by.
+struct SavedFile {
+    const char *path;
+    const char *backup;
+    const char *opened;
+};
+constexpr SavedFile kSaved[] = {
+    {"Levels/Water1/Water1.job", "Levels/Water1/WATER1.JOB.BAK", "LEVELS\\WATER1\\WATER1.JOB"},
+    {"Levels/Water1/Water1.rtl", nullptr, "LEVELS\\WATER1\\WATER1.RTL"},
+    {"Levels/Water1/Water1/ai.ai2", "Levels/Water1/Water1/AI.AI2.BAK",
+     "LEVELS\\WATER1\\WATER1\\AI.AI2"},
+    {"Levels/Water1/level.gra", "Levels/Water1/LEVEL.GRA.BAK", "LEVELS\\WATER1\\LEVEL.GRA"},
+    {"Levels/Water1/Level.ptl", "Levels/Water1/LEVEL.PTL.BAK", "LEVELS\\WATER1\\LEVEL.PTL"},
+};
+constexpr int kFiles = int(sizeof kSaved / sizeof kSaved[0]);
+constexpr int kJob = 0, kLights = 1, kAi = 2;
+// The placed creature's name: the picked one's with the first free number.
+constexpr const char *kPlacedName = "Patrol1_1";
+
+// The mean of a picture's colour bytes in a box of its pixels (x0 <= x < x1
+// and y0 <= y < y1 counted from the top; 0 for no picture).
+struct Box {
+    int x0, y0, x1, y1;
+};
+// The crates at the left of the played frame, beside the new light.
+constexpr Box kBesideTheLight = {0, 205, 100, 290};
+
+double Brightness(const std::string &bmp, const Box &box) {
     if (bmp.size() < 54)
         return 0;
-    const uint32_t at = uint8_t(bmp[10]) | uint8_t(bmp[11]) << 8 | uint8_t(bmp[12]) << 16 |
-                        uint32_t(uint8_t(bmp[13])) << 24;
-    if (at >= bmp.size())
+    auto word = [&](int at) {
+        return uint32_t(uint8_t(bmp[size_t(at)])) | uint32_t(uint8_t(bmp[size_t(at + 1)])) << 8 |
+               uint32_t(uint8_t(bmp[size_t(at + 2)])) << 16 |
+               uint32_t(uint8_t(bmp[size_t(at + 3)])) << 24;
+    };
+    const uint32_t at = word(10);
+    const int w = int(word(18)), h = int(word(22)), bits = int(word(28) & 0xFFFF);
+    if (bits != 24 || w < box.x1 || h < box.y1 || h <= 0)
+        return 0;
+    const size_t row = (size_t(w) * 3 + 3) & ~size_t(3);
+    if (at + row * size_t(h) > bmp.size())
         return 0;
     double sum = 0;
-    for (size_t i = at; i < bmp.size(); i++)
-        sum += uint8_t(bmp[i]);
-    return sum / double(bmp.size() - at);
+    for (int y = box.y0; y < box.y1; y++)
+        for (int x = box.x0; x < box.x1; x++)
+            for (int c = 0; c < 3; c++) // rows stored bottom up
+                sum += uint8_t(bmp[at + row * size_t(h - 1 - y) + size_t(x) * 3 + size_t(c)]);
+    return sum / (3.0 * (box.x1 - box.x0) * (box.y1 - box.y0));
 }
 
 // Runs the game in root with these words; the printed lines, or "" when it failed.
@@ -194,13 +346,44 @@ int Check(bool ok, const std::string &what) {
     return ok ? 0 : 1;
 }
 
-// The warnings of a run's printed lines.
-std::string Warnings(const std::string &text) {
+// The lines of a run's text that hold a word.
+std::string LinesWith(const std::string &text, const std::string &word) {
     std::string found;
-    for (size_t at = text.find("ZoWarning"); at != std::string::npos;
-         at = text.find("ZoWarning", at + 1))
-        found += text.substr(at, text.find('\n', at) - at) + "\n";
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        const size_t start =
+            text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
+        const size_t end = text.find('\n', at);
+        found += text.substr(start, end - start) + "\n";
+        at = end == std::string::npos ? text.size() : end;
+    }
     return found;
+}
+
+int Count(const std::string &text, const std::string &word) {
+    int n = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        n++;
+    return n;
+}
+
+void RemovePictures(const fs::path &folder) {
+    for (const auto &e : fs::directory_iterator(folder))
+        if (e.path().extension() == ".BMP")
+            fs::remove(e.path());
+}
+
+std::string Play(const std::string &program, const fs::path &root, const char *name) {
+    return Run(program, root, "frames=" + std::to_string(kPlayFrames), name);
+}
+
+// A player run's summary line is there and it warns of nothing.
+int CheckPlayed(const std::string &text, const char *what) {
+    const std::string done =
+        "Run done: " + std::to_string(kPlayFrames) + " frames, 1 levels loaded";
+    int failures = Check(text.find(done) != std::string::npos, std::string(what) + " failed");
+    const std::string warnings = LinesWith(text, "ZoWarning");
+    failures += Check(warnings.empty(), std::string(what) + " warns:\n" + warnings);
+    return failures;
 }
 
 } // namespace
@@ -218,79 +401,92 @@ int main(int argc, char **argv) {
         return 2;
     const fs::path work = pattern;
     const std::vector<uint8_t> pad = PadReplay(DressingScript());
-    const std::string original = Slurp(data / kJob);
+    std::string original[kFiles];
+    for (int f = 0; f < kFiles; f++)
+        original[f] = Slurp(data / kSaved[f].path);
     int failures = 0;
-    const std::string originalLights = Slurp(data / kLights);
-    std::string saved[2], savedLights[2], shots[2][3];
+    // Per tree: the saved files, the dressing pictures and the played one.
+    std::string saved[2][kFiles], shots[2][4];
+    const int kShots = int(sizeof kDressing / sizeof kDressing[0]);
     // Two trees, each dressed and played: the second gives the same bytes.
     for (int t = 0; t < 2 && failures == 0; t++) {
         const fs::path root = work / std::to_string(t + 1);
         MakeTree(disc, data, root);
         const fs::path folder = root / "build" / "disc" / "TARNEVOX";
+        std::string bare;
+        if (t == 0) {
+            // The level as it comes, for the creatures it has of its own.
+            bare = Play(program, root, "bare");
+            failures += CheckPlayed(bare, "the run of the bare level");
+            RemovePictures(folder);
+        }
         std::ofstream(folder / "EDIT.PAD", std::ios::binary)
             .write(reinterpret_cast<const char *>(pad.data()), std::streamsize(pad.size()));
         const std::string dressing =
-            Run(program, root, "debug pad=host0:EDIT.PAD frames=460", "dress");
+            Run(program, root, "debug pad=host0:EDIT.PAD frames=" + std::to_string(kDressingFrames),
+                "dress");
         failures += Check(!dressing.empty(), "the dressing run failed");
         failures += Check(dressing.find("Failed to write file") == std::string::npos &&
                               dressing.find("Failed to open file") == std::string::npos,
                           "the level editor's file was not saved");
-        saved[t] = Slurp(folder / kJob);
-        failures += Check(!saved[t].empty() && saved[t] != original,
-                          "the level editor's file is missing or unchanged");
-        failures += Check(Slurp(folder / "Levels/Water1/WATER1.JOB.BAK") == original,
-                          "the level editor's backup is not the old file");
-        savedLights[t] = Slurp(folder / kLights);
-        failures += Check(!savedLights[t].empty() && savedLights[t] != originalLights,
-                          "the light editor's file is missing or unchanged");
-        shots[t][0] = Slurp(folder / kDressing.shot);
-        shots[t][2] = Slurp(folder / kLighting.shot);
-        for (const auto &e : fs::directory_iterator(folder))
-            if (e.path().extension() == ".BMP")
-                fs::remove(e.path());
-        const std::string play = Run(program, root, "frames=300", "play");
-        failures += Check(!play.empty() && play.find("Run done: 300 frames, 1 levels loaded") !=
-                                               std::string::npos,
-                          "the player run failed");
-        char loaded[64];
-        std::snprintf(loaded, sizeof loaded, "Water1.job\" to ");
-        const size_t at = play.find(loaded);
+        for (int f = 0; f < kFiles; f++) {
+            saved[t][f] = Slurp(folder / kSaved[f].path);
+            failures += Check(!saved[t][f].empty() && saved[t][f] != original[f],
+                              std::string(kSaved[f].path) + " is missing or unchanged");
+            if (kSaved[f].backup)
+                failures += Check(Slurp(folder / kSaved[f].backup) == original[f],
+                                  std::string(kSaved[f].backup) + " is not the old file");
+        }
+        failures += Check(saved[t][kAi].find(kPlacedName) != std::string::npos,
+                          std::string("the AI file has no creature ") + kPlacedName);
+        for (int k = 0; k < kShots; k++)
+            shots[t][k] = Slurp(folder / kDressing[k].shot);
+        RemovePictures(folder);
+
+        const std::string play = Play(program, root, "play");
+        failures += CheckPlayed(play, "the player run");
+        for (int f = 0; f < kFiles; f++)
+            failures += Check(play.find(std::string("opening file host0:TARNEVOX\\") +
+                                        kSaved[f].opened + " ok") != std::string::npos,
+                              std::string("the player run did not read ") + kSaved[f].path);
         char size[32];
-        std::snprintf(size, sizeof size, "size %08x", unsigned(saved[t].size()));
-        failures +=
-            Check(at != std::string::npos &&
-                      play.substr(at, play.find('\n', at) - at).find(size) != std::string::npos,
-                  "the player run did not read the saved file whole");
-        const std::string warnings = Warnings(play);
-        failures += Check(warnings.empty(), "the player run warns:\n" + warnings);
-        shots[t][1] = Slurp(folder / kPlay.shot);
-        // The same frame without the new light and fog zone: the level's own light file.
+        std::snprintf(size, sizeof size, "size %08x", unsigned(saved[t][kJob].size()));
+        failures += Check(LinesWith(play, "Water1.job\" to ").find(size) != std::string::npos,
+                          "the player run did not read the saved level file whole");
+        shots[t][kShots] = Slurp(folder / kPlay.shot);
         if (t == 0 && failures == 0) {
-            fs::copy_file(data / kLights, folder / kLights, fs::copy_options::overwrite_existing);
+            // One creature more than the level has of its own: the placed one.
+            const int own = Count(bare, " at frame 70: "), now = Count(play, " at frame 70: ");
+            failures += Check(now == own + 1, "the player run has " + std::to_string(now) +
+                                                  " creatures and players, the bare level " +
+                                                  std::to_string(own));
+            // The same frame without the new light and fog zone: the level's own light file.
+            fs::copy_file(data / kSaved[kLights].path, folder / kSaved[kLights].path,
+                          fs::copy_options::overwrite_existing);
             fs::remove(folder / kPlay.shot);
-            const std::string unlit = Run(program, root, "frames=300", "unlit");
-            failures += Check(!unlit.empty(), "the run without the new light failed");
-            const double with = Brightness(shots[t][1]),
-                         without = Brightness(Slurp(folder / kPlay.shot));
-            std::printf("mean brightness %.3f with the new light, %.3f without\n", with, without);
-            failures +=
-                Check(without > 0 && with > without, "the new light does not brighten the level");
+            failures += CheckPlayed(Play(program, root, "unlit"), "the run without the new light");
+            const double with = Brightness(shots[t][kShots], kBesideTheLight),
+                         without = Brightness(Slurp(folder / kPlay.shot), kBesideTheLight);
+            std::printf("mean brightness beside the new light: %.3f with it, %.3f without\n", with,
+                        without);
+            failures += Check(without > 0 && with > without,
+                              "the new light does not brighten the crates beside it");
         }
     }
     if (failures == 0) {
-        failures += Check(saved[0] == saved[1] && savedLights[0] == savedLights[1],
-                          "the two dressing runs saved different bytes");
-        failures += Check(shots[0][0] == shots[1][0] && shots[0][1] == shots[1][1] &&
-                              shots[0][2] == shots[1][2],
-                          "the two trees' pictures differ");
+        for (int f = 0; f < kFiles; f++)
+            failures += Check(saved[0][f] == saved[1][f],
+                              std::string("two dressing runs saved different ") + kSaved[f].path);
+        for (int k = 0; k <= kShots; k++)
+            failures += Check(shots[0][k] == shots[1][k],
+                              std::string("the two trees' pictures differ: ") +
+                                  (k < kShots ? kDressing[k].shot : kPlay.shot));
     }
     const bool rebaseline =
         std::getenv("ZO_REBASELINE") && std::string(std::getenv("ZO_REBASELINE")) == "1";
-    int i = 0;
-    for (const Picture &p : {kDressing, kPlay, kLighting}) {
-        const std::string &shot = shots[0][i++];
-        if (failures)
-            break;
+    for (int k = 0; k <= kShots && failures == 0; k++) {
+        const Picture &p = k < kShots ? kDressing[k] : kPlay;
+        const std::string &shot = shots[0][k];
         if (shot.empty()) {
             failures += Check(false, std::string("no picture ") + p.shot);
         } else if (rebaseline) {
