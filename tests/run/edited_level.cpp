@@ -5,13 +5,15 @@
 // The dressing run, debug mode, a pad recording on pad 0 (DressingScript):
 // Select held with Start opens the editor manager; the level editor copies
 // the sample target crate to its cursor; the light editor adds a light and a
-// fog zone; the AI editor lays three joined path nodes and places a creature
-// of the level's first placed kind; the grass editor plants a clump of the
-// grass tuft; the particle positioner places an emitter in the level's list.
+// fog zone; the AI editor lays a new path of three joined nodes and places a
+// creature of the level's first placed kind on it; the grass editor plants
+// a clump of the grass tuft; the particle positioner places an emitter in
+// the level's list.
 // Each saves its file through its own "Save" item.
 // Then, as a player: the same folder, no debug, the level's own recording;
-// once more with the level's own light file back in place; and, before the
-// dressing, the bare level.
+// twice more with the rain left out, with and without the new light (the
+// level's own light file back in place); and, before the dressing, the bare
+// level.
 //
 // Checks: each saved file differs from the level's own (which is its
 // backup, where the editor keeps one), two dressing runs save the same
@@ -121,37 +123,47 @@ std::vector<Step> DressingScript() {
     Press(&s, "back to the manager", kStart);
     wait("settle", 10);
 
-    // The AI editor, in its path mode: Cross away from a node lays a node
-    // at the cursor joined to the last one. Square opens its options:
-    // "Select Editor Mode", "Rename Node" (with a node chosen), "Select Path
-    // Network", "Save AI Data"; the modes read paths, routes, areas,
-    // locators, creatures. In the creature mode Up picks the level's first
-    // placed creature (its type and script) and Cross away from it places
-    // another of them at the cursor; its options read "Select Editor Mode",
-    // "Save AI Data".
+    // The AI editor. Square opens its options: "Select Editor Mode" first,
+    // then in the path mode "Rename Node" (with a node chosen), "Select Path
+    // Network", "Save AI Data"; in the creature mode "Save AI Data". The modes
+    // read paths, routes, areas, locators, creatures, the current one chosen
+    // when the list opens. In the path mode Cross away from a node lays a
+    // node at the cursor joined to the chosen one; in the creature mode Up
+    // picks the level's first placed creature (its kind and script becomes
+    // the one placed) and Cross on a path places one at the cursor.
     Press(&s, "to the AI editor", kDown);
     Press(&s, "enter the AI editor", kCross);
     wait("settle", 10);
-    stick("the cursor moves", 15, 255, 128);
-    wait("settle", 3);
-    Press(&s, "a path node", kCross);
-    stick("the cursor moves", 15, 128, 0);
-    wait("settle", 3);
-    Press(&s, "a second node, joined", kCross);
-    stick("the cursor moves", 15, 0, 128);
-    wait("settle", 3);
-    Press(&s, "a third node, joined", kCross);
     Press(&s, "the options", kSquare);
     Press(&s, "Select Editor Mode", kCross);
     wait("settle", 5);
     Press(&s, "to the creature mode", kDown, 4);
     Press(&s, "choose it", kCross);
     wait("settle", 10);
-    Press(&s, "the level's first placed creature", kUp);
+    Press(&s, "the level's first placed creature: its kind", kUp);
     wait("settle", 5);
-    stick("the cursor moves off it", 10, 255, 128);
+    Press(&s, "the options", kSquare);
+    Press(&s, "Select Editor Mode", kCross);
     wait("settle", 5);
-    Press(&s, "a creature of its kind at the cursor", kCross);
+    Press(&s, "back to the path mode", kUp, 4);
+    Press(&s, "choose it", kCross);
+    wait("settle", 10);
+    stick("the cursor moves off the creature's node", 80, 255, 128);
+    wait("settle", 3);
+    Press(&s, "a path node A, on its own", kCross);
+    stick("the cursor moves", 80, 128, 0);
+    wait("settle", 3);
+    Press(&s, "a node B, joined to A", kCross);
+    stick("the cursor moves", 80, 0, 128);
+    wait("settle", 3);
+    Press(&s, "a node C, joined to B", kCross);
+    Press(&s, "the options", kSquare);
+    Press(&s, "Select Editor Mode", kCross);
+    wait("settle", 5);
+    Press(&s, "to the creature mode", kDown, 4);
+    Press(&s, "choose it", kCross);
+    wait("settle", 10);
+    Press(&s, "a creature at node C, on the new path", kCross);
     wait("settle", 5);
     Press(&s, "the options", kSquare);
     Press(&s, "to Save AI Data", kDown);
@@ -268,13 +280,13 @@ struct Picture {
     const char *golden; // its kept copy
 };
 // The dressing run: the level editor's options over the crates, the light
-// editor's fog zones with the Saved OK box, the particle positioner.
+// editor's fog zones with the Saved OK box, the grass editor's new clump.
 constexpr Picture kDressing[] = {{"FRAME289.BMP", "edited_level_dressing.bmp"},
                                  {"FRAME429.BMP", "edited_level_lighting.bmp"},
-                                 {"FRAME909.BMP", "edited_level_emitter.bmp"}};
+                                 {"FRAME909.BMP", "edited_level_grass.bmp"}};
 // The player run.
 constexpr Picture kPlay = {"FRAME189.BMP", "edited_level_play.bmp"};
-constexpr int kDressingFrames = 960, kPlayFrames = 300;
+constexpr int kDressingFrames = 1250, kPlayFrames = 300;
 
 // The editors' files: where they are saved, the backup of the old file (none:
 // the editor keeps none) and the device path a run opens them by.
@@ -293,8 +305,8 @@ constexpr SavedFile kSaved[] = {
 };
 constexpr int kFiles = int(sizeof kSaved / sizeof kSaved[0]);
 constexpr int kJob = 0, kLights = 1, kAi = 2;
-// The placed creature's name: the picked one's with the first free number.
-constexpr const char *kPlacedName = "Patrol1_1";
+// The placed creature's name: its kind's with the first free number.
+constexpr const char *kPlacedName = "1Skarel_1";
 
 // The mean of a picture's colour bytes in a box of its pixels (x0 <= x < x1
 // and y0 <= y < y1 counted from the top; 0 for no picture).
@@ -460,16 +472,29 @@ int main(int argc, char **argv) {
             failures += Check(now == own + 1, "the player run has " + std::to_string(now) +
                                                   " creatures and players, the bare level " +
                                                   std::to_string(own));
-            // The same frame without the new light and fog zone: the level's own light file.
-            fs::copy_file(data / kSaved[kLights].path, folder / kSaved[kLights].path,
-                          fs::copy_options::overwrite_existing);
-            fs::remove(folder / kPlay.shot);
-            failures += CheckPlayed(Play(program, root, "unlit"), "the run without the new light");
-            const double with = Brightness(shots[t][kShots], kBesideTheLight),
-                         without = Brightness(Slurp(folder / kPlay.shot), kBesideTheLight);
-            std::printf("mean brightness beside the new light: %.3f with it, %.3f without\n", with,
-                        without);
-            failures += Check(without > 0 && with > without,
+            // The same frame with and without the new light and fog zone (the
+            // level's own light file), the rain left out of both: its streaks
+            // would cover what the light does.
+            const fs::path config = folder / "Levels/Water1/Water1.cfg";
+            std::string text = Slurp(config);
+            const size_t rain = text.find("RAIN ");
+            failures += Check(rain != std::string::npos, "the level has no rain line");
+            if (rain != std::string::npos)
+                text.replace(rain, text.find('\n', rain) - rain, "RAIN 0");
+            std::ofstream(config, std::ios::binary) << text;
+            double mean[2] = {};
+            for (int lit = 1; lit >= 0 && failures == 0; lit--) {
+                if (!lit)
+                    fs::copy_file(data / kSaved[kLights].path, folder / kSaved[kLights].path,
+                                  fs::copy_options::overwrite_existing);
+                fs::remove(folder / kPlay.shot);
+                failures += CheckPlayed(Play(program, root, lit ? "lit" : "unlit"),
+                                        lit ? "the dry run" : "the dry run without the new light");
+                mean[lit] = Brightness(Slurp(folder / kPlay.shot), kBesideTheLight);
+            }
+            std::printf("mean brightness beside the new light: %.3f with it, %.3f without\n",
+                        mean[1], mean[0]);
+            failures += Check(mean[0] > 0 && mean[1] > mean[0],
                               "the new light does not brighten the crates beside it");
         }
     }
