@@ -362,6 +362,8 @@ const HostWord kHostWords[] = {
      [](const char *) { GameLoopRun.debugRun = 1; }},
     {"pad=", "NAME", "replay the pad recording NAME on pad 0 (host0:NAME: the disc's folder)",
      false, [](const char *v) { GameLoopRun.padReplay = v; }},
+    {"root=host0:", nullptr, "read and write the data on the host device, not the disc", false,
+     [](const char *) { GameLoopRun.hostRoot = 1; }},
     {"--help", nullptr, "print this list and stop", false, nullptr},
 };
 
@@ -378,6 +380,10 @@ const char *const kHostVariables[][2] = {
     {"ZO_WINDOW_KEYS=FILE", "push a key log's lines into the window's events"},
     {"ZO_WINDOW_PAD_LOG=FILE", "write a line each time pad 0's buttons change"},
     {"ZO_CARD_ROOT=DIR", "the memory cards' folder (make play: its PLAY_CARDS)"},
+    {"ZO_WINDOW_SCALE=0", "in the window, the picture pixel for pixel"},
+    {"ZO_WINDOW_HOLD_DIR=DIR", "the display's picture of each held blank of the key log"},
+    {"ZO_PAD_FEED=FILE", "feed pad 0 headless: lines BLANK BUTTONS LX LY RX RY"},
+    {"ZO_HOST_ROOT=DIR", "the folder behind host0: (default: the disc's folder)"},
 };
 
 constexpr int kLauncherWords = 5;
@@ -489,13 +495,24 @@ const char *const *GameRunWords(int *count) {
     static_assert(kWords + 2 <= static_cast<int>(sizeof GameLoopRun.runWords /
                                                  sizeof GameLoopRun.runWords[0]),
                   "room for the pad word and the end");
-    if (!GameLoopRun.debugRun) {
+    int n = 0;
+    if (!GameLoopRun.debugRun && !GameLoopRun.hostRoot) {
         *count = GAME_ARGC;
         return GameArgv;
     }
-    int n = 0;
+    if (!GameLoopRun.debugRun) {
+        // Without the disc word the data root is on the host device.
+        for (const char *w : GameArgv)
+            if (w && std::strcmp(w, "cdrom") != 0)
+                GameLoopRun.runWords[n++] = w;
+        GameLoopRun.runWords[n++] = nullptr;
+        *count = n;
+        return GameLoopRun.runWords;
+    }
     for (const char *w : kDebugWords)
-        GameLoopRun.runWords[n++] = w;
+        // Without the disc word the data root is on the host device.
+        if (!GameLoopRun.hostRoot || std::strcmp(w, "cdrom") != 0)
+            GameLoopRun.runWords[n++] = w;
     if (GameLoopRun.padReplay) {
         std::snprintf(GameLoopRun.padReplayWord, sizeof GameLoopRun.padReplayWord, "PADPLAY@%s",
                       GameLoopRun.padReplay);

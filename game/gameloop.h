@@ -38,6 +38,9 @@ struct GameLoopState {
     const char *padReplay;
     char padReplayWord[64];
     const char *runWords[18];
+    // The run's data on the host device (the word "root=host0:"), read and
+    // written there, instead of the read-only disc.
+    int32_t hostRoot;
     // The hub's map mode and node last printed.
     int32_t hubMapMode, hubNode;
     int32_t frames;

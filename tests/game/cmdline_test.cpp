@@ -393,6 +393,28 @@ TEST_F(GameTest, AStartLevelNoLevelListNamesIsRefused) {
         std::filesystem::remove(zotest::HostRoot() + "/" + f);
 }
 
+// "root=host0:" leaves the disc word out, in a debug run and a player's run
+// alike, so the data are read and written on the host device.
+TEST_F(GameTest, TheHostRootWordKeepsTheDataOnTheHostDevice) {
+    for (bool debug : {false, true}) {
+        gametest::ResetGameState();
+        const char *host[] = {"tarnevox", "root=host0:", debug ? "debug" : "level=Water1"};
+        int status = -1;
+        EXPECT_TRUE(ReadHostWords(3, host, &status));
+        EXPECT_EQ(status, 0);
+        int count = 0;
+        const char *const *words = GameRunWords(&count);
+        ASSERT_GT(count, 1) << debug;
+        EXPECT_EQ(words[count - 1], nullptr);
+        for (int i = 0; i + 1 < count; i++)
+            EXPECT_STRNE(words[i], "cdrom") << debug;
+        EXPECT_EQ(Trapped([&] { ParseCommandLine(count, words); }).first, 0);
+        EXPECT_EQ(Startup.deviceMode, 0) << debug;
+        EXPECT_EQ(DebugSettings.debug, debug ? 1 : 0);
+        EXPECT_STREQ(Startup.archiveName, "tarnevox.dat");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostWords,
     testing::Values(

@@ -321,7 +321,7 @@ void Reopen(ZoDat *dat) {
         "Warning: dat file was opened before sound was initialised - recreating file handles");
     ZoFileClose(dat->file);
     ZoDatSetCurrent(nullptr);
-    dat->file = ZoFileOpen(dat->path, dat->mode);
+    dat->file = ZoDatOpenWholePath(dat->path, dat->mode);
     ZoDatSetCurrent(dat);
 }
 
@@ -537,4 +537,24 @@ int ZoDatFileLoadSectors(ZoDat *dat, const char *name, void *buffer, int bufferS
         return 0;
     }
     return e.size;
+}
+
+// The stored path is a whole device path. On a device whose root is its bare
+// name ("host0:") the path builder would put it under the current directory
+// again, so it is named with a separator after the device: taken as it is.
+ZoFileHandle ZoDatOpenWholePath(const char *path, int mode) {
+    const ZoFileDevice *d = ZoFileFindDevice(path);
+    if (!d)
+        d = ZoFileCurrentDevice; // as the open itself takes it
+    const int n = ZoStrLen(d->name);
+    const char next = ZoStrLen(path) > n ? path[n] : 0;
+    if (ZoStrNICmp(d->name, path, n) != 0 || !next || next == '\\' || next == '/')
+        return ZoFileOpen(path, mode);
+    char name[300];
+    if (ZoStrLen(path) + 2 > int(sizeof name))
+        return 0;
+    ZoStrNCpy(name, path, n + 1);
+    ZoStrCat(name, "\\");
+    ZoStrCat(name, path + n);
+    return ZoFileOpen(name, mode);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "datfile.h"
+#include "platform/api.h"
 #include "platform/machine.h"
 #include "fatal_trap.h"
 #include "zodat.h"
@@ -420,6 +421,58 @@ TEST_F(Archive, OpenedBeforeSoundIsReopenedThroughTheSoundServiceOnce) {
     ZoDatClose(dat);
     dat = nullptr;
     ZoFileSetSoundService(nullptr);
+}
+
+// A stand-in sound service that opens only what the host has at the given path.
+struct HostPathArchive {
+    static inline int started = 1;
+    static inline std::string path;
+    static int Open(const char *p) {
+        path = p;
+        const int fd = hw::fio::Open(p, hw::kFioRead);
+        if (fd < 0)
+            return -1;
+        hw::fio::Close(fd);
+        return ZOFILE_SOUND_DESCRIPTOR_FIRST;
+    }
+    static int Read(int, void *, int) { return 0; }
+    static int Seek(int, int, int) { return 0; }
+    static int Size(int) { return 0; }
+    static int Close(int) { return 0; }
+};
+
+// An archive under the host device's current folder is stored by its whole
+// device path; reopened for the sound service it is the same file, not one
+// under the current folder once more.
+TEST_F(Archive, ReopenedUnderTheCurrentHostFolderIsTheSameFile) {
+    char dir[128];
+    ZoFileGetCurrentDir(dir);
+    ZoFileSetCurrentDir("SUB");
+    std::filesystem::create_directories(zotest::HostRoot() + "/SUB");
+    WriteHostFile("SUB/TEST.DAT", bytes);
+    ZoDatSetCurrent(nullptr);
+    ZoDat *sub = ZoDatOpen("test.dat", nullptr, nullptr);
+    ZoFileSetCurrentDir(dir);
+    ASSERT_NE(sub, nullptr) << out.text();
+    EXPECT_STREQ(sub->path, "host0:SUB\\TEST.DAT");
+    ZoDatSetCurrent(sub);
+    const ZoFileSoundService service = {&HostPathArchive::started, HostPathArchive::Open,
+                                        HostPathArchive::Read,     HostPathArchive::Seek,
+                                        HostPathArchive::Size,     HostPathArchive::Close};
+    ZoFileSetSoundService(&service);
+    ZoFileSetCurrentDir("SUB");
+    const ZoFileHandle h = ZoFileOpen("root.txt", ZOFILE_MODE_READ);
+    ZoFileSetCurrentDir(dir);
+    EXPECT_EQ(HostPathArchive::path, "host0:\\SUB\\TEST.DAT");
+    EXPECT_NE(h, 0) << out.text();
+    EXPECT_EQ(ZoFileKindOf(sub->file), ZOFILE_KIND_SOUND);
+    EXPECT_FALSE(Reported(out.text(), "cannot be reopened")) << out.text();
+    if (h)
+        ZoFileClose(h);
+    ZoDatSetCurrent(nullptr);
+    ZoDatClose(sub);
+    ZoFileSetSoundService(nullptr);
+    std::filesystem::remove_all(zotest::HostRoot() + "/SUB");
 }
 
 } // namespace
