@@ -66,12 +66,10 @@ constexpr uint8_t kPartsArrangement = 253; // pages the parts of a work write
 static_assert(kArrangements < kPartsArrangement);
 constexpr uint32_t kEveryLane = UINT32_MAX; // a work whose parts go round the lanes
 constexpr int kGsMaxRow = 2047;
-constexpr int kSpins = 4000; // checks before sleeping
-// With no lane to walk, then checks between yields of the processor, some
-// milliseconds' worth: the others are drawing and pass the barrier soon, and
-// a worker woken from sleep comes late (the yields leave the processor to
-// the others where threads outnumber processors).
-constexpr int kIdleYields = 4000;
+// Checks before sleeping, some tens of microseconds' worth: the other side
+// mostly answers within that, and past it the processor goes to threads
+// with work (a busy or smaller machine loses no more than its share).
+constexpr int kSpins = 2000;
 constexpr uint32_t kAhead = 8;      // entries written ahead of their lines' ownership
 constexpr uint32_t kCallsAhead = 8; // calls read ahead of their lines
 constexpr uint32_t kCalls = 8192;   // the register side's calls under way (slots of the ring)
@@ -660,32 +658,22 @@ struct GsThreadedRaster::Impl {
 
     // Waits until ready() holds: a while checking, then asleep on cv, the
     // waiters counted so that the other side wakes them only when there
-    // are any (the count and the condition are both sequentially
-    // consistent, so one side always sees the other's change).
-    // Sliced, the sleep is cut short now and then, for a side that may miss
-    // a wake.
+    // are any. The count and the condition are both sequentially
+    // consistent on either side (the waker changes the condition, then
+    // reads the count), so one side always sees the other's change and no
+    // wake is missed.
     template <typename Ready>
     static void Await(std::mutex &m, std::condition_variable &cv, std::atomic<int> &sleepers,
-                      Ready ready, int yields = 0, bool sliced = false) {
+                      Ready ready) {
         for (int spin = 0; spin < kSpins; spin++) {
             if (ready())
                 return;
             Pause();
         }
-        for (int i = 0; i < yields; i++) {
-            if (ready())
-                return;
-            std::this_thread::yield();
-        }
         std::unique_lock<std::mutex> lock(m);
-        sleepers++;
-        if (sliced) {
-            while (!cv.wait_for(lock, std::chrono::microseconds(200), ready)) {
-            }
-        } else {
-            cv.wait(lock, ready);
-        }
-        sleepers--;
+        sleepers.fetch_add(1);
+        cv.wait(lock, ready);
+        sleepers.fetch_sub(1);
     }
     static void Wake(std::mutex &m, std::condition_variable &cv, const std::atomic<int> &sleepers) {
         if (sleepers.load() == 0)
@@ -729,9 +717,7 @@ struct GsThreadedRaster::Impl {
             }
             if (stop.load())
                 return;
-            Await(
-                mu, work, workSleepers, [&] { return stop.load() || events.load() != seen; },
-                kIdleYields);
+            Await(mu, work, workSleepers, [&] { return stop.load() || events.load() != seen; });
         }
     }
 
@@ -1373,8 +1359,8 @@ struct GsThreadedRaster::Impl {
             seenConsumed = consumed.load(std::memory_order_acquire);
             if (written + slots - seenConsumed > kCalls) {
                 WakeFeeder();
-                AwaitFor(drained, drainSleepers,
-                         [&] { return written + slots - consumed.load() <= kCalls; });
+                Await(mu, drained, drainSleepers,
+                      [&] { return written + slots - consumed.load() <= kCalls; });
                 seenConsumed = consumed.load(std::memory_order_acquire);
             }
         }
@@ -1389,17 +1375,14 @@ struct GsThreadedRaster::Impl {
     }
     void HandOver() {
         handed = written;
-        pushed.store(written, std::memory_order_release);
-        // A wake missed here (the feeding thread going to sleep as this is
-        // written) costs only time: its sleep is short.
-        if (feedSleepers.load(std::memory_order_relaxed) != 0)
-            Wake(mu, feed, feedSleepers);
+        // Stored and the sleepers read in one order with the feeding
+        // thread's count and check (see Await): no wake is missed.
+        pushed.store(written);
+        Wake(mu, feed, feedSleepers);
     }
     void WakeFeeder() {
         if (handed != written)
             HandOver();
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-        Wake(mu, feed, feedSleepers);
     }
     // Bytes into the slots after the call at slot at, round the ring.
     void PutBytes(uint64_t at, const void *from, size_t size) {
@@ -1537,13 +1520,7 @@ struct GsThreadedRaster::Impl {
         if (CaughtUp())
             return;
         WakeFeeder();
-        AwaitFor(drained, drainSleepers, [&] { return consumed.load() == written; });
-    }
-    // The feeding thread and the register side may miss a wake.
-    template <typename Ready>
-    void AwaitFor(std::condition_variable &cv, std::atomic<int> &sleepers, Ready ready,
-                  int yields = 0) {
-        Await(mu, cv, sleepers, ready, yields, true);
+        Await(mu, drained, drainSleepers, [&] { return consumed.load() == written; });
     }
     // The feeding thread: queues the calls in order.
     void Feed() {
@@ -1551,15 +1528,11 @@ struct GsThreadedRaster::Impl {
         for (;;) {
             const uint64_t end = pushed.load(std::memory_order_acquire);
             if (at == end) {
-                consumed.store(at); // seen by a drain about to sleep, or it by this
-                if (drainSleepers.load() != 0)
-                    Wake(mu, drained, drainSleepers);
+                Consumed(at);
                 if (stopFeed.load())
                     return;
-                AwaitFor(
-                    feed, feedSleepers,
-                    [&] { return stopFeed.load() || pushed.load(std::memory_order_acquire) != at; },
-                    kIdleYields);
+                Await(mu, feed, feedSleepers,
+                      [&] { return stopFeed.load() || pushed.load() != at; });
                 continue;
             }
             // The count goes out a chunk at a time, and when all is queued:
@@ -1572,14 +1545,18 @@ struct GsThreadedRaster::Impl {
                     PrefetchForRead(&calls[(at + kCallsAhead) % kCalls], sizeof(Call));
                 at = Make(at);
                 if (at - told >= kCallChunk) {
-                    consumed.store(at, std::memory_order_release);
+                    Consumed(at);
                     told = at;
                 }
             }
-            consumed.store(at, std::memory_order_release);
-            if (drainSleepers.load(std::memory_order_relaxed) != 0)
-                Wake(mu, drained, drainSleepers);
+            Consumed(at);
         }
+    }
+    // The calls before at queued, told to a register side waiting for
+    // room or for all to be queued (as in HandOver, no wake is missed).
+    void Consumed(uint64_t at) {
+        consumed.store(at);
+        Wake(mu, drained, drainSleepers);
     }
     // Queues the call at slot at; the slot after it.
     uint64_t Make(uint64_t at) {
