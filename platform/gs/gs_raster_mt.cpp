@@ -1488,7 +1488,15 @@ struct GsThreadedRaster::Impl {
         works[written % kCalls] = std::move(fn);
         Commit(1);
         for (uint32_t pg = first; pg <= last && pg < kPages; pg++)
-            sentPaint[pg] = written;
+            sentPaint[pg] = sentWork[pg] = written;
+    }
+    // The end of the last work sent that writes pages first to last (0 for
+    // none).
+    uint64_t LastWork(uint32_t first, uint32_t last) const {
+        uint64_t end = 0;
+        for (uint32_t pg = first; pg <= last && pg < kPages; pg++)
+            end = std::max(end, sentWork[pg]);
+        return end;
     }
     // The end of the last call sent that may write pages first to last (a
     // draw painting them or a work on them), 0 for none, UINT64_MAX when
@@ -1669,6 +1677,7 @@ struct GsThreadedRaster::Impl {
     // the registers paintFrom), whose last draw's end is paintLast (0:
     // none yet).
     uint64_t sentPaint[kPages] = {};
+    uint64_t sentWork[kPages] = {}; // the same for the works sent alone
     PageSpan paintSpan[2];
     uint32_t paintSpans = 0;
     uint64_t paintFrom[3] = {};
@@ -1805,6 +1814,12 @@ bool GsThreadedRaster::PagesFree(uint32_t first, uint32_t last, bool write) {
         const uint64_t end = impl_->LastPaint(first, last);
         if (end == 0 || (end != UINT64_MAX && end <= impl_->CallsDone()))
             return true;
+        // A work sent to write them is not past every lane: they are not
+        // free yet, whatever the feeding thread would tell once caught up
+        // (the pieces of one upload ask so one after another, and waiting
+        // for it would hold the register side to its pace).
+        if (impl_->LastWork(first, last) > impl_->CallsDone())
+            return false;
     }
     impl_->Drain();
     return impl_->PagesFree(first, last, write);

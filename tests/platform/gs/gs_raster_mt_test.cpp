@@ -13,6 +13,7 @@
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -1022,4 +1023,38 @@ TEST(ThreadedRaster, IdleThreadsSleepUntilDrawingComes) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXPECT_LT(switches() - before, 50) << "round " << round;
     }
+}
+
+// Pages that a work still under way writes are not free to read, and the
+// register side hears so at once: it does not wait for the feeding thread
+// to queue what came after (held here behind a worker kept in the work, the
+// batches under way all filled).
+TEST(ThreadedRaster, PagesAWorkStillWritesAreNotFreeWithoutWaiting) {
+    GsMemory mem;
+    mem.Init();
+    GsThreadedRaster many(2);
+    many.Init(&mem);
+    constexpr uint32_t kWorkPage = 470;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    many.Order(kWorkPage, kWorkPage, [released] { released.wait(); });
+    GsPrimitive p{};
+    p.type = GsPrimType::kSprite;
+    p.count = 2;
+    p.env.prim = 6;
+    p.env.frame = Frame(0, 10, psm::kCt32);
+    p.env.scissor = Scissor(0, 639, 0, 447);
+    p.env.serial = 1;
+    p.v[1].x = 4 * 16;
+    p.v[1].y = 4 * 16;
+    for (int k = 0; k < 10000; k++)
+        many.Draw(p);
+    auto asked = std::async(std::launch::async,
+                            [&] { return many.PagesFree(kWorkPage, kWorkPage, false); });
+    const bool answered = asked.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    release.set_value();
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(asked.get());
+    many.Sync();
+    EXPECT_TRUE(many.PagesFree(kWorkPage, kWorkPage, false));
 }
