@@ -706,11 +706,32 @@ struct GsThreadedRaster::Impl {
         return nullptr;
     }
 
+    // Wakes one sleeping worker. Each worker that takes a lane wakes the
+    // next while another lane has entries and no worker, so the wakes go
+    // round the workers rather than all falling on whoever handed the work
+    // over (every hand-over wakes one where any sleep, and a lane becomes
+    // ready only through one).
+    void WakeWorker() {
+        if (workSleepers.load() == 0)
+            return;
+        { std::lock_guard<std::mutex> lock(mu); }
+        work.notify_one();
+    }
+    bool AnotherReady(const Lane *taken) const {
+        for (int i = 0; i < lanes; i++)
+            if (&lane[i] != taken && lane[i].held.load(std::memory_order_relaxed) == 0 &&
+                Ready(lane[i]))
+                return true;
+        return false;
+    }
+
     void Run(int index) {
         Worker &w = workers[index];
         for (;;) {
             const uint64_t seen = events.load();
             if (Lane *l = Claim(index)) {
+                if (workSleepers.load() != 0 && AnotherReady(l))
+                    WakeWorker();
                 Walk(w, *l, static_cast<int>(l - lane.get()));
                 l->held.store(0, std::memory_order_release);
                 continue;
@@ -749,7 +770,7 @@ struct GsThreadedRaster::Impl {
             passedAt.store(e.barrier);
             passed.store(e.lane);
             events++;
-            Wake(mu, work, workSleepers);
+            WakeWorker();
             return true;
         }
         return e.lane <= passed.load();
@@ -857,7 +878,7 @@ struct GsThreadedRaster::Impl {
                                               std::memory_order_release);
         published.store(filling + 1);
         events++;
-        Wake(mu, work, workSleepers);
+        WakeWorker();
         filling++;
         // Batches every lane has walked, found again only when those seen
         // last do not free the slot: each lane's count is a line of its own.
