@@ -66,10 +66,10 @@ constexpr uint8_t kPartsArrangement = 253; // pages the parts of a work write
 static_assert(kArrangements < kPartsArrangement);
 constexpr uint32_t kEveryLane = UINT32_MAX; // a work whose parts go round the lanes
 constexpr int kGsMaxRow = 2047;
-// Checks before sleeping, some tens of microseconds' worth: the other side
+// Checks before sleeping, some ten microseconds' worth: the other side
 // mostly answers within that, and past it the processor goes to threads
 // with work (a busy or smaller machine loses no more than its share).
-constexpr int kSpins = 2000;
+constexpr int kSpins = 500;
 constexpr uint32_t kAhead = 8;      // entries written ahead of their lines' ownership
 constexpr uint32_t kCallsAhead = 8; // calls read ahead of their lines
 constexpr uint32_t kCalls = 8192;   // the register side's calls under way (slots of the ring)
