@@ -9,7 +9,7 @@ SAN_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_stack_use_after_r
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all setup configure build test check-sanitize run play docs-pictures bench fuzz format clean
+.PHONY: all setup configure build test check-sanitize check-tsan run play docs-pictures bench fuzz format clean
 
 all: build
 
@@ -30,6 +30,14 @@ check-sanitize: setup
 	@sh scripts/configure $(SAN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/i386.cmake $(CMAKE_FLAGS) -DZO_SANITIZE=ON
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
 	@cd $(SAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
+
+# The GS model's threaded rasteriser tests under the thread checker, in a
+# 64-bit build of their own (the checker has no 32-bit runtime).
+TSAN_BUILD ?= build-tsan
+check-tsan: setup
+	@sh scripts/configure $(TSAN_BUILD) $(CMAKE_FLAGS) -DZO_TSAN=ON
+	@cmake --build $(TSAN_BUILD) -j $(JOBS)
+	@cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
 # The launcher's five words come first (the third, play mode 1, is the
 # attract run that needs no button at the loading screen), then the run's
@@ -79,4 +87,4 @@ format:
 	@find platform zo2api gameapi game tools tests bench -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs -r clang-format -i
 
 clean:
-	@rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+	@rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(TSAN_BUILD)

@@ -1,12 +1,14 @@
-// The whole frame against the frame budget, on two levels, each in its own
-// process (the console model boots once a process): the console model boots
-// and the game starts on a disc as a host run does (the launcher's words of
-// `make run`), and the benchmark takes the main loop over at a level frame
-// and times the frames that follow as the loop runs them (game update,
-// render, and the model's DMA, VIF, VU1 and GS work, which all completes
-// inside the frame). Consecutive frames of one run are the same frames
-// every run, so runs of the program compare (repetitions would time later
-// frames).
+// The whole frame against the frame budget, on two levels, each run in a
+// process of its own (the console model boots once a process): the console
+// model boots and the game starts on a disc as a host run does (the
+// launcher's words of `make run`), and the run takes the main loop over at
+// a level frame and times the frames that follow as the loop runs them
+// (game update, render, and the model's DMA, VIF, VU1 and GS work, which
+// all completes inside the frame). Consecutive frames of one run are the
+// same frames every run, so runs of the program compare (repetitions would
+// time later frames). Each benchmark here starts its runs and reports the
+// frames they timed, so every case's counters reach one output (and
+// `--benchmark_out`); the CPU column is this process's, not the run's.
 //
 // LevelFrame: the sample level on the sample disc under its controls
 // recording, from frame 100. "ms_per_frame" is the mean frame,
@@ -17,23 +19,34 @@
 // BenchLevelFrame: the benchmark level ("Bench1", on the benchmark disc: the
 // sample disc with that level added), reached from the start level by the
 // game's own level change and played under its own recording Bench.Rec, from
-// its level frame 100, once with the GS model rasterising on the console's
-// thread ("threads" 1) and once on its worker threads (the machine's
-// default number), each in its own process. Per frame: "ms_per_frame",
-// "vs_realtime" = 16.667 ms (the console's 60 Hz frame) / ms_per_frame, and
-// the load drawn:
-// "prims", "triangles", "pixels" (the pixels the rasteriser covers inside
-// the scissor, depth-tested or not, so depth complexity counts),
-// "creatures" and "particles" (live). Each frame is timed up to the end of
-// its drawing (worker threads may still be drawing when the loop's frame
+// its level frame 100, with the GS model rasterising on the console's
+// thread ("threads" 1); BenchLevelFrame/threaded on its worker threads (the
+// machine's default number), BenchLevelFrame/threaded/6 on six (the default
+// on an eight-core machine; left out where the default is six). Per frame:
+// "ms_per_frame", "vs_realtime" = 16.667 ms (the console's 60 Hz frame) /
+// ms_per_frame, and the load drawn: "prims", "triangles", "pixels" (the
+// pixels the rasteriser covers inside the scissor, depth-tested or not, so
+// depth complexity counts), "creatures" and "particles" (live); "rss_mb" is
+// the run's peak resident memory. Each frame is timed up to the end of its
+// drawing (worker threads may still be drawing when the loop's frame
 // returns), and the load is counted between the timed frames, so counting
 // costs the timed figure nothing but a copy of each primitive's corners
 // into memory that stays in cache from frame to frame.
+//
+// BenchLevelFrame/threaded/busy: the same on a busy machine. Each of its two
+// runs keeps as many threads spinning as the machine has cores while it
+// times its frames (stopped once they are timed, and by themselves after a
+// bound); one run on one thread ("one_thread_busy_ms"), one on the default
+// workers. "vs_one_thread_busy" = one_thread_busy_ms / ms_per_frame: the
+// workers should never lose to one thread under the same load.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +54,8 @@
 #include <cstring>
 #include <emmintrin.h>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "game/creatures/CreatureManager.h"
@@ -67,8 +82,19 @@ constexpr double kRealtimeMs = 1000.0 / 60.0;
 enum class Which { kSample, kBench };
 Which Run = Which::kSample;
 int GsThreads = 1; // the benchmark level's run
+bool Busy = false; // the run keeps the machine's cores busy while it times
 int HookRuns = 0;
 bool Switched = false, RecordingLoaded = false;
+
+// What a run sends back from its process: each frame's time and the
+// counters of its figures (those of its level's benchmark, in order).
+struct Measured {
+    int32_t frames = 0;
+    double seconds[kTimedFrames] = {};
+    double ms = 0, rasterMs = 0, prims = 0, triangles = 0, pixels = 0, creatures = 0,
+           particles = 0, rssMb = 0;
+};
+Measured Result;
 
 using Clock = std::chrono::steady_clock;
 
@@ -95,21 +121,62 @@ class TimedRaster final : public hw::GsRasterBackend {
     uint64_t prims_ = 0;
 };
 
-void LevelFrame(benchmark::State &state) {
+// The process's peak resident memory in MB.
+double PeakRssMb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0; // kB on Linux
+}
+
+// Threads that keep the machine's cores busy while a run times its frames:
+// each spins on arithmetic until told to stop, and stops by itself after a
+// bound, so a run that dies leaves nothing spinning.
+class BusyCores {
+  public:
+    explicit BusyCores(unsigned count) {
+        const auto until = Clock::now() + std::chrono::seconds(kBoundSeconds);
+        for (unsigned i = 0; i < count; i++)
+            threads_.emplace_back([this, until, i] {
+                uint64_t x = i + 1;
+                while (!stop_.load(std::memory_order_relaxed) && Clock::now() < until)
+                    for (int k = 0; k < 4096; k++)
+                        x = x * 6364136223846793005ull + 1442695040888963407ull;
+                sink_.fetch_add(x, std::memory_order_relaxed);
+            });
+    }
+    ~BusyCores() {
+        stop_.store(true);
+        for (std::thread &t : threads_)
+            t.join();
+    }
+    static unsigned Cores() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+  private:
+    static constexpr int kBoundSeconds = 120;
+    std::atomic<bool> stop_{false};
+    std::atomic<uint64_t> sink_{0};
+    std::vector<std::thread> threads_;
+};
+
+void LevelFrame() {
     hw::Gs &gs = hw::Current()->gs;
     TimedRaster raster;
     raster.Init(&gs.memory());
     gs.SetBackend(&raster);
-    const auto t0 = Clock::now();
-    for (auto _ : state)
+    auto t0 = Clock::now();
+    const auto start = t0;
+    for (int i = 0; i < kTimedFrames; i++) {
         GameFrame();
-    const double frames = static_cast<double>(state.iterations());
-    const double ms = Ms(Clock::now() - t0) / frames;
+        const auto t1 = Clock::now();
+        Result.seconds[i] = std::chrono::duration<double>(t1 - t0).count();
+        t0 = t1;
+    }
+    const double frames = kTimedFrames;
+    Result.frames = kTimedFrames;
+    Result.ms = Ms(t0 - start) / frames;
     gs.SetBackend(nullptr);
-    state.counters["ms_per_frame"] = ms;
-    state.counters["raster_ms"] = Ms(raster.spent()) / frames;
-    state.counters["prims"] = static_cast<double>(raster.prims()) / frames;
-    state.counters["vs_budget"] = kBudgetMs / ms;
+    Result.rasterMs = Ms(raster.spent()) / frames;
+    Result.prims = static_cast<double>(raster.prims()) / frames;
 }
 
 // What the load count needs of a primitive: its kind, corners and scissor
@@ -331,7 +398,7 @@ int Creatures() {
     return n;
 }
 
-void BenchLevelFrame(benchmark::State &state) {
+void BenchLevelFrame() {
     hw::Gs &gs = hw::Current()->gs;
     CountedRaster raster;
     // The frames follow each other as a game's do, one frame's drawing
@@ -342,58 +409,51 @@ void BenchLevelFrame(benchmark::State &state) {
     int64_t creatures = 0, particles = 0;
     uint64_t triangles = 0, pixels = 0;
     Clock::duration spent{};
-    int64_t frame = 0;
-    auto t0 = Clock::now();
-    for (auto _ : state) {
-        GameFrame();
-        if (++frame == state.max_iterations)
-            raster.Sync();
-        creatures += Creatures();
-        particles += LiveParticles();
-        const auto t1 = Clock::now();
-        spent += t1 - t0;
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-        t0 = t1;
+    {
+        std::unique_ptr<BusyCores> busy;
+        if (Busy)
+            busy = std::make_unique<BusyCores>(BusyCores::Cores());
+        auto t0 = Clock::now();
+        for (int i = 0; i < kTimedFrames; i++) {
+            GameFrame();
+            if (i == kTimedFrames - 1)
+                raster.Sync();
+            creatures += Creatures();
+            particles += LiveParticles();
+            const auto t1 = Clock::now();
+            spent += t1 - t0;
+            Result.seconds[i] = std::chrono::duration<double>(t1 - t0).count();
+            t0 = t1;
+        }
     }
     gs.SetBackend(nullptr);
     raster.ForEach([&](const PrimCorners &p) {
         pixels += Covered(p, raster.Scissor(p));
         triangles += hw::GsIsTriangle(p.type);
     });
-    const uint64_t prims = raster.size();
-    const double frames = static_cast<double>(state.iterations());
-    const double ms = Ms(spent) / frames;
-    state.counters["ms_per_frame"] = ms;
-    state.counters["vs_realtime"] = kRealtimeMs / ms;
-    state.counters["prims"] = static_cast<double>(prims) / frames;
-    state.counters["triangles"] = static_cast<double>(triangles) / frames;
-    state.counters["pixels"] = static_cast<double>(pixels) / frames;
-    state.counters["creatures"] = static_cast<double>(creatures) / frames;
-    state.counters["particles"] = static_cast<double>(particles) / frames;
-    state.counters["threads"] = GsThreads;
+    const double frames = kTimedFrames;
+    Result.frames = kTimedFrames;
+    Result.ms = Ms(spent) / frames;
+    Result.prims = static_cast<double>(raster.size()) / frames;
+    Result.triangles = static_cast<double>(triangles) / frames;
+    Result.pixels = static_cast<double>(pixels) / frames;
+    Result.creatures = static_cast<double>(creatures) / frames;
+    Result.particles = static_cast<double>(particles) / frames;
 }
 
 void Timed() {
     GameLoopRun.shotFrames = nullptr; // no picture files while timing
     if (Run == Which::kSample)
-        benchmark::RegisterBenchmark("LevelFrame", LevelFrame)
-            ->Iterations(kTimedFrames)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+        LevelFrame();
     else
-        benchmark::RegisterBenchmark(GsThreads > 1 ? "BenchLevelFrame/threaded" : "BenchLevelFrame",
-                                     BenchLevelFrame)
-            ->Iterations(kTimedFrames)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime();
-    benchmark::RunSpecifiedBenchmarks();
+        BenchLevelFrame();
     GameLoopRun.stopping = 1;
     GameSys.quit = 1;
 }
 
 // Every frame: the benchmark level is asked for once the start level runs,
 // its recording replaces the start level's as it starts, and at the start
-// frame the benchmarks run inside the loop, then the run stops with the
+// frame the frames are timed inside the loop, then the run stops with the
 // level's ordinary unload.
 void OnFrame() {
     if (HookRuns)
@@ -421,47 +481,154 @@ int RunLevel(Which which, const char *discRoot, const char *argv0) {
     config.gsThreads = which == Which::kBench ? GsThreads : 1;
     config.hostRoot = config.discRoot = discRoot;
     const int status = benchlevel::Play(config, OnFrame, argv0);
-    if (!HookRuns) {
+    if (!HookRuns || Result.frames != kTimedFrames) {
         std::fprintf(stderr, "bench_frame: the %s level never reached frame %d\n",
                      which == Which::kSample ? "sample" : "benchmark", kStartFrame);
         return 1;
     }
+    Result.rssMb = PeakRssMb();
     return status;
 }
 
-// One level run in a child process; true when it ended well.
-bool InChild(Which which, const char *discRoot, const char *argv0) {
+const char *Argv0 = "bench_frame";
+bool Failed = false; // a run did not end well: the program fails
+
+// One level run in a process of its own, on threads GS threads (busy: with
+// every core kept busy); false with a message when it did not end well.
+bool InChild(Which which, int threads, bool busy, Measured &out, std::string &why) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        why = std::string("pipe: ") + std::strerror(errno);
+        Failed = true;
+        return false;
+    }
     std::fflush(stdout);
+    std::fflush(stderr);
     const pid_t child = fork();
     if (child < 0) {
-        std::perror("bench_frame: fork");
+        why = std::string("fork: ") + std::strerror(errno);
+        Failed = true;
+        close(fds[0]);
+        close(fds[1]);
         return false;
     }
     if (child == 0) {
-        const int status = RunLevel(which, discRoot, argv0);
-        benchmark::Shutdown();
+        close(fds[0]);
+        GsThreads = threads;
+        Busy = busy;
+        const int status = RunLevel(which, which == Which::kSample ? ZO_DISC_ROOT : ZO_BENCH_DISC_ROOT,
+                                    Argv0);
+        const char *at = reinterpret_cast<const char *>(&Result);
+        size_t left = status == 0 ? sizeof Result : 0;
+        while (left > 0) {
+            const ssize_t n = write(fds[1], at, left);
+            if (n <= 0 && errno != EINTR)
+                break;
+            if (n > 0) {
+                at += n;
+                left -= static_cast<size_t>(n);
+            }
+        }
         std::fflush(stdout);
-        _exit(status);
+        std::fflush(stderr);
+        _exit(status != 0 ? status : (left == 0 ? 0 : 1));
     }
+    close(fds[1]);
+    char *at = reinterpret_cast<char *>(&out);
+    size_t got = 0;
+    while (got < sizeof out) {
+        const ssize_t n = read(fds[0], at + got, sizeof out - got);
+        if (n == 0 || (n < 0 && errno != EINTR))
+            break;
+        if (n > 0)
+            got += static_cast<size_t>(n);
+    }
+    close(fds[0]);
     int childStatus = 0;
-    if (waitpid(child, &childStatus, 0) != child)
+    if (waitpid(child, &childStatus, 0) != child || !WIFEXITED(childStatus) ||
+        WEXITSTATUS(childStatus) != 0 || got != sizeof out || out.frames != kTimedFrames) {
+        why = "the level's run failed";
+        Failed = true;
         return false;
-    return WIFEXITED(childStatus) && WEXITSTATUS(childStatus) == 0;
+    }
+    return true;
+}
+
+// The run's frames as the benchmark's iterations.
+void Report(benchmark::State &state, const Measured &m) {
+    int i = 0;
+    for (auto _ : state)
+        state.SetIterationTime(m.seconds[i++ % kTimedFrames]);
+}
+
+void SampleLevel(benchmark::State &state) {
+    Measured m;
+    std::string why;
+    if (!InChild(Which::kSample, 1, false, m, why))
+        return state.SkipWithError(why.c_str());
+    Report(state, m);
+    state.counters["ms_per_frame"] = m.ms;
+    state.counters["raster_ms"] = m.rasterMs;
+    state.counters["prims"] = m.prims;
+    state.counters["vs_budget"] = kBudgetMs / m.ms;
+    state.counters["rss_mb"] = m.rssMb;
+}
+
+void BenchCounters(benchmark::State &state, const Measured &m, int threads) {
+    state.counters["ms_per_frame"] = m.ms;
+    state.counters["vs_realtime"] = kRealtimeMs / m.ms;
+    state.counters["prims"] = m.prims;
+    state.counters["triangles"] = m.triangles;
+    state.counters["pixels"] = m.pixels;
+    state.counters["creatures"] = m.creatures;
+    state.counters["particles"] = m.particles;
+    state.counters["threads"] = threads;
+    state.counters["rss_mb"] = m.rssMb;
+}
+
+void BenchLevel(benchmark::State &state, int threads) {
+    Measured m;
+    std::string why;
+    if (!InChild(Which::kBench, threads, false, m, why))
+        return state.SkipWithError(why.c_str());
+    Report(state, m);
+    BenchCounters(state, m, threads);
+}
+
+void BenchLevelBusy(benchmark::State &state, int threads) {
+    Measured one, many;
+    std::string why;
+    if (!InChild(Which::kBench, 1, true, one, why) ||
+        !InChild(Which::kBench, threads, true, many, why))
+        return state.SkipWithError(why.c_str());
+    Report(state, many);
+    BenchCounters(state, many, threads);
+    state.counters["busy_threads"] = BusyCores::Cores();
+    state.counters["one_thread_busy_ms"] = one.ms;
+    state.counters["vs_one_thread_busy"] = one.ms / many.ms;
+}
+
+benchmark::internal::Benchmark *Frames(benchmark::internal::Benchmark *b) {
+    return b->Iterations(kTimedFrames)->Unit(benchmark::kMillisecond)->UseManualTime();
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
-    // The sample level and the benchmark level on one thread in child
-    // processes, then the benchmark level on the GS model's threads here.
-    bool ok = InChild(Which::kSample, ZO_DISC_ROOT, argv[0]);
-    GsThreads = 1;
-    ok = InChild(Which::kBench, ZO_BENCH_DISC_ROOT, argv[0]) && ok;
-    GsThreads = hw::GsDefaultThreads();
-    int status = 0;
-    if (GsThreads > 1)
-        status = RunLevel(Which::kBench, ZO_BENCH_DISC_ROOT, argv[0]);
+    Argv0 = argv[0];
+    // Each benchmark runs its level in processes of its own.
+    constexpr int kSixWorkers = 6;
+    const int threads = hw::GsDefaultThreads();
+    Frames(benchmark::RegisterBenchmark("LevelFrame", SampleLevel));
+    Frames(benchmark::RegisterBenchmark("BenchLevelFrame", BenchLevel, 1));
+    if (threads > 1)
+        Frames(benchmark::RegisterBenchmark("BenchLevelFrame/threaded", BenchLevel, threads));
+    if (threads != kSixWorkers)
+        Frames(benchmark::RegisterBenchmark("BenchLevelFrame/threaded/6", BenchLevel, kSixWorkers));
+    Frames(benchmark::RegisterBenchmark("BenchLevelFrame/threaded/busy", BenchLevelBusy,
+                                        std::max(threads, 2)));
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return status != 0 ? status : (ok ? 0 : 1);
+    return Failed ? 1 : 0;
 }

@@ -66,12 +66,10 @@ constexpr uint8_t kPartsArrangement = 253; // pages the parts of a work write
 static_assert(kArrangements < kPartsArrangement);
 constexpr uint32_t kEveryLane = UINT32_MAX; // a work whose parts go round the lanes
 constexpr int kGsMaxRow = 2047;
-constexpr int kSpins = 4000; // checks before sleeping
-// With no lane to walk, then checks between yields of the processor, some
-// milliseconds' worth: the others are drawing and pass the barrier soon, and
-// a worker woken from sleep comes late (the yields leave the processor to
-// the others where threads outnumber processors).
-constexpr int kIdleYields = 4000;
+// Checks before sleeping, some ten microseconds' worth: the other side
+// mostly answers within that, and past it the processor goes to threads
+// with work (a busy or smaller machine loses no more than its share).
+constexpr int kSpins = 500;
 constexpr uint32_t kAhead = 8;      // entries written ahead of their lines' ownership
 constexpr uint32_t kCallsAhead = 8; // calls read ahead of their lines
 constexpr uint32_t kCalls = 8192;   // the register side's calls under way (slots of the ring)
@@ -660,32 +658,22 @@ struct GsThreadedRaster::Impl {
 
     // Waits until ready() holds: a while checking, then asleep on cv, the
     // waiters counted so that the other side wakes them only when there
-    // are any (the count and the condition are both sequentially
-    // consistent, so one side always sees the other's change).
-    // Sliced, the sleep is cut short now and then, for a side that may miss
-    // a wake.
+    // are any. The count and the condition are both sequentially
+    // consistent on either side (the waker changes the condition, then
+    // reads the count), so one side always sees the other's change and no
+    // wake is missed.
     template <typename Ready>
     static void Await(std::mutex &m, std::condition_variable &cv, std::atomic<int> &sleepers,
-                      Ready ready, int yields = 0, bool sliced = false) {
+                      Ready ready) {
         for (int spin = 0; spin < kSpins; spin++) {
             if (ready())
                 return;
             Pause();
         }
-        for (int i = 0; i < yields; i++) {
-            if (ready())
-                return;
-            std::this_thread::yield();
-        }
         std::unique_lock<std::mutex> lock(m);
-        sleepers++;
-        if (sliced) {
-            while (!cv.wait_for(lock, std::chrono::microseconds(200), ready)) {
-            }
-        } else {
-            cv.wait(lock, ready);
-        }
-        sleepers--;
+        sleepers.fetch_add(1);
+        cv.wait(lock, ready);
+        sleepers.fetch_sub(1);
     }
     static void Wake(std::mutex &m, std::condition_variable &cv, const std::atomic<int> &sleepers) {
         if (sleepers.load() == 0)
@@ -718,20 +706,39 @@ struct GsThreadedRaster::Impl {
         return nullptr;
     }
 
+    // Wakes one sleeping worker. Each worker that takes a lane wakes the
+    // next while another lane has entries and no worker, so the wakes go
+    // round the workers rather than all falling on whoever handed the work
+    // over (every hand-over wakes one where any sleep, and a lane becomes
+    // ready only through one).
+    void WakeWorker() {
+        if (workSleepers.load() == 0)
+            return;
+        { std::lock_guard<std::mutex> lock(mu); }
+        work.notify_one();
+    }
+    bool AnotherReady(const Lane *taken) const {
+        for (int i = 0; i < lanes; i++)
+            if (&lane[i] != taken && lane[i].held.load(std::memory_order_relaxed) == 0 &&
+                Ready(lane[i]))
+                return true;
+        return false;
+    }
+
     void Run(int index) {
         Worker &w = workers[index];
         for (;;) {
             const uint64_t seen = events.load();
             if (Lane *l = Claim(index)) {
+                if (workSleepers.load() != 0 && AnotherReady(l))
+                    WakeWorker();
                 Walk(w, *l, static_cast<int>(l - lane.get()));
                 l->held.store(0, std::memory_order_release);
                 continue;
             }
             if (stop.load())
                 return;
-            Await(
-                mu, work, workSleepers, [&] { return stop.load() || events.load() != seen; },
-                kIdleYields);
+            Await(mu, work, workSleepers, [&] { return stop.load() || events.load() != seen; });
         }
     }
 
@@ -763,7 +770,7 @@ struct GsThreadedRaster::Impl {
             passedAt.store(e.barrier);
             passed.store(e.lane);
             events++;
-            Wake(mu, work, workSleepers);
+            WakeWorker();
             return true;
         }
         return e.lane <= passed.load();
@@ -871,7 +878,7 @@ struct GsThreadedRaster::Impl {
                                               std::memory_order_release);
         published.store(filling + 1);
         events++;
-        Wake(mu, work, workSleepers);
+        WakeWorker();
         filling++;
         // Batches every lane has walked, found again only when those seen
         // last do not free the slot: each lane's count is a line of its own.
@@ -1373,8 +1380,8 @@ struct GsThreadedRaster::Impl {
             seenConsumed = consumed.load(std::memory_order_acquire);
             if (written + slots - seenConsumed > kCalls) {
                 WakeFeeder();
-                AwaitFor(drained, drainSleepers,
-                         [&] { return written + slots - consumed.load() <= kCalls; });
+                Await(mu, drained, drainSleepers,
+                      [&] { return written + slots - consumed.load() <= kCalls; });
                 seenConsumed = consumed.load(std::memory_order_acquire);
             }
         }
@@ -1389,17 +1396,14 @@ struct GsThreadedRaster::Impl {
     }
     void HandOver() {
         handed = written;
-        pushed.store(written, std::memory_order_release);
-        // A wake missed here (the feeding thread going to sleep as this is
-        // written) costs only time: its sleep is short.
-        if (feedSleepers.load(std::memory_order_relaxed) != 0)
-            Wake(mu, feed, feedSleepers);
+        // Stored and the sleepers read in one order with the feeding
+        // thread's count and check (see Await): no wake is missed.
+        pushed.store(written);
+        Wake(mu, feed, feedSleepers);
     }
     void WakeFeeder() {
         if (handed != written)
             HandOver();
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-        Wake(mu, feed, feedSleepers);
     }
     // Bytes into the slots after the call at slot at, round the ring.
     void PutBytes(uint64_t at, const void *from, size_t size) {
@@ -1505,7 +1509,15 @@ struct GsThreadedRaster::Impl {
         works[written % kCalls] = std::move(fn);
         Commit(1);
         for (uint32_t pg = first; pg <= last && pg < kPages; pg++)
-            sentPaint[pg] = written;
+            sentPaint[pg] = sentWork[pg] = written;
+    }
+    // The end of the last work sent that writes pages first to last (0 for
+    // none).
+    uint64_t LastWork(uint32_t first, uint32_t last) const {
+        uint64_t end = 0;
+        for (uint32_t pg = first; pg <= last && pg < kPages; pg++)
+            end = std::max(end, sentWork[pg]);
+        return end;
     }
     // The end of the last call sent that may write pages first to last (a
     // draw painting them or a work on them), 0 for none, UINT64_MAX when
@@ -1537,13 +1549,7 @@ struct GsThreadedRaster::Impl {
         if (CaughtUp())
             return;
         WakeFeeder();
-        AwaitFor(drained, drainSleepers, [&] { return consumed.load() == written; });
-    }
-    // The feeding thread and the register side may miss a wake.
-    template <typename Ready>
-    void AwaitFor(std::condition_variable &cv, std::atomic<int> &sleepers, Ready ready,
-                  int yields = 0) {
-        Await(mu, cv, sleepers, ready, yields, true);
+        Await(mu, drained, drainSleepers, [&] { return consumed.load() == written; });
     }
     // The feeding thread: queues the calls in order.
     void Feed() {
@@ -1551,15 +1557,11 @@ struct GsThreadedRaster::Impl {
         for (;;) {
             const uint64_t end = pushed.load(std::memory_order_acquire);
             if (at == end) {
-                consumed.store(at); // seen by a drain about to sleep, or it by this
-                if (drainSleepers.load() != 0)
-                    Wake(mu, drained, drainSleepers);
+                Consumed(at);
                 if (stopFeed.load())
                     return;
-                AwaitFor(
-                    feed, feedSleepers,
-                    [&] { return stopFeed.load() || pushed.load(std::memory_order_acquire) != at; },
-                    kIdleYields);
+                Await(mu, feed, feedSleepers,
+                      [&] { return stopFeed.load() || pushed.load() != at; });
                 continue;
             }
             // The count goes out a chunk at a time, and when all is queued:
@@ -1572,14 +1574,18 @@ struct GsThreadedRaster::Impl {
                     PrefetchForRead(&calls[(at + kCallsAhead) % kCalls], sizeof(Call));
                 at = Make(at);
                 if (at - told >= kCallChunk) {
-                    consumed.store(at, std::memory_order_release);
+                    Consumed(at);
                     told = at;
                 }
             }
-            consumed.store(at, std::memory_order_release);
-            if (drainSleepers.load(std::memory_order_relaxed) != 0)
-                Wake(mu, drained, drainSleepers);
+            Consumed(at);
         }
+    }
+    // The calls before at queued, told to a register side waiting for
+    // room or for all to be queued (as in HandOver, no wake is missed).
+    void Consumed(uint64_t at) {
+        consumed.store(at);
+        Wake(mu, drained, drainSleepers);
     }
     // Queues the call at slot at; the slot after it.
     uint64_t Make(uint64_t at) {
@@ -1692,6 +1698,7 @@ struct GsThreadedRaster::Impl {
     // the registers paintFrom), whose last draw's end is paintLast (0:
     // none yet).
     uint64_t sentPaint[kPages] = {};
+    uint64_t sentWork[kPages] = {}; // the same for the works sent alone
     PageSpan paintSpan[2];
     uint32_t paintSpans = 0;
     uint64_t paintFrom[3] = {};
@@ -1828,6 +1835,12 @@ bool GsThreadedRaster::PagesFree(uint32_t first, uint32_t last, bool write) {
         const uint64_t end = impl_->LastPaint(first, last);
         if (end == 0 || (end != UINT64_MAX && end <= impl_->CallsDone()))
             return true;
+        // A work sent to write them is not past every lane: they are not
+        // free yet, whatever the feeding thread would tell once caught up
+        // (the pieces of one upload ask so one after another, and waiting
+        // for it would hold the register side to its pace).
+        if (impl_->LastWork(first, last) > impl_->CallsDone())
+            return false;
     }
     impl_->Drain();
     return impl_->PagesFree(first, last, write);

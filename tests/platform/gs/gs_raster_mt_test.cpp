@@ -7,10 +7,14 @@
 // texture sharing pages, buffers narrower than the scissor and at the end of
 // memory, and primitives across many bands of rows.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
+#include <future>
+#include <thread>
 #include <vector>
 
 #include "gs_fixture.h"
@@ -984,3 +988,73 @@ TEST(ThreadedRaster, PagesAndTicketsFollowTheCallsSent) {
 }
 
 } // namespace
+
+// Once the drawing is done, the workers and the feeding thread sleep until
+// something comes: an idle stretch costs the process almost no switches
+// (a thread polling or yielding would be switched in and out thousands of
+// times in it), and drawing after it still wakes them.
+TEST(ThreadedRaster, IdleThreadsSleepUntilDrawingComes) {
+    GsMemory mem;
+    mem.Init();
+    GsThreadedRaster many(4);
+    many.Init(&mem);
+    GsPrimitive p{};
+    p.type = GsPrimType::kSprite;
+    p.count = 2;
+    p.env.prim = 6;
+    p.env.frame = Frame(0, 10, psm::kCt32);
+    p.env.scissor = Scissor(0, 639, 0, 447);
+    p.env.serial = 1;
+    p.v[1].x = 640 * 16;
+    p.v[1].y = 448 * 16;
+    auto switches = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return u.ru_nvcsw + u.ru_nivcsw;
+    };
+    for (int round = 0; round < 3; round++) {
+        p.v[1].r = static_cast<uint8_t>(round + 1);
+        many.Draw(p);
+        many.Sync();
+        EXPECT_EQ(mem.Words()[0] & 0xffu, static_cast<uint32_t>(round + 1)) << "round " << round;
+        // Past the spin before sleeping.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const long before = switches();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_LT(switches() - before, 50) << "round " << round;
+    }
+}
+
+// Pages that a work still under way writes are not free to read, and the
+// register side hears so at once: it does not wait for the feeding thread
+// to queue what came after (held here behind a worker kept in the work, the
+// batches under way all filled).
+TEST(ThreadedRaster, PagesAWorkStillWritesAreNotFreeWithoutWaiting) {
+    GsMemory mem;
+    mem.Init();
+    GsThreadedRaster many(2);
+    many.Init(&mem);
+    constexpr uint32_t kWorkPage = 470;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    many.Order(kWorkPage, kWorkPage, [released] { released.wait(); });
+    GsPrimitive p{};
+    p.type = GsPrimType::kSprite;
+    p.count = 2;
+    p.env.prim = 6;
+    p.env.frame = Frame(0, 10, psm::kCt32);
+    p.env.scissor = Scissor(0, 639, 0, 447);
+    p.env.serial = 1;
+    p.v[1].x = 4 * 16;
+    p.v[1].y = 4 * 16;
+    for (int k = 0; k < 10000; k++)
+        many.Draw(p);
+    auto asked = std::async(std::launch::async,
+                            [&] { return many.PagesFree(kWorkPage, kWorkPage, false); });
+    const bool answered = asked.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    release.set_value();
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(asked.get());
+    many.Sync();
+    EXPECT_TRUE(many.PagesFree(kWorkPage, kWorkPage, false));
+}
