@@ -481,7 +481,7 @@ void Gs::LocalCopy() {
     // back end in order with the drawing.
     GsMemory *mem = &mem_;
     ForgetQueuedTable(df, dl);
-    if (backend_->PagesFree(sf, sl, false) && backend_->PagesFree(df, dl, true))
+    if (backend_->PagesKnownFree(sf, sl, false) && backend_->PagesKnownFree(df, dl, true))
         CopyArea(*mem, buf, pos, reg);
     else
         backend_->Order(std::min(sf, df), std::max(sl, dl),
@@ -529,12 +529,16 @@ void Gs::WriteImage(const uint64_t *data, uint32_t count) {
         return;
     }
     // Written now when no drawing under way touches the area, else by the
-    // back end in order with the drawing (the transfer's state moves on here).
+    // back end in order with the drawing (the transfer's state moves on
+    // here). Only what the back end knows without waiting is asked: the
+    // pieces of an upload over pages in use each find the piece before
+    // still queued, and asking again after each would wait for all the
+    // calls sent to be taken in, a piece at a time.
     bool beyond;
-    if (backend_->PagesFree(xfer_.first, xfer_.last, true)) {
+    if (backend_->PagesKnownFree(xfer_.first, xfer_.last, true)) {
         ForgetQueuedTable(xfer_.first, xfer_.last);
         beyond = PutImage(xfer_, &mem_, data, count);
-    } else if (backend_->PagesFree(xfer_.first, xfer_.last, false) &&
+    } else if (backend_->PagesKnownFree(xfer_.first, xfer_.last, false) &&
                SameImage(xfer_, mem_, data, count)) {
         // Drawing under way only reads the area and the data is what it
         // holds already (a texture put again where it still lies): nothing
