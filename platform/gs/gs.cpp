@@ -271,6 +271,90 @@ __attribute__((noinline)) void Gs::Write(uint32_t reg, uint32_t lo, uint32_t hi)
     }
 }
 
+void Gs::WriteVertexLoops(const uint32_t *q, uint32_t loops, bool st, uint32_t &pathQ) {
+    if (loops == 0)
+        return;
+    if (st)
+        VertexLoops<true>(q, loops, pathQ);
+    else
+        VertexLoops<false>(q, loops, pathQ);
+}
+
+// Each vertex is built from its quadwords straight into the vertex queue;
+// the attributes a loop does not write (fog, and UV or ST) are the current
+// ones throughout, and the current ones and the registers take the last
+// loop's values at the end.
+template <bool kSt> void Gs::VertexLoops(const uint32_t *q, uint32_t loops, uint32_t &pathQ) {
+    static constexpr uint8_t kVerticesOf[8] = {1, 2, 2, 3, 3, 3, 2, 0};
+    if (kickStale_)
+        LatchKick();
+    const GsPrimType type = kickType_;
+    const uint32_t need = kVerticesOf[static_cast<uint32_t>(type)];
+    const int32_t ofx = kickOfx_, ofy = kickOfy_;
+    uint32_t s, t, u, v, qv = pathQ;
+    std::memcpy(&s, &cur_.s, 4);
+    std::memcpy(&t, &cur_.t, 4);
+    u = static_cast<uint32_t>(cur_.u);
+    v = static_cast<uint32_t>(cur_.v);
+    const int32_t f = cur_.f;
+    const uint32_t *last2 = nullptr, *last3 = nullptr; // the last loops with XYZ2, with XYZ3
+    const uint32_t *end = q + 12 * loops;
+    for (; q != end; q += 12) {
+        if (kSt) {
+            s = q[0];
+            t = q[1];
+            qv = q[2];
+        } else {
+            u = q[0] & 0x3FFF;
+            v = q[1] & 0x3FFF;
+        }
+        const bool draw = !(q[11] >> 15 & 1); // ADC: XYZ3, no drawing
+        (draw ? last2 : last3) = q;
+        if (need == 0) {
+            Misuse("vertex for the reserved primitive type 7");
+            queued_ = 0;
+            continue;
+        }
+        const uint32_t rgba =
+            (q[4] & 0xFF) | (q[5] & 0xFF) << 8 | (q[6] & 0xFF) << 16 | (q[7] & 0xFF) << 24;
+        const int32_t x = static_cast<int32_t>(q[8] & 0xFFFF) - ofx;
+        const int32_t y = static_cast<int32_t>(q[9] & 0xFFFF) - ofy;
+        uint8_t *to = reinterpret_cast<uint8_t *>(&prim_.v[queued_++]);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to),
+                         _mm_setr_epi32(x, y, static_cast<int32_t>(q[10]), static_cast<int32_t>(rgba)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 16),
+                         _mm_setr_epi32(f, static_cast<int32_t>(s), static_cast<int32_t>(t),
+                                        static_cast<int32_t>(qv)));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(to + 32),
+                         _mm_setr_epi32(static_cast<int32_t>(u), static_cast<int32_t>(v), 0, 0));
+        if (queued_ < need)
+            continue;
+        if (draw)
+            Emit();
+        AdvanceQueue(type);
+    }
+    // What the loops' writes leave behind them.
+    const uint32_t *lastLoop = end - 12;
+    if (kSt) {
+        Latch(gsreg::kSt, s, t);
+        std::memcpy(&cur_.s, &s, 4);
+        std::memcpy(&cur_.t, &t, 4);
+        pathQ = qv;
+    } else {
+        Latch(gsreg::kUv, u | v << 16, 0);
+        cur_.u = static_cast<int32_t>(u);
+        cur_.v = static_cast<int32_t>(v);
+    }
+    const uint32_t rgba = (lastLoop[4] & 0xFF) | (lastLoop[5] & 0xFF) << 8 |
+                          (lastLoop[6] & 0xFF) << 16 | (lastLoop[7] & 0xFF) << 24;
+    WriteRgbaq(rgba, qv);
+    if (last2)
+        Latch(gsreg::kXyz2, (last2[8] & 0xFFFF) | (last2[9] & 0xFFFF) << 16, last2[10]);
+    if (last3)
+        Latch(gsreg::kXyz3, (last3[8] & 0xFFFF) | (last3[9] & 0xFFFF) << 16, last3[10]);
+    cur_.z = lastLoop[10];
+}
+
 // Serials are unique in the process, so a back end fed by several
 // synthesisers never takes one's values for another's: each synthesiser
 // counts its own under a number of its own (a shared counter would be one
