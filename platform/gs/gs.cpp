@@ -814,8 +814,50 @@ bool Gs::Gather24(Transfer &t, uint64_t byte, uint32_t &px) {
 
 // Puts count words of image data into memory (none without it) from the
 // transfer's next pixel on; true when data is left past the end of the area.
+// PutImage's 32-bit pixels a row of the area at a time, the row's page
+// base and table row found once; the transfer's fields kept in locals (the
+// stores into memory could alias them).
+bool Gs::PutImage32(Transfer &t, GsMemory &mem, const uint64_t *data, uint32_t count) {
+    if (t.dir != TransferDir::kHostToLocal)
+        return count > 1;
+    const uint16_t *tbl = GsMemory::TableOf(t.psm);
+    uint32_t *const words = mem.Words();
+    const uint32_t w = t.w, h = t.h, sx = t.sx, sy = t.sy, base = t.bp * 64, bw = t.bw;
+    uint32_t x = t.x, y = t.y;
+    const uint64_t pixels = 2 * static_cast<uint64_t>(count);
+    uint64_t i = 0;
+    while (i < pixels) {
+        const uint32_t run = static_cast<uint32_t>(std::min<uint64_t>(w - x, pixels - i));
+        const uint32_t row = (sy + y) & 2047;
+        const uint16_t *trow = tbl + ((row & 31) << 6);
+        const uint32_t rowBase = base + (row >> 5) * bw * 2048;
+        for (uint32_t k = 0; k < run; k++) {
+            const uint32_t col = (sx + x + k) & 2047;
+            const uint64_t word = data[(i + k) >> 1];
+            words[(rowBase + (col >> 6) * 2048 + trow[col & 63]) & 0xFFFFF] =
+                static_cast<uint32_t>(word >> (32 * ((i + k) & 1)));
+        }
+        i += run;
+        x += run;
+        if (x == w) {
+            x = 0;
+            if (++y == h) {
+                t.x = x;
+                t.y = y;
+                t.dir = TransferDir::kNone;
+                return ((i - 1) >> 1) + 1 < count; // words after the one that ends it
+            }
+        }
+    }
+    t.x = x;
+    t.y = y;
+    return false;
+}
+
 bool Gs::PutImage(Transfer &t, GsMemory *mem, const uint64_t *data, uint32_t count) {
     const uint32_t bits = GsPsmBits(t.psm);
+    if (bits == 32 && mem)
+        return PutImage32(t, *mem, data, count);
     for (uint32_t n = 0; n < count; n++) {
         const uint64_t w = data[n];
         if (bits == 24) {

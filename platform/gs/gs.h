@@ -153,6 +153,7 @@ class Gs : public GsSink, public IoDevice {
     static void CopyArea(GsMemory &mem, uint64_t buf, uint64_t pos, uint64_t reg);
     static bool Gather24(Transfer &t, uint64_t byte, uint32_t &px);
     static bool PutImage(Transfer &t, GsMemory *mem, const uint64_t *data, uint32_t count);
+    static bool PutImage32(Transfer &t, GsMemory &mem, const uint64_t *data, uint32_t count);
     static bool SkipImage(Transfer &t, const uint64_t *data, uint32_t count);
     static bool SameImage(Transfer t, const GsMemory &mem, const uint64_t *data, uint32_t count);
     void NoteQueuedTable(const Transfer &at, const uint64_t *data, uint32_t count);
