@@ -290,24 +290,23 @@ template <bool kSt> void Gs::VertexLoops(const uint32_t *q, uint32_t loops, uint
         LatchKick();
     const GsPrimType type = kickType_;
     const uint32_t need = kVerticesOf[static_cast<uint32_t>(type)];
-    const int32_t ofx = kickOfx_, ofy = kickOfy_;
-    uint32_t s, t, u, v, qv = pathQ;
+    // The vertex's three stores built in registers from the loop's
+    // quadwords: position less the offset, depth and colour; fog, S, T
+    // and Q; U and V. What a loop does not write is the same throughout.
+    uint32_t s, t, qv = pathQ;
     std::memcpy(&s, &cur_.s, 4);
     std::memcpy(&t, &cur_.t, 4);
-    u = static_cast<uint32_t>(cur_.u);
-    v = static_cast<uint32_t>(cur_.v);
-    const int32_t f = cur_.f;
+    const __m128i fog = _mm_cvtsi32_si128(cur_.f);
+    const __m128i offset = _mm_setr_epi32(kickOfx_, kickOfy_, 0, 0);
+    const __m128i xyzMask = _mm_setr_epi32(0xFFFF, 0xFFFF, -1, 0);
+    const __m128i byteMask = _mm_set1_epi32(0xFF), uvMask = _mm_setr_epi32(0x3FFF, 0x3FFF, 0, 0);
+    const __m128i uvHeld = _mm_setr_epi32(cur_.u, cur_.v, 0, 0);
+    const __m128i stHeld = _mm_setr_epi32(cur_.f, static_cast<int32_t>(s), static_cast<int32_t>(t),
+                                          static_cast<int32_t>(qv));
+    const __m128i zero = _mm_setzero_si128();
     const uint32_t *last2 = nullptr, *last3 = nullptr; // the last loops with XYZ2, with XYZ3
     const uint32_t *end = q + 12 * loops;
     for (; q != end; q += 12) {
-        if (kSt) {
-            s = q[0];
-            t = q[1];
-            qv = q[2];
-        } else {
-            u = q[0] & 0x3FFF;
-            v = q[1] & 0x3FFF;
-        }
         const bool draw = !(q[11] >> 15 & 1); // ADC: XYZ3, no drawing
         (draw ? last2 : last3) = q;
         if (need == 0) {
@@ -315,18 +314,19 @@ template <bool kSt> void Gs::VertexLoops(const uint32_t *q, uint32_t loops, uint
             queued_ = 0;
             continue;
         }
-        const uint32_t rgba =
-            (q[4] & 0xFF) | (q[5] & 0xFF) << 8 | (q[6] & 0xFF) << 16 | (q[7] & 0xFF) << 24;
-        const int32_t x = static_cast<int32_t>(q[8] & 0xFFFF) - ofx;
-        const int32_t y = static_cast<int32_t>(q[9] & 0xFFFF) - ofy;
+        const __m128i d0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q));
+        const __m128i d1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q + 4));
+        const __m128i d2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q + 8));
+        const __m128i rgba =
+            _mm_packus_epi16(_mm_packs_epi32(_mm_and_si128(d1, byteMask), zero), zero);
+        const __m128i xyz = _mm_sub_epi32(_mm_and_si128(d2, xyzMask), offset);
         uint8_t *to = reinterpret_cast<uint8_t *>(&prim_.v[queued_++]);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(to),
-                         _mm_setr_epi32(x, y, static_cast<int32_t>(q[10]), static_cast<int32_t>(rgba)));
+                         _mm_unpacklo_epi64(xyz, _mm_unpacklo_epi32(_mm_srli_si128(xyz, 8), rgba)));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 16),
-                         _mm_setr_epi32(f, static_cast<int32_t>(s), static_cast<int32_t>(t),
-                                        static_cast<int32_t>(qv)));
+                         kSt ? _mm_or_si128(_mm_slli_si128(d0, 4), fog) : stHeld);
         _mm_storel_epi64(reinterpret_cast<__m128i *>(to + 32),
-                         _mm_setr_epi32(static_cast<int32_t>(u), static_cast<int32_t>(v), 0, 0));
+                         kSt ? uvHeld : _mm_and_si128(d0, uvMask));
         if (queued_ < need)
             continue;
         if (draw)
@@ -336,11 +336,15 @@ template <bool kSt> void Gs::VertexLoops(const uint32_t *q, uint32_t loops, uint
     // What the loops' writes leave behind them.
     const uint32_t *lastLoop = end - 12;
     if (kSt) {
+        s = lastLoop[0];
+        t = lastLoop[1];
+        qv = lastLoop[2];
         Latch(gsreg::kSt, s, t);
         std::memcpy(&cur_.s, &s, 4);
         std::memcpy(&cur_.t, &t, 4);
         pathQ = qv;
     } else {
+        const uint32_t u = lastLoop[0] & 0x3FFF, v = lastLoop[1] & 0x3FFF;
         Latch(gsreg::kUv, u | v << 16, 0);
         cur_.u = static_cast<int32_t>(u);
         cur_.v = static_cast<int32_t>(v);

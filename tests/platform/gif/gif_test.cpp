@@ -215,11 +215,14 @@ TEST(Gif, ASynthesiserAsTheSinkSeesWhatASinkPassesOn) {
         }
         cases.push_back({"uv strip", p, 3});
     }
-    { // an offset, then a fan of ST, RGBAQ, XYZ2 whose last vertex does not
-      // draw (ADC), and vertices of the reserved primitive type (none drawn)
+    { // an offset, a fog value and a UV, then a fan of ST, RGBAQ, XYZ2 whose
+      // last vertex does not draw (ADC), and vertices of the reserved
+      // primitive type (none drawn)
         Packet p;
-        p.Tag(GifTagLo(1, false, kGifPacked, 1), kDescAd);
+        p.Tag(GifTagLo(3, false, kGifPacked, 1), kDescAd);
         p.Q(0x7F00, 0x7E80, gsreg::kXyoffset_1, 0);
+        p.Q(0, 0x9A000000, gsreg::kFog, 0);
+        p.Q(0x01230456, 0, gsreg::kUv, 0);
         p.Tag(GifTagLo(5, false, kGifPacked, 3, true, 5 | 1 << 3), 0x512);
         for (uint32_t i = 0; i < 5; i++) {
             p.Q(F(0.125f * i), F(0.5f), F(2.0f - 0.25f * i), 0);
