@@ -254,6 +254,9 @@ class CountedRaster final : public hw::GsRasterBackend {
     bool PagesFree(uint32_t first, uint32_t last, bool write) override {
         return out_->PagesFree(first, last, write);
     }
+    bool PagesKnownFree(uint32_t first, uint32_t last, bool write) override {
+        return out_->PagesKnownFree(first, last, write);
+    }
     void Order(uint32_t first, uint32_t last, std::function<void()> work) override {
         out_->Order(first, last, std::move(work));
     }

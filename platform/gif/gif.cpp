@@ -6,6 +6,7 @@
 // interleave only where a DMA transfer stops inside a packet.
 #include "platform/gif/gif.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/core/log.h"
@@ -190,14 +191,6 @@ __attribute__((always_inline)) inline void Gif::Packed(PathState &s, uint32_t de
     }
 }
 
-// A vertex loop's RGBAQ (with the Q of the last ST) and XYZ2 (XYZ3 with
-// ADC), its second and third quadwords.
-__attribute__((always_inline)) inline void Gif::VertexTail(const PathState &s, const uint32_t *q) {
-    gs_->WriteRgbaq((q[4] & 0xFF) | (q[5] & 0xFF) << 8 | (q[6] & 0xFF) << 16 | (q[7] & 0xFF) << 24,
-                    s.q);
-    gs_->WriteXyz(!kPackedAdc.Get(q[11]), (q[8] & 0xFFFF) | (q[9] & 0xFFFF) << 16, q[10]);
-}
-
 uint32_t Gif::Run(Path p, const uint32_t *q, uint32_t n, bool toPacketEnd) {
     return gs_ ? RunOn<true>(p, q, n, toPacketEnd) : RunOn<false>(p, q, n, toPacketEnd);
 }
@@ -228,23 +221,11 @@ uint32_t Gif::RunOn(Path p, const uint32_t *q, uint32_t n, bool toPacketEnd) {
             // whole loops at a time, without the descriptor's switch.
             if (kDirect && reg == 0 && nreg == 3 && desc[1] == gsreg::kRgbaq &&
                 desc[2] == gsreg::kXyz2 && (desc[0] == gsreg::kSt || desc[0] == gsreg::kUv)) {
-                if (desc[0] == gsreg::kSt)
-                    while (nloop && n - done >= 3) {
-                        s.q = q[2];
-                        gs_->WriteSt(q[0], q[1]);
-                        VertexTail(s, q);
-                        nloop--;
-                        q += 12;
-                        done += 3;
-                    }
-                else
-                    while (nloop && n - done >= 3) {
-                        gs_->WriteUv((q[0] & 0x3FFF) | (q[1] & 0x3FFF) << 16, 0);
-                        VertexTail(s, q);
-                        nloop--;
-                        q += 12;
-                        done += 3;
-                    }
+                const uint32_t loops = std::min(nloop, (n - done) / 3);
+                gs_->WriteVertexLoops(q, loops, desc[0] == gsreg::kSt, s.q);
+                nloop -= loops;
+                q += 12 * loops;
+                done += 3 * loops;
                 if (!nloop || done == n) {
                     s.nloop = nloop;
                     break;

@@ -116,7 +116,6 @@ class Gif : public IoDevice {
     void ReadTag(PathState &s, const uint32_t *q);
     template <bool kDirect> void Packed(PathState &s, uint32_t desc, const uint32_t *q);
     template <bool kDirect> void Put(uint32_t reg, uint32_t lo, uint32_t hi);
-    void VertexTail(const PathState &s, const uint32_t *q); // a vertex loop's RGBAQ and XYZ2
     void Write(uint32_t reg, uint64_t value);
     void Image(const uint32_t *q, uint32_t n);
     void ReportNoSink();

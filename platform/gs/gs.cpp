@@ -271,6 +271,94 @@ __attribute__((noinline)) void Gs::Write(uint32_t reg, uint32_t lo, uint32_t hi)
     }
 }
 
+void Gs::WriteVertexLoops(const uint32_t *q, uint32_t loops, bool st, uint32_t &pathQ) {
+    if (loops == 0)
+        return;
+    if (st)
+        VertexLoops<true>(q, loops, pathQ);
+    else
+        VertexLoops<false>(q, loops, pathQ);
+}
+
+// Each vertex is built from its quadwords straight into the vertex queue;
+// the attributes a loop does not write (fog, and UV or ST) are the current
+// ones throughout, and the current ones and the registers take the last
+// loop's values at the end.
+template <bool kSt> void Gs::VertexLoops(const uint32_t *q, uint32_t loops, uint32_t &pathQ) {
+    static constexpr uint8_t kVerticesOf[8] = {1, 2, 2, 3, 3, 3, 2, 0};
+    if (kickStale_)
+        LatchKick();
+    const GsPrimType type = kickType_;
+    const uint32_t need = kVerticesOf[static_cast<uint32_t>(type)];
+    // The vertex's three stores built in registers from the loop's
+    // quadwords: position less the offset, depth and colour; fog, S, T
+    // and Q; U and V. What a loop does not write is the same throughout.
+    uint32_t s, t, qv = pathQ;
+    std::memcpy(&s, &cur_.s, 4);
+    std::memcpy(&t, &cur_.t, 4);
+    const __m128i fog = _mm_cvtsi32_si128(cur_.f);
+    const __m128i offset = _mm_setr_epi32(kickOfx_, kickOfy_, 0, 0);
+    const __m128i xyzMask = _mm_setr_epi32(0xFFFF, 0xFFFF, -1, 0);
+    const __m128i byteMask = _mm_set1_epi32(0xFF), uvMask = _mm_setr_epi32(0x3FFF, 0x3FFF, 0, 0);
+    const __m128i uvHeld = _mm_setr_epi32(cur_.u, cur_.v, 0, 0);
+    const __m128i stHeld = _mm_setr_epi32(cur_.f, static_cast<int32_t>(s), static_cast<int32_t>(t),
+                                          static_cast<int32_t>(qv));
+    const __m128i zero = _mm_setzero_si128();
+    const uint32_t *last2 = nullptr, *last3 = nullptr; // the last loops with XYZ2, with XYZ3
+    const uint32_t *end = q + 12 * loops;
+    for (; q != end; q += 12) {
+        const bool draw = !(q[11] >> 15 & 1); // ADC: XYZ3, no drawing
+        (draw ? last2 : last3) = q;
+        if (need == 0) {
+            Misuse("vertex for the reserved primitive type 7");
+            queued_ = 0;
+            continue;
+        }
+        const __m128i d0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q));
+        const __m128i d1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q + 4));
+        const __m128i d2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q + 8));
+        const __m128i rgba =
+            _mm_packus_epi16(_mm_packs_epi32(_mm_and_si128(d1, byteMask), zero), zero);
+        const __m128i xyz = _mm_sub_epi32(_mm_and_si128(d2, xyzMask), offset);
+        uint8_t *to = reinterpret_cast<uint8_t *>(&prim_.v[queued_++]);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to),
+                         _mm_unpacklo_epi64(xyz, _mm_unpacklo_epi32(_mm_srli_si128(xyz, 8), rgba)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 16),
+                         kSt ? _mm_or_si128(_mm_slli_si128(d0, 4), fog) : stHeld);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(to + 32),
+                         kSt ? uvHeld : _mm_and_si128(d0, uvMask));
+        if (queued_ < need)
+            continue;
+        if (draw)
+            Emit();
+        AdvanceQueue(type);
+    }
+    // What the loops' writes leave behind them.
+    const uint32_t *lastLoop = end - 12;
+    if (kSt) {
+        s = lastLoop[0];
+        t = lastLoop[1];
+        qv = lastLoop[2];
+        Latch(gsreg::kSt, s, t);
+        std::memcpy(&cur_.s, &s, 4);
+        std::memcpy(&cur_.t, &t, 4);
+        pathQ = qv;
+    } else {
+        const uint32_t u = lastLoop[0] & 0x3FFF, v = lastLoop[1] & 0x3FFF;
+        Latch(gsreg::kUv, u | v << 16, 0);
+        cur_.u = static_cast<int32_t>(u);
+        cur_.v = static_cast<int32_t>(v);
+    }
+    const uint32_t rgba = (lastLoop[4] & 0xFF) | (lastLoop[5] & 0xFF) << 8 |
+                          (lastLoop[6] & 0xFF) << 16 | (lastLoop[7] & 0xFF) << 24;
+    WriteRgbaq(rgba, qv);
+    if (last2)
+        Latch(gsreg::kXyz2, (last2[8] & 0xFFFF) | (last2[9] & 0xFFFF) << 16, last2[10]);
+    if (last3)
+        Latch(gsreg::kXyz3, (last3[8] & 0xFFFF) | (last3[9] & 0xFFFF) << 16, last3[10]);
+    cur_.z = lastLoop[10];
+}
+
 // Serials are unique in the process, so a back end fed by several
 // synthesisers never takes one's values for another's: each synthesiser
 // counts its own under a number of its own (a shared counter would be one
@@ -481,7 +569,7 @@ void Gs::LocalCopy() {
     // back end in order with the drawing.
     GsMemory *mem = &mem_;
     ForgetQueuedTable(df, dl);
-    if (backend_->PagesFree(sf, sl, false) && backend_->PagesFree(df, dl, true))
+    if (backend_->PagesKnownFree(sf, sl, false) && backend_->PagesKnownFree(df, dl, true))
         CopyArea(*mem, buf, pos, reg);
     else
         backend_->Order(std::min(sf, df), std::max(sl, dl),
@@ -529,12 +617,16 @@ void Gs::WriteImage(const uint64_t *data, uint32_t count) {
         return;
     }
     // Written now when no drawing under way touches the area, else by the
-    // back end in order with the drawing (the transfer's state moves on here).
+    // back end in order with the drawing (the transfer's state moves on
+    // here). Only what the back end knows without waiting is asked: the
+    // pieces of an upload over pages in use each find the piece before
+    // still queued, and asking again after each would wait for all the
+    // calls sent to be taken in, a piece at a time.
     bool beyond;
-    if (backend_->PagesFree(xfer_.first, xfer_.last, true)) {
+    if (backend_->PagesKnownFree(xfer_.first, xfer_.last, true)) {
         ForgetQueuedTable(xfer_.first, xfer_.last);
         beyond = PutImage(xfer_, &mem_, data, count);
-    } else if (backend_->PagesFree(xfer_.first, xfer_.last, false) &&
+    } else if (backend_->PagesKnownFree(xfer_.first, xfer_.last, false) &&
                SameImage(xfer_, mem_, data, count)) {
         // Drawing under way only reads the area and the data is what it
         // holds already (a texture put again where it still lies): nothing
@@ -726,8 +818,50 @@ bool Gs::Gather24(Transfer &t, uint64_t byte, uint32_t &px) {
 
 // Puts count words of image data into memory (none without it) from the
 // transfer's next pixel on; true when data is left past the end of the area.
+// PutImage's 32-bit pixels a row of the area at a time, the row's page
+// base and table row found once; the transfer's fields kept in locals (the
+// stores into memory could alias them).
+bool Gs::PutImage32(Transfer &t, GsMemory &mem, const uint64_t *data, uint32_t count) {
+    if (t.dir != TransferDir::kHostToLocal)
+        return count > 1;
+    const uint16_t *tbl = GsMemory::TableOf(t.psm);
+    uint32_t *const words = mem.Words();
+    const uint32_t w = t.w, h = t.h, sx = t.sx, sy = t.sy, base = t.bp * 64, bw = t.bw;
+    uint32_t x = t.x, y = t.y;
+    const uint64_t pixels = 2 * static_cast<uint64_t>(count);
+    uint64_t i = 0;
+    while (i < pixels) {
+        const uint32_t run = static_cast<uint32_t>(std::min<uint64_t>(w - x, pixels - i));
+        const uint32_t row = (sy + y) & 2047;
+        const uint16_t *trow = tbl + ((row & 31) << 6);
+        const uint32_t rowBase = base + (row >> 5) * bw * 2048;
+        for (uint32_t k = 0; k < run; k++) {
+            const uint32_t col = (sx + x + k) & 2047;
+            const uint64_t word = data[(i + k) >> 1];
+            words[(rowBase + (col >> 6) * 2048 + trow[col & 63]) & 0xFFFFF] =
+                static_cast<uint32_t>(word >> (32 * ((i + k) & 1)));
+        }
+        i += run;
+        x += run;
+        if (x == w) {
+            x = 0;
+            if (++y == h) {
+                t.x = x;
+                t.y = y;
+                t.dir = TransferDir::kNone;
+                return ((i - 1) >> 1) + 1 < count; // words after the one that ends it
+            }
+        }
+    }
+    t.x = x;
+    t.y = y;
+    return false;
+}
+
 bool Gs::PutImage(Transfer &t, GsMemory *mem, const uint64_t *data, uint32_t count) {
     const uint32_t bits = GsPsmBits(t.psm);
+    if (bits == 32 && mem)
+        return PutImage32(t, *mem, data, count);
     for (uint32_t n = 0; n < count; n++) {
         const uint64_t w = data[n];
         if (bits == 24) {

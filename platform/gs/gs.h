@@ -68,6 +68,12 @@ class Gs : public GsSink, public IoDevice {
         cur_.z = hi & 0xFFFFFF;
         Kick(lo, draw);
     }
+    // The GIF's PACKED vertex loops of ST (st) or UV, then RGBAQ and XYZ2
+    // (XYZ3 with ADC), loops x 3 quadwords at q, all at once: each loop
+    // does what its three writes do, the registers are latched once at the
+    // end. pathQ is the Q of the path's last ST (RGBAQ takes it), and the
+    // loops' last ST leaves its own there.
+    void WriteVertexLoops(const uint32_t *q, uint32_t loops, bool st, uint32_t &pathQ);
     // Host-to-local image data (also what HWREG feeds), 64-bit words in order.
     void WriteImage(const uint64_t *data, uint32_t count) override;
     // Local-to-host transfer: fills up to count words, returns how many.
@@ -138,6 +144,7 @@ class Gs : public GsSink, public IoDevice {
     }
     void Raise(uint64_t csrBit);
     void Kick(uint32_t xy, bool draw); // the low word of XYZ(F)2/3
+    template <bool kSt> void VertexLoops(const uint32_t *q, uint32_t loops, uint32_t &pathQ);
     void Emit();
     void LoadClut(uint64_t tex0);
     void MaybeLoadClut(uint64_t tex0);
@@ -146,6 +153,7 @@ class Gs : public GsSink, public IoDevice {
     static void CopyArea(GsMemory &mem, uint64_t buf, uint64_t pos, uint64_t reg);
     static bool Gather24(Transfer &t, uint64_t byte, uint32_t &px);
     static bool PutImage(Transfer &t, GsMemory *mem, const uint64_t *data, uint32_t count);
+    static bool PutImage32(Transfer &t, GsMemory &mem, const uint64_t *data, uint32_t count);
     static bool SkipImage(Transfer &t, const uint64_t *data, uint32_t count);
     static bool SameImage(Transfer t, const GsMemory &mem, const uint64_t *data, uint32_t count);
     void NoteQueuedTable(const Transfer &at, const uint64_t *data, uint32_t count);

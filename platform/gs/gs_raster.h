@@ -60,6 +60,12 @@ class GsRasterBackend {
         Sync();
         return true;
     }
+    // PagesFree as far as the back end can tell without waiting for
+    // anything: a true answer is PagesFree's, a false one may be wrong
+    // (the caller then takes the pages as in use).
+    virtual bool PagesKnownFree(uint32_t first, uint32_t last, bool write) {
+        return PagesFree(first, last, write);
+    }
     // Runs work, which reads and writes only the pages first to last, after
     // every primitive drawn so far and before any drawn later.
     virtual void Order(uint32_t first, uint32_t last, std::function<void()> work) {

@@ -1846,6 +1846,17 @@ bool GsThreadedRaster::PagesFree(uint32_t first, uint32_t last, bool write) {
     return impl_->PagesFree(first, last, write);
 }
 
+// As PagesFree, but where it would wait for the feeding thread's account
+// of the pages the answer is that they are in use.
+bool GsThreadedRaster::PagesKnownFree(uint32_t first, uint32_t last, bool write) {
+    if (!write) {
+        const uint64_t end = impl_->LastPaint(first, last);
+        if (end == 0 || (end != UINT64_MAX && end <= impl_->CallsDone()))
+            return true;
+    }
+    return impl_->CaughtUp() && impl_->PagesFree(first, last, write);
+}
+
 void GsThreadedRaster::Order(uint32_t first, uint32_t last, std::function<void()> work) {
     impl_->SendOrder(
         first, last, [work = std::move(work)](uint32_t, uint32_t) { work(); }, false, 0);

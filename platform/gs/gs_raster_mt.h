@@ -25,6 +25,7 @@ class GsThreadedRaster final : public GsRasterBackend {
     void Draw(const GsPrimitive &prim) override;
     void Sync() override;
     bool PagesFree(uint32_t first, uint32_t last, bool write) override;
+    bool PagesKnownFree(uint32_t first, uint32_t last, bool write) override;
     void Order(uint32_t first, uint32_t last, std::function<void()> work) override;
     void OrderParts(uint32_t first, uint32_t last, uint64_t key,
                     std::function<void(uint32_t, uint32_t)> work) override;

@@ -215,6 +215,28 @@ TEST(Gif, ASynthesiserAsTheSinkSeesWhatASinkPassesOn) {
         }
         cases.push_back({"uv strip", p, 3});
     }
+    { // an offset, a fog value and a UV, then a fan of ST, RGBAQ, XYZ2 whose
+      // last vertex does not draw (ADC), and vertices of the reserved
+      // primitive type (none drawn)
+        Packet p;
+        p.Tag(GifTagLo(3, false, kGifPacked, 1), kDescAd);
+        p.Q(0x7F00, 0x7E80, gsreg::kXyoffset_1, 0);
+        p.Q(0, 0x9A000000, gsreg::kFog, 0);
+        p.Q(0x01230456, 0, gsreg::kUv, 0);
+        p.Tag(GifTagLo(5, false, kGifPacked, 3, true, 5 | 1 << 3), 0x512);
+        for (uint32_t i = 0; i < 5; i++) {
+            p.Q(F(0.125f * i), F(0.5f), F(2.0f - 0.25f * i), 0);
+            p.Q(0x30 + i, 0x60, 0x90 - i, 0x11 * i);
+            p.Q(0x8000 + 0x33 * i, 0x8000 + 0x21 * (i % 3), 0x3000 + i, i == 4 ? 0x8000 : 0);
+        }
+        p.Tag(GifTagLo(3, true, kGifPacked, 3, true, 7), 0x512);
+        for (uint32_t i = 0; i < 3; i++) {
+            p.Q(F(0.5f), F(0.25f), F(1.0f), 0);
+            p.Q(0x40, 0x50, 0x60, 0x70);
+            p.Q(0x8000 + 0x10 * i, 0x8000, 0x10, 0);
+        }
+        cases.push_back({"fan ending on ADC", p, 2});
+    }
     { // a fan of UV, FOG, XYZF2 (one XYZF3 by ADC), then A+D vertices and
       // registers between them, a NOP and a raw TEX0
         Packet p;

@@ -1,7 +1,10 @@
 // The local-memory arrangement against the documented tables, written out
 // here independently of the model's generator, and transfers that write in
 // one format and read in another.
+#include <algorithm>
+
 #include "gs_fixture.h"
+#include "platform/core/log.h"
 
 namespace {
 
@@ -251,6 +254,60 @@ TEST_F(GsTest, LocalCopyBetweenBuffersAndFormats) {
     for (int y = 0; y < 4; y++)
         for (int x = 0; x < 4; x++)
             EXPECT_EQ(Px(70 + x, 33 + y, psm::kCt16s, 320, 2), 0x1000u + y * 16 + x);
+}
+
+// 32-bit uploads in pieces of any size, over areas that wrap past column
+// and row 2047 and round the end of memory: every pixel lands where its
+// own address says, the rest of memory untouched, and data past the
+// area's end is reported once, in the piece that ends it.
+TEST_F(GsTest, Uploads32BitInPiecesPutEachPixelAtItsAddress) {
+    uint32_t seed = 991;
+    auto rnd = [&seed] {
+        seed = seed * 1664525 + 1013904223;
+        return seed ^ (seed >> 13);
+    };
+    struct Area {
+        uint32_t psm, bp, bw, x, y, w, h;
+    };
+    const Area areas[] = {
+        {psm::kCt32, 503 * 32, 2, 0, 0, 128, 128},  {psm::kCt32, 64, 3, 5, 9, 37, 21},
+        {psm::kZ32, 300 * 32, 4, 61, 30, 70, 40},   {psm::kCt32, 0, 1, 2040, 2044, 19, 9},
+        {psm::kCt32, 510 * 32, 10, 600, 60, 50, 7}, {psm::kZ32, 0, 0, 3, 0, 9, 5},
+        {psm::kCt32, 128, 2, 7, 3, 1, 11},
+    };
+    for (const Area &a : areas) {
+        SCOPED_TRACE(testing::Message() << "area " << a.x << "," << a.y << " " << a.w << "x" << a.h);
+        for (uint32_t i = 0; i < kGsMemSize / 4; i++)
+            gs->memory().Words()[i] = i * 2654435761u;
+        GsMemory want;
+        want.Init();
+        std::memcpy(want.Bytes(), gs->memory().Bytes(), kGsMemSize);
+        const uint32_t pixels = a.w * a.h, words = (pixels + 1) / 2 + 3; // 3 words past the end
+        std::vector<uint64_t> data(words);
+        for (auto &d : data)
+            d = static_cast<uint64_t>(rnd()) << 32 | rnd();
+        for (uint32_t k = 0; k < pixels; k++)
+            want.WritePixel(a.psm, a.bp, a.bw, (a.x + k % a.w) & 2047, (a.y + k / a.w) & 2047,
+                            static_cast<uint32_t>(data[k / 2] >> (32 * (k % 2))));
+        W(gsreg::kBitbltbuf, Bitbltbuf(0, 0, 0, a.bp, a.bw, a.psm));
+        W(gsreg::kTrxpos, Trxpos(0, 0, a.x, a.y));
+        W(gsreg::kTrxreg, Trxreg(a.w, a.h));
+        W(gsreg::kTrxdir, 0);
+        const uint32_t misuses = hw::LogCount(hw::LogKind::kMisuse);
+        // The pieces: the last word of the area ends the piece it lies in,
+        // so the words past it come in that piece.
+        const uint32_t ending = (pixels - 1) / 2;
+        for (uint32_t at = 0; at < words;) {
+            uint32_t n = 1 + rnd() % 97;
+            if (at <= ending && at + n > ending)
+                n = words - at;
+            n = std::min(n, words - at);
+            gs->WriteImage(data.data() + at, n);
+            at += n;
+        }
+        EXPECT_EQ(hw::LogCount(hw::LogKind::kMisuse), misuses + 1);
+        EXPECT_EQ(std::memcmp(gs->memory().Bytes(), want.Bytes(), kGsMemSize), 0);
+    }
 }
 
 // Random transfer set-ups in every direction stay inside local memory.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -948,6 +949,46 @@ TEST(ThreadedRaster, PagesFoundFreeToReadHoldWhatWasSentToThem) {
         }
     }
     EXPECT_TRUE(both.Same());
+}
+
+// Pages asked about without waiting, while a queued work over one of them
+// is held: its page is never found free, pages nothing sent writes are
+// free to read, pages found free hold what was sent to them, and once
+// everything is drawn all are free.
+TEST(ThreadedRaster, PagesKnownFreeWithoutWaitingHoldWhatWasSentToThem) {
+    DirectPair both(3, 2654435761u);
+    uint16_t clut[512] = {};
+    GsPrimitive p = TableSprite(clut);
+    constexpr uint32_t kFramePages = 140, kWorkPage = 470;
+    std::atomic<bool> release{false};
+    both.many.Order(kWorkPage, kWorkPage, [&release] {
+        while (!release.load())
+            std::this_thread::yield();
+    });
+    for (int round = 0; round < 100; round++) {
+        p.v[0].x = (round * 40 % 600) * 16;
+        p.v[0].y = 0;
+        p.v[1].x = p.v[0].x + 40 * 16;
+        p.v[1].y = 448 * 16;
+        p.v[1].u = p.v[1].v = 128 * 16;
+        p.v[1].r = static_cast<uint8_t>(round);
+        both.Draw(p);
+        EXPECT_FALSE(both.many.PagesKnownFree(kWorkPage, kWorkPage, false)) << "round " << round;
+        EXPECT_FALSE(both.many.PagesKnownFree(kWorkPage, kWorkPage, true)) << "round " << round;
+        EXPECT_TRUE(both.many.PagesKnownFree(450, 460, false)) << "round " << round;
+        if (both.many.PagesKnownFree(0, kFramePages - 1, false)) {
+            EXPECT_EQ(
+                std::memcmp(both.mem[0].Bytes(), both.mem[1].Bytes(), kFramePages * kGsPageBytes),
+                0)
+                << "round " << round;
+        }
+    }
+    release.store(true);
+    EXPECT_TRUE(both.Same());
+    for (bool write : {false, true}) {
+        EXPECT_TRUE(both.many.PagesKnownFree(kWorkPage, kWorkPage, write));
+        EXPECT_TRUE(both.many.PagesKnownFree(0, kFramePages - 1, write));
+    }
 }
 
 // Pages asked about while the calls that draw into them may still be on
