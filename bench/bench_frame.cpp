@@ -91,8 +91,8 @@ bool Switched = false, RecordingLoaded = false;
 struct Measured {
     int32_t frames = 0;
     double seconds[kTimedFrames] = {};
-    double ms = 0, rasterMs = 0, prims = 0, triangles = 0, pixels = 0, creatures = 0,
-           particles = 0, rssMb = 0;
+    double ms = 0, rasterMs = 0, prims = 0, triangles = 0, pixels = 0, creatures = 0, particles = 0,
+           rssMb = 0;
 };
 Measured Result;
 
@@ -519,8 +519,8 @@ bool InChild(Which which, int threads, bool busy, Measured &out, std::string &wh
         close(fds[0]);
         GsThreads = threads;
         Busy = busy;
-        const int status = RunLevel(which, which == Which::kSample ? ZO_DISC_ROOT : ZO_BENCH_DISC_ROOT,
-                                    Argv0);
+        const int status =
+            RunLevel(which, which == Which::kSample ? ZO_DISC_ROOT : ZO_BENCH_DISC_ROOT, Argv0);
         const char *at = reinterpret_cast<const char *>(&Result);
         size_t left = status == 0 ? sizeof Result : 0;
         while (left > 0) {

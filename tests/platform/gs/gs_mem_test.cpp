@@ -276,7 +276,8 @@ TEST_F(GsTest, Uploads32BitInPiecesPutEachPixelAtItsAddress) {
         {psm::kCt32, 128, 2, 7, 3, 1, 11},
     };
     for (const Area &a : areas) {
-        SCOPED_TRACE(testing::Message() << "area " << a.x << "," << a.y << " " << a.w << "x" << a.h);
+        SCOPED_TRACE(testing::Message()
+                     << "area " << a.x << "," << a.y << " " << a.w << "x" << a.h);
         for (uint32_t i = 0; i < kGsMemSize / 4; i++)
             gs->memory().Words()[i] = i * 2654435761u;
         GsMemory want;

@@ -1090,8 +1090,8 @@ TEST(ThreadedRaster, PagesAWorkStillWritesAreNotFreeWithoutWaiting) {
     p.v[1].y = 4 * 16;
     for (int k = 0; k < 10000; k++)
         many.Draw(p);
-    auto asked = std::async(std::launch::async,
-                            [&] { return many.PagesFree(kWorkPage, kWorkPage, false); });
+    auto asked =
+        std::async(std::launch::async, [&] { return many.PagesFree(kWorkPage, kWorkPage, false); });
     const bool answered = asked.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
     release.set_value();
     EXPECT_TRUE(answered);
