@@ -288,12 +288,14 @@ ZO_AVX2 inline Level8 Level8Of(const Tex &t) {
     l.base = _mm256_set1_epi32(static_cast<int>(t.tbp * 64));
     return l;
 }
-// The texels at the sums of column and row parts.
+// The texels at the sums of column and row parts, by the vector gather:
+// eight texels of four corners and two levels pay for it here.
 template <TexFmt kFmt>
 ZO_AVX2 __attribute__((always_inline)) inline __m256i TexelsAt8(const Ctx &c, const Tex &t,
                                                                 __m256i x, __m256i y) {
+    const __m256i at = _mm256_and_si256(_mm256_add_epi32(x, y), _mm256_set1_epi32(0xFFFFF));
     return Texels32x8<kFmt>(
-        t, Words8(c.words, _mm256_and_si256(_mm256_add_epi32(x, y), _mm256_set1_epi32(0xFFFFF))));
+        t, _mm256_i32gather_epi32(reinterpret_cast<const int *>(c.words), at, 4));
 }
 // Two levels' texels as halfwords mixed, the second's weight wb in sixteenths.
 ZO_AVX2 inline __m256i Mix8(__m256i a, __m256i b, __m256i wb) {
@@ -379,7 +381,8 @@ ZO_AVX2 __attribute__((noinline)) void FilteredGroups8(const Ctx &c, const Flat 
         _mm256_store_si256(reinterpret_cast<__m256i *>(fa), Addr32x8(pos, fk, fbase));
         unsigned live = n - i >= 8 ? 0xFFu : (1u << (n - i)) - 1;
         if (kTest != DepthTest::kAlways) {
-            const __m256i zd = _mm256_and_si256(Words8(c.words, zav), zmax);
+            const __m256i zd = _mm256_and_si256(
+                _mm256_i32gather_epi32(reinterpret_cast<const int *>(c.words), zav, 4), zmax);
             const __m256i fail = kTest == DepthTest::kGEqual
                                      ? GreaterU8(zd, zs)
                                      : _mm256_xor_si256(GreaterU8(zs, zd), _mm256_set1_epi32(-1));
