@@ -288,14 +288,24 @@ ZO_AVX2 inline Level8 Level8Of(const Tex &t) {
     l.base = _mm256_set1_epi32(static_cast<int>(t.tbp * 64));
     return l;
 }
-// The texels at the sums of column and row parts, by the vector gather:
-// eight texels of four corners and two levels pay for it here.
-template <TexFmt kFmt>
-ZO_AVX2 __attribute__((always_inline)) inline __m256i TexelsAt8(const Ctx &c, const Tex &t,
-                                                                __m256i x, __m256i y) {
-    const __m256i at = _mm256_and_si256(_mm256_add_epi32(x, y), _mm256_set1_epi32(0xFFFFF));
-    return Texels32x8<kFmt>(
-        t, _mm256_i32gather_epi32(reinterpret_cast<const int *>(c.words), at, 4));
+// The words at eight addresses a[0 .. 8), by the vector gather: eight
+// texels of four corners and two levels pay for it here.
+ZO_AVX2 inline __m256i Gather8(const uint32_t *w, const uint32_t *a) {
+    return _mm256_i32gather_epi32(reinterpret_cast<const int *>(w),
+                                  _mm256_load_si256(reinterpret_cast<const __m256i *>(a)), 4);
+}
+// The records' F, S, T and Q of eight gathered pixels from i as values of
+// eight lanes.
+struct Rest8 {
+    __m256 f, s, t, q;
+};
+ZO_AVX2 inline Rest8 Rest8Of(const PixelBatch &b, int i) {
+    const __m256 r0 = Records2(b.rest, i), r1 = Records2(b.rest, i + 1),
+                 r2 = Records2(b.rest, i + 2), r3 = Records2(b.rest, i + 3);
+    const __m256 fs01 = _mm256_unpacklo_ps(r0, r1), tq01 = _mm256_unpackhi_ps(r0, r1);
+    const __m256 fs23 = _mm256_unpacklo_ps(r2, r3), tq23 = _mm256_unpackhi_ps(r2, r3);
+    return Rest8{_mm256_shuffle_ps(fs01, fs23, 0x44), _mm256_shuffle_ps(fs01, fs23, 0xEE),
+                 _mm256_shuffle_ps(tq01, tq23, 0x44), _mm256_shuffle_ps(tq01, tq23, 0xEE)};
 }
 // Two levels' texels as halfwords mixed, the second's weight wb in sixteenths.
 ZO_AVX2 inline __m256i Mix8(__m256i a, __m256i b, __m256i wb) {
@@ -304,26 +314,48 @@ ZO_AVX2 inline __m256i Mix8(__m256i a, __m256i b, __m256i wb) {
                          _mm256_mullo_epi16(b, wb)),
         4);
 }
-// Level4 of eight lanes.
-template <TexFmt kFmt>
-ZO_AVX2 __attribute__((always_inline)) inline __m256i
-LevelOf8(const Ctx &c, const Tex &t, const Level8 &l, int n, bool linear, __m256i u16,
-         __m256i v16) {
+// Level4 of eight lanes in two steps: the texel words' addresses (one
+// vector, or the four corners' when linear) into a, then the texels read
+// from them and filtered.
+ZO_AVX2 __attribute__((always_inline)) inline void LevelAddrs8(const Level8 &l, int n, bool linear,
+                                                               __m256i u16, __m256i v16,
+                                                               uint32_t *a) {
     const __m128i sh = _mm_cvtsi32_si128(n);
     const __m256i u = _mm256_sra_epi32(u16, sh), v = _mm256_sra_epi32(v16, sh);
-    if (!linear)
-        return TexelsAt8<kFmt>(c, t, XPart32x8(Wrap8(_mm256_srai_epi32(u, 4), l.wu), l.kx),
-                               YPart32x8(Wrap8(_mm256_srai_epi32(v, 4), l.wv), l.ky, l.bw, l.base));
-    const __m256i eight = _mm256_set1_epi32(8), one = _mm256_set1_epi32(1),
-                  fifteen = _mm256_set1_epi32(15);
-    const __m256i uu = _mm256_sub_epi32(u, eight), vv = _mm256_sub_epi32(v, eight);
-    const __m256i ui = _mm256_srai_epi32(uu, 4), vi = _mm256_srai_epi32(vv, 4);
+    const __m256i mask = _mm256_set1_epi32(0xFFFFF);
+    auto out = [a](int k) { return reinterpret_cast<__m256i *>(a + 8 * k); };
+    if (!linear) {
+        const __m256i x = XPart32x8(Wrap8(_mm256_srai_epi32(u, 4), l.wu), l.kx);
+        const __m256i y = YPart32x8(Wrap8(_mm256_srai_epi32(v, 4), l.wv), l.ky, l.bw, l.base);
+        _mm256_store_si256(out(0), _mm256_and_si256(_mm256_add_epi32(x, y), mask));
+        return;
+    }
+    const __m256i eight = _mm256_set1_epi32(8), one = _mm256_set1_epi32(1);
+    const __m256i ui = _mm256_srai_epi32(_mm256_sub_epi32(u, eight), 4),
+                  vi = _mm256_srai_epi32(_mm256_sub_epi32(v, eight), 4);
     const __m256i x0 = XPart32x8(Wrap8(ui, l.wu), l.kx),
                   x1 = XPart32x8(Wrap8(_mm256_add_epi32(ui, one), l.wu), l.kx);
     const __m256i y0 = YPart32x8(Wrap8(vi, l.wv), l.ky, l.bw, l.base),
                   y1 = YPart32x8(Wrap8(_mm256_add_epi32(vi, one), l.wv), l.ky, l.bw, l.base);
-    const __m256i t00 = TexelsAt8<kFmt>(c, t, x0, y0), t10 = TexelsAt8<kFmt>(c, t, x1, y0),
-                  t01 = TexelsAt8<kFmt>(c, t, x0, y1), t11 = TexelsAt8<kFmt>(c, t, x1, y1);
+    _mm256_store_si256(out(0), _mm256_and_si256(_mm256_add_epi32(x0, y0), mask));
+    _mm256_store_si256(out(1), _mm256_and_si256(_mm256_add_epi32(x1, y0), mask));
+    _mm256_store_si256(out(2), _mm256_and_si256(_mm256_add_epi32(x0, y1), mask));
+    _mm256_store_si256(out(3), _mm256_and_si256(_mm256_add_epi32(x1, y1), mask));
+}
+template <TexFmt kFmt>
+ZO_AVX2 __attribute__((always_inline)) inline __m256i
+LevelTexels8(const Ctx &c, const Tex &t, int n, bool linear, __m256i u16, __m256i v16,
+             const uint32_t *a) {
+    if (!linear)
+        return Texels32x8<kFmt>(t, Gather8(c.words, a));
+    const __m256i t00 = Texels32x8<kFmt>(t, Gather8(c.words, a)),
+                  t10 = Texels32x8<kFmt>(t, Gather8(c.words, a + 8)),
+                  t01 = Texels32x8<kFmt>(t, Gather8(c.words, a + 16)),
+                  t11 = Texels32x8<kFmt>(t, Gather8(c.words, a + 24));
+    const __m128i sh = _mm_cvtsi32_si128(n);
+    const __m256i eight = _mm256_set1_epi32(8), fifteen = _mm256_set1_epi32(15);
+    const __m256i uu = _mm256_sub_epi32(_mm256_sra_epi32(u16, sh), eight),
+                  vv = _mm256_sub_epi32(_mm256_sra_epi32(v16, sh), eight);
     __m256i fu[2], fv[2];
     Spread8(_mm256_and_si256(uu, fifteen), fu[0], fu[1]);
     Spread8(_mm256_and_si256(vv, fifteen), fv[0], fv[1]);
@@ -345,6 +377,20 @@ LevelOf8(const Ctx &c, const Tex &t, const Level8 &l, int n, bool linear, __m256
     }
     return _mm256_packus_epi16(half[0], half[1]);
 }
+
+// What the first pass over up to four groups of eight leaves the second
+// (as GroupsOf8 for the textured groups): each pixel's depth and frame
+// addresses, depth, texel coordinates, level of detail and texel words'
+// addresses (four corners of two levels), and each group's pixels past the
+// depth test and the key its lanes share (-1: not one key).
+struct FilteredOf8 {
+    alignas(32) uint32_t za[kPass], zv[kPass], fa[kPass];
+    alignas(32) int32_t u16[kPass], v16[kPass];
+    alignas(32) float lod[kPass];
+    alignas(32) uint32_t ta[kPass / 8][8 * 8];
+    uint8_t live[kPass / 8];
+    int key[kPass / 8];
+};
 
 template <bool kGouraud, TexFmt kFmt, DepthTest kTest>
 ZO_AVX2 __attribute__((noinline)) void FilteredGroups8(const Ctx &c, const Flat &flat,
@@ -370,134 +416,157 @@ ZO_AVX2 __attribute__((noinline)) void FilteredGroups8(const Ctx &c, const Flat 
     Level8 lv[7];
     for (int k = 0; k < levels; k++)
         lv[k] = Level8Of(c.lv[k]);
-    for (int i = 0; i < n; i += 8) {
-        alignas(32) uint32_t za[8], zv[8], fa[8];
-        const __m256i pos = _mm256_load_si256(reinterpret_cast<const __m256i *>(&b.pos[i]));
-        const __m256i zav = Addr32x8(pos, zk, zbase);
-        const __m256i zs = _mm256_set_m128i(DepthUpTo4(_mm256_load_pd(&b.z[i + 4]), ztop),
-                                            DepthUpTo4(_mm256_load_pd(&b.z[i]), ztop));
-        _mm256_store_si256(reinterpret_cast<__m256i *>(za), zav);
-        _mm256_store_si256(reinterpret_cast<__m256i *>(zv), zs);
-        _mm256_store_si256(reinterpret_cast<__m256i *>(fa), Addr32x8(pos, fk, fbase));
-        unsigned live = n - i >= 8 ? 0xFFu : (1u << (n - i)) - 1;
-        if (kTest != DepthTest::kAlways) {
-            const __m256i zd = _mm256_and_si256(
-                _mm256_i32gather_epi32(reinterpret_cast<const int *>(c.words), zav, 4), zmax);
-            const __m256i fail = kTest == DepthTest::kGEqual
-                                     ? GreaterU8(zd, zs)
-                                     : _mm256_xor_si256(GreaterU8(zs, zd), _mm256_set1_epi32(-1));
-            live &= ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(fail)));
-        }
-        if (!live)
-            continue;
-        if (keep)
-            PrefetchKeptFrame<8>(c, fa);
-        // The records' F, S, T and Q as values of eight lanes.
-        const __m256 r0 = Records2(b.rest, i), r1 = Records2(b.rest, i + 1),
-                     r2 = Records2(b.rest, i + 2), r3 = Records2(b.rest, i + 3);
-        const __m256 fs01 = _mm256_unpacklo_ps(r0, r1), tq01 = _mm256_unpackhi_ps(r0, r1);
-        const __m256 fs23 = _mm256_unpacklo_ps(r2, r3), tq23 = _mm256_unpackhi_ps(r2, r3);
-        const __m256 s = _mm256_shuffle_ps(fs01, fs23, 0xEE);
-        const __m256 tt = _mm256_shuffle_ps(tq01, tq23, 0x44);
-        const __m256 q = _mm256_shuffle_ps(tq01, tq23, 0xEE);
-        __m256i u16, v16;
-        if (c.fst) {
-            u16 = _mm256_cvttps_epi32(s);
-            v16 = _mm256_cvttps_epi32(tt);
-        } else {
-            const __m256 qz = _mm256_cmp_ps(q, _mm256_setzero_ps(), _CMP_EQ_OQ);
-            const __m256 qq = _mm256_blendv_ps(q, _mm256_set1_ps(1.0f), qz);
-            u16 = FloorToInt8(_mm256_mul_ps(_mm256_div_ps(s, qq), w16));
-            v16 = FloorToInt8(_mm256_mul_ps(_mm256_div_ps(tt, qq), h16));
-        }
-        __m256 lod;
-        if (c.lodFixed) {
-            lod = _mm256_set1_ps(c.fixedLod);
-        } else {
-            const __m256 aq =
-                _mm256_andnot_ps(_mm256_set1_ps(-0.0f), c.fst ? _mm256_set1_ps(c.primQ) : q);
-            const __m256i bits = _mm256_castps_si256(aq);
-            const __m256 e = _mm256_cvtepi32_ps(_mm256_sub_epi32(
-                _mm256_and_si256(_mm256_srli_epi32(bits, 23), _mm256_set1_epi32(255)),
-                _mm256_set1_epi32(127)));
-            const __m256 m = _mm256_div_ps(
-                _mm256_cvtepi32_ps(_mm256_and_si256(bits, _mm256_set1_epi32(0x7FFFFF))),
-                _mm256_set1_ps(8388608.0f));
-            const __m256 lz = _mm256_add_ps(
-                _mm256_mul_ps(_mm256_sub_ps(_mm256_setzero_ps(), _mm256_add_ps(e, m)),
-                              _mm256_set1_ps(static_cast<float>(1 << c.lodL))),
-                _mm256_set1_ps(c.lodK));
-            const __m256 z = _mm256_cmp_ps(aq, _mm256_setzero_ps(), _CMP_EQ_OQ);
-            lod = _mm256_blendv_ps(lz, _mm256_set1_ps(static_cast<float>(c.mxl)), z);
-        }
-        const __m256i le0 = _mm256_castps_si256(_mm256_cmp_ps(lod, _mm256_setzero_ps(), _CMP_LE_OS));
-        __m256i key;
-        if (!mipmapped) {
-            key = _mm256_blendv_epi8(minKey, magKey, le0);
-        } else {
-            __m256i lvl =
-                _mm256_cvttps_epi32(nearest ? _mm256_add_ps(lod, _mm256_set1_ps(0.5f)) : lod);
-            lvl = _mm256_blendv_epi8(lvl, mxlv, _mm256_cmpgt_epi32(lvl, mxlv));
-            __m256i k = _mm256_or_si256(lvl, minKey);
-            if (!nearest)
-                k = _mm256_or_si256(
-                    k, _mm256_andnot_si256(_mm256_cmpeq_epi32(lvl, mxlv), _mm256_set1_epi32(512)));
-            key = _mm256_blendv_epi8(k, magKey, le0);
-        }
-        const __m256i key0 = _mm256_permutevar8x32_epi32(key, zero);
-        alignas(32) uint32_t texel[8];
-        __m256i tx;
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(key, key0)) != -1) {
-            SampleLod4Of<kFmt>(c, _mm256_castps256_ps128(s), _mm256_castps256_ps128(tt),
-                               _mm256_castps256_ps128(q), texel);
-            SampleLod4Of<kFmt>(c, _mm256_extractf128_ps(s, 1), _mm256_extractf128_ps(tt, 1),
-                               _mm256_extractf128_ps(q, 1), texel + 4);
-            tx = _mm256_load_si256(reinterpret_cast<const __m256i *>(texel));
-        } else {
-            const int k0 = _mm256_cvtsi256_si32(key);
+    FilteredOf8 g;
+    for (int j = 0; j < n; j += kPass) {
+        const int m = std::min(n, j + kPass);
+        for (int i = j; i < m; i += 8) {
+            const int k = i - j;
+            auto at = [k](auto *a) { return reinterpret_cast<__m256i *>(a + k); };
+            const __m256i pos = _mm256_load_si256(reinterpret_cast<const __m256i *>(&b.pos[i]));
+            const __m256i zav = Addr32x8(pos, zk, zbase);
+            const __m256i zs = _mm256_set_m128i(DepthUpTo4(_mm256_load_pd(&b.z[i + 4]), ztop),
+                                                DepthUpTo4(_mm256_load_pd(&b.z[i]), ztop));
+            _mm256_store_si256(at(g.za), zav);
+            _mm256_store_si256(at(g.zv), zs);
+            _mm256_store_si256(at(g.fa), Addr32x8(pos, fk, fbase));
+            unsigned live = n - i >= 8 ? 0xFFu : (1u << (n - i)) - 1;
+            if (kTest != DepthTest::kAlways) {
+                const __m256i zd = _mm256_and_si256(
+                    _mm256_i32gather_epi32(reinterpret_cast<const int *>(c.words), zav, 4), zmax);
+                const __m256i fail =
+                    kTest == DepthTest::kGEqual
+                        ? GreaterU8(zd, zs)
+                        : _mm256_xor_si256(GreaterU8(zs, zd), _mm256_set1_epi32(-1));
+                live &= ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(fail)));
+            }
+            g.live[k / 8] = static_cast<uint8_t>(live);
+            if (!live)
+                continue;
+            if (keep)
+                PrefetchKeptFrame<8>(c, &g.fa[k]);
+            const Rest8 r = Rest8Of(b, i);
+            __m256i u16, v16;
+            if (c.fst) {
+                u16 = _mm256_cvttps_epi32(r.s);
+                v16 = _mm256_cvttps_epi32(r.t);
+            } else {
+                const __m256 qz = _mm256_cmp_ps(r.q, _mm256_setzero_ps(), _CMP_EQ_OQ);
+                const __m256 qq = _mm256_blendv_ps(r.q, _mm256_set1_ps(1.0f), qz);
+                u16 = FloorToInt8(_mm256_mul_ps(_mm256_div_ps(r.s, qq), w16));
+                v16 = FloorToInt8(_mm256_mul_ps(_mm256_div_ps(r.t, qq), h16));
+            }
+            __m256 lod;
+            if (c.lodFixed) {
+                lod = _mm256_set1_ps(c.fixedLod);
+            } else {
+                const __m256 aq = _mm256_andnot_ps(_mm256_set1_ps(-0.0f),
+                                                   c.fst ? _mm256_set1_ps(c.primQ) : r.q);
+                const __m256i bits = _mm256_castps_si256(aq);
+                const __m256 e = _mm256_cvtepi32_ps(_mm256_sub_epi32(
+                    _mm256_and_si256(_mm256_srli_epi32(bits, 23), _mm256_set1_epi32(255)),
+                    _mm256_set1_epi32(127)));
+                const __m256 mm = _mm256_div_ps(
+                    _mm256_cvtepi32_ps(_mm256_and_si256(bits, _mm256_set1_epi32(0x7FFFFF))),
+                    _mm256_set1_ps(8388608.0f));
+                const __m256 lz = _mm256_add_ps(
+                    _mm256_mul_ps(_mm256_sub_ps(_mm256_setzero_ps(), _mm256_add_ps(e, mm)),
+                                  _mm256_set1_ps(static_cast<float>(1 << c.lodL))),
+                    _mm256_set1_ps(c.lodK));
+                const __m256 z = _mm256_cmp_ps(aq, _mm256_setzero_ps(), _CMP_EQ_OQ);
+                lod = _mm256_blendv_ps(lz, _mm256_set1_ps(static_cast<float>(c.mxl)), z);
+            }
+            const __m256i le0 =
+                _mm256_castps_si256(_mm256_cmp_ps(lod, _mm256_setzero_ps(), _CMP_LE_OS));
+            __m256i key;
+            if (!mipmapped) {
+                key = _mm256_blendv_epi8(minKey, magKey, le0);
+            } else {
+                __m256i lvl =
+                    _mm256_cvttps_epi32(nearest ? _mm256_add_ps(lod, _mm256_set1_ps(0.5f)) : lod);
+                lvl = _mm256_blendv_epi8(lvl, mxlv, _mm256_cmpgt_epi32(lvl, mxlv));
+                __m256i kk = _mm256_or_si256(lvl, minKey);
+                if (!nearest)
+                    kk = _mm256_or_si256(kk, _mm256_andnot_si256(_mm256_cmpeq_epi32(lvl, mxlv),
+                                                                 _mm256_set1_epi32(512)));
+                key = _mm256_blendv_epi8(kk, magKey, le0);
+            }
+            const bool one = _mm256_movemask_epi8(_mm256_cmpeq_epi32(
+                                 key, _mm256_permutevar8x32_epi32(key, zero))) == -1;
+            const int k0 = one ? _mm256_cvtsi256_si32(key) : -1;
+            g.key[k / 8] = k0;
+            if (!one)
+                continue;
+            _mm256_store_si256(at(g.u16), u16);
+            _mm256_store_si256(at(g.v16), v16);
+            _mm256_store_ps(&g.lod[k], lod);
             const int lev = k0 & 255;
             const bool linear = (k0 & 256) != 0;
-            tx = LevelOf8<kFmt>(c, c.lv[lev], lv[lev], lev, linear, u16, v16);
-            if (k0 & 512) {
-                const __m256i t1 =
-                    LevelOf8<kFmt>(c, c.lv[lev + 1], lv[lev + 1], lev + 1, linear, u16, v16);
-                const __m256i f = _mm256_cvttps_epi32(_mm256_mul_ps(
-                    _mm256_sub_ps(lod, _mm256_set1_ps(static_cast<float>(lev))),
-                    _mm256_set1_ps(16.0f)));
-                __m256i w[2];
-                Spread8(f, w[0], w[1]);
-                tx = _mm256_packus_epi16(
-                    Mix8(_mm256_unpacklo_epi8(tx, zero), _mm256_unpacklo_epi8(t1, zero), w[0]),
-                    Mix8(_mm256_unpackhi_epi8(tx, zero), _mm256_unpackhi_epi8(t1, zero), w[1]));
+            LevelAddrs8(lv[lev], lev, linear, u16, v16, g.ta[k / 8]);
+            if (k0 & 512)
+                LevelAddrs8(lv[lev + 1], lev + 1, linear, u16, v16, g.ta[k / 8] + 32);
+        }
+        for (int i = j; i < m; i += 8) {
+            const int k = i - j;
+            const unsigned live = g.live[k / 8];
+            if (!live)
+                continue;
+            const int k0 = g.key[k / 8];
+            const Rest8 r = Rest8Of(b, i);
+            alignas(32) uint32_t texel[8];
+            __m256i tx;
+            if (k0 < 0) { // the lanes take different levels or filters
+                SampleLod4Of<kFmt>(c, _mm256_castps256_ps128(r.s), _mm256_castps256_ps128(r.t),
+                                   _mm256_castps256_ps128(r.q), texel);
+                SampleLod4Of<kFmt>(c, _mm256_extractf128_ps(r.s, 1), _mm256_extractf128_ps(r.t, 1),
+                                   _mm256_extractf128_ps(r.q, 1), texel + 4);
+                tx = _mm256_load_si256(reinterpret_cast<const __m256i *>(texel));
+            } else {
+                const int lev = k0 & 255;
+                const bool linear = (k0 & 256) != 0;
+                const __m256i u16 = _mm256_load_si256(reinterpret_cast<const __m256i *>(&g.u16[k])),
+                              v16 = _mm256_load_si256(reinterpret_cast<const __m256i *>(&g.v16[k]));
+                tx = LevelTexels8<kFmt>(c, c.lv[lev], lev, linear, u16, v16, g.ta[k / 8]);
+                if (k0 & 512) {
+                    const __m256i t1 = LevelTexels8<kFmt>(c, c.lv[lev + 1], lev + 1, linear, u16,
+                                                          v16, g.ta[k / 8] + 32);
+                    const __m256i f = _mm256_cvttps_epi32(
+                        _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(&g.lod[k]),
+                                                    _mm256_set1_ps(static_cast<float>(lev))),
+                                      _mm256_set1_ps(16.0f)));
+                    __m256i w[2];
+                    Spread8(f, w[0], w[1]);
+                    tx = _mm256_packus_epi16(
+                        Mix8(_mm256_unpacklo_epi8(tx, zero), _mm256_unpacklo_epi8(t1, zero), w[0]),
+                        Mix8(_mm256_unpackhi_epi8(tx, zero), _mm256_unpackhi_epi8(t1, zero), w[1]));
+                }
             }
+            const __m256i cv = kGouraud ? Colours8(&b.col[i]) : flatv;
+            // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7 as halfwords.
+            __m256i lo, hi;
+            if (c.fge) {
+                const __m256i f32 = _mm256_cvttps_epi32(r.f), f16 = _mm256_packs_epi32(f32, f32);
+                const __m256i fw = _mm256_unpacklo_epi8(_mm256_packus_epi16(f16, f16), zero);
+                const __m256i f2 = _mm256_unpacklo_epi16(fw, fw);
+                lo = Combine4<true>(_mm256_unpacklo_epi8(cv, zero), _mm256_unpacklo_epi8(tx, zero),
+                                    _mm256_unpacklo_epi32(f2, f2), l);
+                hi = Combine4<true>(_mm256_unpackhi_epi8(cv, zero), _mm256_unpackhi_epi8(tx, zero),
+                                    _mm256_unpackhi_epi32(f2, f2), l);
+            } else {
+                lo = Combine4<false>(_mm256_unpacklo_epi8(cv, zero),
+                                     _mm256_unpacklo_epi8(tx, zero), zero, l);
+                hi = Combine4<false>(_mm256_unpackhi_epi8(cv, zero),
+                                     _mm256_unpackhi_epi8(tx, zero), zero, l);
+            }
+            alignas(32) uint32_t out[8];
+            _mm256_store_si256(reinterpret_cast<__m256i *>(out),
+                               _mm256_or_si256(_mm256_packus_epi16(lo, hi), l.fba));
+            if (!c.zwrite)
+                GroupStores<8, false, false>(c, live, &g.za[k], &g.zv[k], &g.fa[k], out);
+            else if (z24)
+                GroupStores<8, true, true>(c, live, &g.za[k], &g.zv[k], &g.fa[k], out);
+            else
+                GroupStores<8, true, false>(c, live, &g.za[k], &g.zv[k], &g.fa[k], out);
         }
-        const __m256i cv = kGouraud ? Colours8(&b.col[i]) : flatv;
-        // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7 as halfwords.
-        __m256i lo, hi;
-        if (c.fge) {
-            const __m256 f = _mm256_shuffle_ps(fs01, fs23, 0x44);
-            const __m256i f32 = _mm256_cvttps_epi32(f), f16 = _mm256_packs_epi32(f32, f32);
-            const __m256i fw = _mm256_unpacklo_epi8(_mm256_packus_epi16(f16, f16), zero);
-            const __m256i f2 = _mm256_unpacklo_epi16(fw, fw);
-            lo = Combine4<true>(_mm256_unpacklo_epi8(cv, zero), _mm256_unpacklo_epi8(tx, zero),
-                                _mm256_unpacklo_epi32(f2, f2), l);
-            hi = Combine4<true>(_mm256_unpackhi_epi8(cv, zero), _mm256_unpackhi_epi8(tx, zero),
-                                _mm256_unpackhi_epi32(f2, f2), l);
-        } else {
-            lo = Combine4<false>(_mm256_unpacklo_epi8(cv, zero), _mm256_unpacklo_epi8(tx, zero),
-                                 zero, l);
-            hi = Combine4<false>(_mm256_unpackhi_epi8(cv, zero), _mm256_unpackhi_epi8(tx, zero),
-                                 zero, l);
-        }
-        alignas(32) uint32_t out[8];
-        _mm256_store_si256(reinterpret_cast<__m256i *>(out),
-                           _mm256_or_si256(_mm256_packus_epi16(lo, hi), l.fba));
-        if (!c.zwrite)
-            GroupStores<8, false, false>(c, live, za, zv, fa, out);
-        else if (z24)
-            GroupStores<8, true, true>(c, live, za, zv, fa, out);
-        else
-            GroupStores<8, true, false>(c, live, za, zv, fa, out);
     }
 }
 template <bool kGouraud, TexFmt kFmt, DepthTest kTest>
