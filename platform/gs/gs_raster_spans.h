@@ -314,6 +314,14 @@ ZO_AVX2 inline __m256i Mix8(__m256i a, __m256i b, __m256i wb) {
                          _mm256_mullo_epi16(b, wb)),
         4);
 }
+// Level k's constants, found the first time they are asked for.
+ZO_AVX2 inline const Level8 &LevelOnce(Level8 *lv, unsigned &found, const Tex *levels, int k) {
+    if (!(found >> k & 1)) {
+        lv[k] = Level8Of(levels[k]);
+        found |= 1u << k;
+    }
+    return lv[k];
+}
 // Level4 of eight lanes in two steps: the texel words' addresses (one
 // vector, or the four corners' when linear) into a, then the texels read
 // from them and filtered.
@@ -412,10 +420,9 @@ ZO_AVX2 __attribute__((noinline)) void FilteredGroups8(const Ctx &c, const Flat 
     const __m256i magKey = _mm256_set1_epi32(c.mmag == TexMag::kLinear ? 256 : 0),
                   minKey = _mm256_set1_epi32(LinearTexels(c.mmin) ? 256 : 0);
     const __m256i mxlv = _mm256_set1_epi32(c.mxl);
-    const int levels = mipmapped ? std::min(c.mxl, 6) + 1 : 1;
+    // The levels' constants as groups first take them: small triangles take one or two.
     Level8 lv[7];
-    for (int k = 0; k < levels; k++)
-        lv[k] = Level8Of(c.lv[k]);
+    unsigned found = 0;
     FilteredOf8 g;
     for (int j = 0; j < n; j += kPass) {
         const int m = std::min(n, j + kPass);
@@ -501,9 +508,9 @@ ZO_AVX2 __attribute__((noinline)) void FilteredGroups8(const Ctx &c, const Flat 
             _mm256_store_ps(&g.lod[k], lod);
             const int lev = k0 & 255;
             const bool linear = (k0 & 256) != 0;
-            LevelAddrs8(lv[lev], lev, linear, u16, v16, g.ta[k / 8]);
+            LevelAddrs8(LevelOnce(lv, found, c.lv, lev), lev, linear, u16, v16, g.ta[k / 8]);
             if (k0 & 512)
-                LevelAddrs8(lv[lev + 1], lev + 1, linear, u16, v16, g.ta[k / 8] + 32);
+                LevelAddrs8(LevelOnce(lv, found, c.lv, lev + 1), lev + 1, linear, u16, v16, g.ta[k / 8] + 32);
         }
         for (int i = j; i < m; i += 8) {
             const int k = i - j;
