@@ -260,8 +260,7 @@ ZO_AVX2 inline __m256i XPart32x8(__m256i x, __m256i kx) {
 ZO_AVX2 inline __m256i YPart32x8(__m256i y, __m256i ky, __m256i bw, __m256i base) {
     const __m256i a = _mm256_or_si256(Move8(y, 1, 1), Move8(y, 6, 3));
     const __m256i b = _mm256_or_si256(Move8(y, 8, 4), Move8(y, 16, 5));
-    const __m256i rows =
-        _mm256_slli_epi32(_mm256_mullo_epi16(_mm256_srli_epi32(y, 5), bw), 11);
+    const __m256i rows = _mm256_slli_epi32(_mm256_mullo_epi16(_mm256_srli_epi32(y, 5), bw), 11);
     return _mm256_add_epi32(_mm256_xor_si256(_mm256_or_si256(a, b), ky),
                             _mm256_add_epi32(rows, base));
 }
@@ -325,9 +324,8 @@ ZO_AVX2 inline const Level8 &LevelOnce(Level8 *lv, unsigned &found, const Tex *l
 // Level4 of eight lanes in two steps: the texel words' addresses (one
 // vector, or the four corners' when linear) into a, then the texels read
 // from them and filtered.
-ZO_AVX2 __attribute__((always_inline)) inline void LevelAddrs8(const Level8 &l, int n, bool linear,
-                                                               __m256i u16, __m256i v16,
-                                                               uint32_t *a) {
+ZO_AVX2 __attribute__((always_inline)) inline void
+LevelAddrs8(const Level8 &l, int n, bool linear, __m256i u16, __m256i v16, uint32_t *a) {
     const __m128i sh = _mm_cvtsi32_si128(n);
     const __m256i u = _mm256_sra_epi32(u16, sh), v = _mm256_sra_epi32(v16, sh);
     const __m256i mask = _mm256_set1_epi32(0xFFFFF);
@@ -351,9 +349,9 @@ ZO_AVX2 __attribute__((always_inline)) inline void LevelAddrs8(const Level8 &l, 
     _mm256_store_si256(out(3), _mm256_and_si256(_mm256_add_epi32(x1, y1), mask));
 }
 template <TexFmt kFmt>
-ZO_AVX2 __attribute__((always_inline)) inline __m256i
-LevelTexels8(const Ctx &c, const Tex &t, int n, bool linear, __m256i u16, __m256i v16,
-             const uint32_t *a) {
+ZO_AVX2 __attribute__((always_inline)) inline __m256i LevelTexels8(const Ctx &c, const Tex &t,
+                                                                   int n, bool linear, __m256i u16,
+                                                                   __m256i v16, const uint32_t *a) {
     if (!linear)
         return Texels32x8<kFmt>(t, Gather8(c.words, a));
     const __m256i t00 = Texels32x8<kFmt>(t, Gather8(c.words, a)),
@@ -466,8 +464,8 @@ ZO_AVX2 __attribute__((noinline)) void FilteredGroups8(const Ctx &c, const Flat 
             if (c.lodFixed) {
                 lod = _mm256_set1_ps(c.fixedLod);
             } else {
-                const __m256 aq = _mm256_andnot_ps(_mm256_set1_ps(-0.0f),
-                                                   c.fst ? _mm256_set1_ps(c.primQ) : r.q);
+                const __m256 aq =
+                    _mm256_andnot_ps(_mm256_set1_ps(-0.0f), c.fst ? _mm256_set1_ps(c.primQ) : r.q);
                 const __m256i bits = _mm256_castps_si256(aq);
                 const __m256 e = _mm256_cvtepi32_ps(_mm256_sub_epi32(
                     _mm256_and_si256(_mm256_srli_epi32(bits, 23), _mm256_set1_epi32(255)),
@@ -510,7 +508,8 @@ ZO_AVX2 __attribute__((noinline)) void FilteredGroups8(const Ctx &c, const Flat 
             const bool linear = (k0 & 256) != 0;
             LevelAddrs8(LevelOnce(lv, found, c.lv, lev), lev, linear, u16, v16, g.ta[k / 8]);
             if (k0 & 512)
-                LevelAddrs8(LevelOnce(lv, found, c.lv, lev + 1), lev + 1, linear, u16, v16, g.ta[k / 8] + 32);
+                LevelAddrs8(LevelOnce(lv, found, c.lv, lev + 1), lev + 1, linear, u16, v16,
+                            g.ta[k / 8] + 32);
         }
         for (int i = j; i < m; i += 8) {
             const int k = i - j;
@@ -559,10 +558,10 @@ ZO_AVX2 __attribute__((noinline)) void FilteredGroups8(const Ctx &c, const Flat 
                 hi = Combine4<true>(_mm256_unpackhi_epi8(cv, zero), _mm256_unpackhi_epi8(tx, zero),
                                     _mm256_unpackhi_epi32(f2, f2), l);
             } else {
-                lo = Combine4<false>(_mm256_unpacklo_epi8(cv, zero),
-                                     _mm256_unpacklo_epi8(tx, zero), zero, l);
-                hi = Combine4<false>(_mm256_unpackhi_epi8(cv, zero),
-                                     _mm256_unpackhi_epi8(tx, zero), zero, l);
+                lo = Combine4<false>(_mm256_unpacklo_epi8(cv, zero), _mm256_unpacklo_epi8(tx, zero),
+                                     zero, l);
+                hi = Combine4<false>(_mm256_unpackhi_epi8(cv, zero), _mm256_unpackhi_epi8(tx, zero),
+                                     zero, l);
             }
             alignas(32) uint32_t out[8];
             _mm256_store_si256(reinterpret_cast<__m256i *>(out),

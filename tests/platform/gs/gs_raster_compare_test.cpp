@@ -583,8 +583,8 @@ TEST_F(RasterCompare, PerspectiveMipmappedTrianglesMatchTheGeneralPipeline) {
             // S and T as a texture's repeats times Q, as a projection gives them.
             W(gsreg::kSt, St(static_cast<float>(Rnd() % 4000) / 1000.0f * q,
                              static_cast<float>(Rnd() % 4000) / 1000.0f * q));
-            W(gsreg::kXyz2, Xyz(ox + static_cast<int>(Rnd() % 6400),
-                                oy + static_cast<int>(Rnd() % 1600), Rnd()));
+            W(gsreg::kXyz2,
+              Xyz(ox + static_cast<int>(Rnd() % 6400), oy + static_cast<int>(Rnd() % 1600), Rnd()));
         }
         if (i % 25 == 24) {
             ASSERT_EQ(FirstDifference(), -1) << "by triangle " << i;
