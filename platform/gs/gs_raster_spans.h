@@ -470,9 +470,10 @@ ZO_AVX2 __attribute__((noinline)) void FilteredGroups8(const Ctx &c, const Flat 
                 const __m256 e = _mm256_cvtepi32_ps(_mm256_sub_epi32(
                     _mm256_and_si256(_mm256_srli_epi32(bits, 23), _mm256_set1_epi32(255)),
                     _mm256_set1_epi32(127)));
-                const __m256 mm = _mm256_div_ps(
+                // The mantissa over 2^23 as a product: a power of two, so exact either way.
+                const __m256 mm = _mm256_mul_ps(
                     _mm256_cvtepi32_ps(_mm256_and_si256(bits, _mm256_set1_epi32(0x7FFFFF))),
-                    _mm256_set1_ps(8388608.0f));
+                    _mm256_set1_ps(1.0f / 8388608.0f));
                 const __m256 lz = _mm256_add_ps(
                     _mm256_mul_ps(_mm256_sub_ps(_mm256_setzero_ps(), _mm256_add_ps(e, mm)),
                                   _mm256_set1_ps(static_cast<float>(1 << c.lodL))),
