@@ -247,9 +247,9 @@ void FilteredBatch(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &d
 
 // FilteredGroups4 eight pixels at a time, for machines with AVX2: each
 // step is the four-lane one on eight lanes (no fused multiply-adds). A
-// level's wrap and address constants are taken once a chunk; a group whose
-// lanes take different levels or filters goes through SampleLod4Of a half
-// at a time.
+// level's wrap and address constants are found once a chunk, when a group
+// first takes the level; a group whose lanes take different levels or
+// filters (few do) goes through SampleLod4Of a half at a time.
 
 // XPart32 and YPart32 of eight lanes.
 ZO_AVX2 inline __m256i XPart32x8(__m256i x, __m256i kx) {
