@@ -99,13 +99,15 @@ __attribute__((noinline)) bool LevelsApart(const Ctx &c) {
 
 namespace {
 
-void PickFilteredSpans(const Ctx &c, SpanFn out[4]) {
+void PickFilteredSpans(const Ctx &c, SpanFn out[4], bool wide) {
     if (!Bits32(kGsSwizzle.ct32) || !Bits32(c.ftbl) || !Bits32(c.ztbl) || !LevelsApart(c))
         return;
     if (TexFmtOf(c.tex.psm) == TexFmt::k32)
-        PickFilteredSpansFor<TexFmt::k32>(c, out);
+        wide ? PickWideFilteredSpansFor<TexFmt::k32>(c, out)
+             : PickFilteredSpansFor<TexFmt::k32>(c, out);
     else if (TexFmtOf(c.tex.psm) == TexFmt::k24)
-        PickFilteredSpansFor<TexFmt::k24>(c, out);
+        wide ? PickWideFilteredSpansFor<TexFmt::k24>(c, out)
+             : PickFilteredSpansFor<TexFmt::k24>(c, out);
 }
 
 } // namespace
@@ -147,7 +149,7 @@ void PickSpans(const Ctx &c, SpanFn out[4], bool wide) {
         return;
     }
     if (!NearestLevel0(c)) {
-        PickFilteredSpans(c, out);
+        PickFilteredSpans(c, out, wide);
         return;
     }
     const bool lanes = Bits32(kGsSwizzle.ct32) && Bits32(c.ftbl) && Bits32(c.ztbl) &&

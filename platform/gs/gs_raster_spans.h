@@ -12,6 +12,10 @@ namespace hw::raster {
 template <TexFmt kFmt> void PickFilteredSpansFor(const Ctx &c, SpanFn out[4]);
 template <> void PickFilteredSpansFor<TexFmt::k32>(const Ctx &c, SpanFn out[4]);
 template <> void PickFilteredSpansFor<TexFmt::k24>(const Ctx &c, SpanFn out[4]);
+// The same eight pixels at a time, for machines with AVX2.
+template <TexFmt kFmt> void PickWideFilteredSpansFor(const Ctx &c, SpanFn out[4]);
+template <> void PickWideFilteredSpansFor<TexFmt::k32>(const Ctx &c, SpanFn out[4]);
+template <> void PickWideFilteredSpansFor<TexFmt::k24>(const Ctx &c, SpanFn out[4]);
 // ShadeSpan's rows of a texel format (kNone: untextured), fogged or not.
 template <TexFmt kFmt> void PickShadeSpansFor(bool fog, SpanFn out[4]);
 template <> void PickShadeSpansFor<TexFmt::kNone>(bool fog, SpanFn out[4]);
@@ -241,6 +245,345 @@ void FilteredBatch(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &d
     });
 }
 
+// FilteredGroups4 eight pixels at a time, for machines with AVX2: each
+// step is the four-lane one on eight lanes (no fused multiply-adds). A
+// level's wrap and address constants are found once a chunk, when a group
+// first takes the level; a group whose lanes take different levels or
+// filters (few do) goes through SampleLod4Of a half at a time.
+
+// XPart32 and YPart32 of eight lanes.
+ZO_AVX2 inline __m256i XPart32x8(__m256i x, __m256i kx) {
+    const __m256i a = _mm256_or_si256(_mm256_and_si256(x, _mm256_set1_epi32(1)), Move8(x, 6, 1));
+    const __m256i b = _mm256_or_si256(Move8(x, 8, 3), Move8(x, 16, 4));
+    return _mm256_xor_si256(_mm256_or_si256(_mm256_or_si256(a, b), Move8(x, 0x7E0, 5)), kx);
+}
+ZO_AVX2 inline __m256i YPart32x8(__m256i y, __m256i ky, __m256i bw, __m256i base) {
+    const __m256i a = _mm256_or_si256(Move8(y, 1, 1), Move8(y, 6, 3));
+    const __m256i b = _mm256_or_si256(Move8(y, 8, 4), Move8(y, 16, 5));
+    const __m256i rows = _mm256_slli_epi32(_mm256_mullo_epi16(_mm256_srli_epi32(y, 5), bw), 11);
+    return _mm256_add_epi32(_mm256_xor_si256(_mm256_or_si256(a, b), ky),
+                            _mm256_add_epi32(rows, base));
+}
+// Spread4 of eight lanes: pixels 0, 1 | 4, 5 and 2, 3 | 6, 7, as the
+// bytes' unpacks into halfwords place them.
+ZO_AVX2 inline void Spread8(__m256i v, __m256i &lo, __m256i &hi) {
+    const __m256i h = _mm256_packs_epi32(v, v);
+    const __m256i d = _mm256_unpacklo_epi16(h, h);
+    lo = _mm256_unpacklo_epi32(d, d);
+    hi = _mm256_unpackhi_epi32(d, d);
+}
+// A level's constants for eight lanes.
+struct Level8 {
+    LaneWrap8 wu, wv;
+    __m256i kx, ky, bw, base;
+};
+ZO_AVX2 inline Level8 Level8Of(const Tex &t) {
+    Level8 l;
+    l.wu = LaneWrap8Of(LaneWrapOf(t.wms, t.w, t.minu, t.maxu));
+    l.wv = LaneWrap8Of(LaneWrapOf(t.wmt, t.h, t.minv, t.maxv));
+    l.kx = _mm256_set1_epi32(t.tbl[0] & kXBits);
+    l.ky = _mm256_set1_epi32(t.tbl[0] & kYBits);
+    l.bw = _mm256_set1_epi32(static_cast<int>(t.tbw));
+    l.base = _mm256_set1_epi32(static_cast<int>(t.tbp * 64));
+    return l;
+}
+// The words at eight addresses a[0 .. 8), by the vector gather: eight
+// texels of four corners and two levels pay for it here.
+ZO_AVX2 inline __m256i Gather8(const uint32_t *w, const uint32_t *a) {
+    return _mm256_i32gather_epi32(reinterpret_cast<const int *>(w),
+                                  _mm256_load_si256(reinterpret_cast<const __m256i *>(a)), 4);
+}
+// The records' F, S, T and Q of eight gathered pixels from i as values of
+// eight lanes.
+struct Rest8 {
+    __m256 f, s, t, q;
+};
+ZO_AVX2 inline Rest8 Rest8Of(const PixelBatch &b, int i) {
+    const __m256 r0 = Records2(b.rest, i), r1 = Records2(b.rest, i + 1),
+                 r2 = Records2(b.rest, i + 2), r3 = Records2(b.rest, i + 3);
+    const __m256 fs01 = _mm256_unpacklo_ps(r0, r1), tq01 = _mm256_unpackhi_ps(r0, r1);
+    const __m256 fs23 = _mm256_unpacklo_ps(r2, r3), tq23 = _mm256_unpackhi_ps(r2, r3);
+    return Rest8{_mm256_shuffle_ps(fs01, fs23, 0x44), _mm256_shuffle_ps(fs01, fs23, 0xEE),
+                 _mm256_shuffle_ps(tq01, tq23, 0x44), _mm256_shuffle_ps(tq01, tq23, 0xEE)};
+}
+// Two levels' texels as halfwords mixed, the second's weight wb in sixteenths.
+ZO_AVX2 inline __m256i Mix8(__m256i a, __m256i b, __m256i wb) {
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_sub_epi16(_mm256_set1_epi16(16), wb)),
+                         _mm256_mullo_epi16(b, wb)),
+        4);
+}
+// Level k's constants, found the first time they are asked for.
+ZO_AVX2 inline const Level8 &LevelOnce(Level8 *lv, unsigned &found, const Tex *levels, int k) {
+    if (!(found >> k & 1)) {
+        lv[k] = Level8Of(levels[k]);
+        found |= 1u << k;
+    }
+    return lv[k];
+}
+// Level4 of eight lanes in two steps: the texel words' addresses (one
+// vector, or the four corners' when linear) into a, then the texels read
+// from them and filtered.
+ZO_AVX2 __attribute__((always_inline)) inline void
+LevelAddrs8(const Level8 &l, int n, bool linear, __m256i u16, __m256i v16, uint32_t *a) {
+    const __m128i sh = _mm_cvtsi32_si128(n);
+    const __m256i u = _mm256_sra_epi32(u16, sh), v = _mm256_sra_epi32(v16, sh);
+    const __m256i mask = _mm256_set1_epi32(0xFFFFF);
+    auto out = [a](int k) { return reinterpret_cast<__m256i *>(a + 8 * k); };
+    if (!linear) {
+        const __m256i x = XPart32x8(Wrap8(_mm256_srai_epi32(u, 4), l.wu), l.kx);
+        const __m256i y = YPart32x8(Wrap8(_mm256_srai_epi32(v, 4), l.wv), l.ky, l.bw, l.base);
+        _mm256_store_si256(out(0), _mm256_and_si256(_mm256_add_epi32(x, y), mask));
+        return;
+    }
+    const __m256i eight = _mm256_set1_epi32(8), one = _mm256_set1_epi32(1);
+    const __m256i ui = _mm256_srai_epi32(_mm256_sub_epi32(u, eight), 4),
+                  vi = _mm256_srai_epi32(_mm256_sub_epi32(v, eight), 4);
+    const __m256i x0 = XPart32x8(Wrap8(ui, l.wu), l.kx),
+                  x1 = XPart32x8(Wrap8(_mm256_add_epi32(ui, one), l.wu), l.kx);
+    const __m256i y0 = YPart32x8(Wrap8(vi, l.wv), l.ky, l.bw, l.base),
+                  y1 = YPart32x8(Wrap8(_mm256_add_epi32(vi, one), l.wv), l.ky, l.bw, l.base);
+    _mm256_store_si256(out(0), _mm256_and_si256(_mm256_add_epi32(x0, y0), mask));
+    _mm256_store_si256(out(1), _mm256_and_si256(_mm256_add_epi32(x1, y0), mask));
+    _mm256_store_si256(out(2), _mm256_and_si256(_mm256_add_epi32(x0, y1), mask));
+    _mm256_store_si256(out(3), _mm256_and_si256(_mm256_add_epi32(x1, y1), mask));
+}
+template <TexFmt kFmt>
+ZO_AVX2 __attribute__((always_inline)) inline __m256i LevelTexels8(const Ctx &c, const Tex &t,
+                                                                   int n, bool linear, __m256i u16,
+                                                                   __m256i v16, const uint32_t *a) {
+    if (!linear)
+        return Texels32x8<kFmt>(t, Gather8(c.words, a));
+    const __m256i t00 = Texels32x8<kFmt>(t, Gather8(c.words, a)),
+                  t10 = Texels32x8<kFmt>(t, Gather8(c.words, a + 8)),
+                  t01 = Texels32x8<kFmt>(t, Gather8(c.words, a + 16)),
+                  t11 = Texels32x8<kFmt>(t, Gather8(c.words, a + 24));
+    const __m128i sh = _mm_cvtsi32_si128(n);
+    const __m256i eight = _mm256_set1_epi32(8), fifteen = _mm256_set1_epi32(15);
+    const __m256i uu = _mm256_sub_epi32(_mm256_sra_epi32(u16, sh), eight),
+                  vv = _mm256_sub_epi32(_mm256_sra_epi32(v16, sh), eight);
+    __m256i fu[2], fv[2];
+    Spread8(_mm256_and_si256(uu, fifteen), fu[0], fu[1]);
+    Spread8(_mm256_and_si256(vv, fifteen), fv[0], fv[1]);
+    const __m256i zero = _mm256_setzero_si256(), sixteen = _mm256_set1_epi16(16);
+    __m256i half[2];
+    for (int h = 0; h < 2; h++) {
+        const __m256i p00 = h ? _mm256_unpackhi_epi8(t00, zero) : _mm256_unpacklo_epi8(t00, zero);
+        const __m256i p10 = h ? _mm256_unpackhi_epi8(t10, zero) : _mm256_unpacklo_epi8(t10, zero);
+        const __m256i p01 = h ? _mm256_unpackhi_epi8(t01, zero) : _mm256_unpacklo_epi8(t01, zero);
+        const __m256i p11 = h ? _mm256_unpackhi_epi8(t11, zero) : _mm256_unpacklo_epi8(t11, zero);
+        const __m256i wu1 = fu[h], wu0 = _mm256_sub_epi16(sixteen, wu1);
+        const __m256i wv1 = fv[h], wv0 = _mm256_sub_epi16(sixteen, wv1);
+        const __m256i top =
+            _mm256_add_epi16(_mm256_mullo_epi16(p00, wu0), _mm256_mullo_epi16(p10, wu1));
+        const __m256i bot =
+            _mm256_add_epi16(_mm256_mullo_epi16(p01, wu0), _mm256_mullo_epi16(p11, wu1));
+        half[h] = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(top, wv0), _mm256_mullo_epi16(bot, wv1)), 8);
+    }
+    return _mm256_packus_epi16(half[0], half[1]);
+}
+
+// What the first pass over up to four groups of eight leaves the second
+// (as GroupsOf8 for the textured groups): each pixel's depth and frame
+// addresses, depth, texel coordinates, level of detail and texel words'
+// addresses (four corners of two levels), and each group's pixels past the
+// depth test and the key its lanes share (-1: not one key).
+struct FilteredOf8 {
+    alignas(32) uint32_t za[kPass], zv[kPass], fa[kPass];
+    alignas(32) int32_t u16[kPass], v16[kPass];
+    alignas(32) float lod[kPass];
+    alignas(32) uint32_t ta[kPass / 8][8 * 8];
+    uint8_t live[kPass / 8];
+    int key[kPass / 8];
+};
+
+template <bool kGouraud, TexFmt kFmt, DepthTest kTest>
+ZO_AVX2 __attribute__((noinline)) void FilteredGroups8(const Ctx &c, const Flat &flat,
+                                                       const PixelBatch &b, int n) {
+    const LaneCombine8 l = LaneCombine8Of(c.lanes);
+    const __m256i zk = _mm256_set1_epi32(c.ztbl[0]),
+                  zbase = _mm256_set1_epi32(static_cast<int>(c.zbp * 64));
+    const __m256i fk = _mm256_set1_epi32(c.ftbl[0]),
+                  fbase = _mm256_set1_epi32(static_cast<int>(c.fbp * 64));
+    const __m256i zmax = _mm256_set1_epi32(static_cast<int>(c.zmax));
+    const __m256d ztop = _mm256_set1_pd(c.zmax);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i flatv = _mm256_set1_epi32(static_cast<int>(FlatColour(flat)));
+    const bool z24 = c.zmax == 0xFFFFFF, keep = c.fkeep != 0;
+    const __m256 w16 = _mm256_set1_ps(static_cast<float>(c.tex.w * 16)),
+                 h16 = _mm256_set1_ps(static_cast<float>(c.tex.h * 16));
+    // SampleLod4Of's key a lane: the level in the low byte, 256 linear, 512 mixed.
+    const bool mipmapped = c.mxl != 0 && Mipmapped(c.mmin), nearest = NearestLevel(c.mmin);
+    const __m256i magKey = _mm256_set1_epi32(c.mmag == TexMag::kLinear ? 256 : 0),
+                  minKey = _mm256_set1_epi32(LinearTexels(c.mmin) ? 256 : 0);
+    const __m256i mxlv = _mm256_set1_epi32(c.mxl);
+    // The levels' constants as groups first take them: small triangles take one or two.
+    Level8 lv[7];
+    unsigned found = 0;
+    FilteredOf8 g;
+    for (int j = 0; j < n; j += kPass) {
+        const int m = std::min(n, j + kPass);
+        for (int i = j; i < m; i += 8) {
+            const int k = i - j;
+            auto at = [k](auto *a) { return reinterpret_cast<__m256i *>(a + k); };
+            const __m256i pos = _mm256_load_si256(reinterpret_cast<const __m256i *>(&b.pos[i]));
+            const __m256i zav = Addr32x8(pos, zk, zbase);
+            const __m256i zs = _mm256_set_m128i(DepthUpTo4(_mm256_load_pd(&b.z[i + 4]), ztop),
+                                                DepthUpTo4(_mm256_load_pd(&b.z[i]), ztop));
+            _mm256_store_si256(at(g.za), zav);
+            _mm256_store_si256(at(g.zv), zs);
+            _mm256_store_si256(at(g.fa), Addr32x8(pos, fk, fbase));
+            unsigned live = n - i >= 8 ? 0xFFu : (1u << (n - i)) - 1;
+            if (kTest != DepthTest::kAlways) {
+                const __m256i zd = _mm256_and_si256(
+                    _mm256_i32gather_epi32(reinterpret_cast<const int *>(c.words), zav, 4), zmax);
+                const __m256i fail =
+                    kTest == DepthTest::kGEqual
+                        ? GreaterU8(zd, zs)
+                        : _mm256_xor_si256(GreaterU8(zs, zd), _mm256_set1_epi32(-1));
+                live &= ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(fail)));
+            }
+            g.live[k / 8] = static_cast<uint8_t>(live);
+            if (!live)
+                continue;
+            if (keep)
+                PrefetchKeptFrame<8>(c, &g.fa[k]);
+            const Rest8 r = Rest8Of(b, i);
+            __m256i u16, v16;
+            if (c.fst) {
+                u16 = _mm256_cvttps_epi32(r.s);
+                v16 = _mm256_cvttps_epi32(r.t);
+            } else {
+                const __m256 qz = _mm256_cmp_ps(r.q, _mm256_setzero_ps(), _CMP_EQ_OQ);
+                const __m256 qq = _mm256_blendv_ps(r.q, _mm256_set1_ps(1.0f), qz);
+                u16 = FloorToInt8(_mm256_mul_ps(_mm256_div_ps(r.s, qq), w16));
+                v16 = FloorToInt8(_mm256_mul_ps(_mm256_div_ps(r.t, qq), h16));
+            }
+            __m256 lod;
+            if (c.lodFixed) {
+                lod = _mm256_set1_ps(c.fixedLod);
+            } else {
+                const __m256 aq =
+                    _mm256_andnot_ps(_mm256_set1_ps(-0.0f), c.fst ? _mm256_set1_ps(c.primQ) : r.q);
+                const __m256i bits = _mm256_castps_si256(aq);
+                const __m256 e = _mm256_cvtepi32_ps(_mm256_sub_epi32(
+                    _mm256_and_si256(_mm256_srli_epi32(bits, 23), _mm256_set1_epi32(255)),
+                    _mm256_set1_epi32(127)));
+                // The mantissa over 2^23 as a product: a power of two, so exact either way.
+                const __m256 mm = _mm256_mul_ps(
+                    _mm256_cvtepi32_ps(_mm256_and_si256(bits, _mm256_set1_epi32(0x7FFFFF))),
+                    _mm256_set1_ps(1.0f / 8388608.0f));
+                const __m256 lz = _mm256_add_ps(
+                    _mm256_mul_ps(_mm256_sub_ps(_mm256_setzero_ps(), _mm256_add_ps(e, mm)),
+                                  _mm256_set1_ps(static_cast<float>(1 << c.lodL))),
+                    _mm256_set1_ps(c.lodK));
+                const __m256 z = _mm256_cmp_ps(aq, _mm256_setzero_ps(), _CMP_EQ_OQ);
+                lod = _mm256_blendv_ps(lz, _mm256_set1_ps(static_cast<float>(c.mxl)), z);
+            }
+            const __m256i le0 =
+                _mm256_castps_si256(_mm256_cmp_ps(lod, _mm256_setzero_ps(), _CMP_LE_OS));
+            __m256i key;
+            if (!mipmapped) {
+                key = _mm256_blendv_epi8(minKey, magKey, le0);
+            } else {
+                __m256i lvl =
+                    _mm256_cvttps_epi32(nearest ? _mm256_add_ps(lod, _mm256_set1_ps(0.5f)) : lod);
+                lvl = _mm256_blendv_epi8(lvl, mxlv, _mm256_cmpgt_epi32(lvl, mxlv));
+                __m256i kk = _mm256_or_si256(lvl, minKey);
+                if (!nearest)
+                    kk = _mm256_or_si256(kk, _mm256_andnot_si256(_mm256_cmpeq_epi32(lvl, mxlv),
+                                                                 _mm256_set1_epi32(512)));
+                key = _mm256_blendv_epi8(kk, magKey, le0);
+            }
+            const bool one = _mm256_movemask_epi8(_mm256_cmpeq_epi32(
+                                 key, _mm256_permutevar8x32_epi32(key, zero))) == -1;
+            const int k0 = one ? _mm256_cvtsi256_si32(key) : -1;
+            g.key[k / 8] = k0;
+            if (!one)
+                continue;
+            _mm256_store_si256(at(g.u16), u16);
+            _mm256_store_si256(at(g.v16), v16);
+            _mm256_store_ps(&g.lod[k], lod);
+            const int lev = k0 & 255;
+            const bool linear = (k0 & 256) != 0;
+            LevelAddrs8(LevelOnce(lv, found, c.lv, lev), lev, linear, u16, v16, g.ta[k / 8]);
+            if (k0 & 512)
+                LevelAddrs8(LevelOnce(lv, found, c.lv, lev + 1), lev + 1, linear, u16, v16,
+                            g.ta[k / 8] + 32);
+        }
+        for (int i = j; i < m; i += 8) {
+            const int k = i - j;
+            const unsigned live = g.live[k / 8];
+            if (!live)
+                continue;
+            const int k0 = g.key[k / 8];
+            const Rest8 r = Rest8Of(b, i);
+            alignas(32) uint32_t texel[8];
+            __m256i tx;
+            if (k0 < 0) { // the lanes take different levels or filters
+                SampleLod4Of<kFmt>(c, _mm256_castps256_ps128(r.s), _mm256_castps256_ps128(r.t),
+                                   _mm256_castps256_ps128(r.q), texel);
+                SampleLod4Of<kFmt>(c, _mm256_extractf128_ps(r.s, 1), _mm256_extractf128_ps(r.t, 1),
+                                   _mm256_extractf128_ps(r.q, 1), texel + 4);
+                tx = _mm256_load_si256(reinterpret_cast<const __m256i *>(texel));
+            } else {
+                const int lev = k0 & 255;
+                const bool linear = (k0 & 256) != 0;
+                const __m256i u16 = _mm256_load_si256(reinterpret_cast<const __m256i *>(&g.u16[k])),
+                              v16 = _mm256_load_si256(reinterpret_cast<const __m256i *>(&g.v16[k]));
+                tx = LevelTexels8<kFmt>(c, c.lv[lev], lev, linear, u16, v16, g.ta[k / 8]);
+                if (k0 & 512) {
+                    const __m256i t1 = LevelTexels8<kFmt>(c, c.lv[lev + 1], lev + 1, linear, u16,
+                                                          v16, g.ta[k / 8] + 32);
+                    const __m256i f = _mm256_cvttps_epi32(
+                        _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(&g.lod[k]),
+                                                    _mm256_set1_ps(static_cast<float>(lev))),
+                                      _mm256_set1_ps(16.0f)));
+                    __m256i w[2];
+                    Spread8(f, w[0], w[1]);
+                    tx = _mm256_packus_epi16(
+                        Mix8(_mm256_unpacklo_epi8(tx, zero), _mm256_unpacklo_epi8(t1, zero), w[0]),
+                        Mix8(_mm256_unpackhi_epi8(tx, zero), _mm256_unpackhi_epi8(t1, zero), w[1]));
+                }
+            }
+            const __m256i cv = kGouraud ? Colours8(&b.col[i]) : flatv;
+            // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7 as halfwords.
+            __m256i lo, hi;
+            if (c.fge) {
+                const __m256i f32 = _mm256_cvttps_epi32(r.f), f16 = _mm256_packs_epi32(f32, f32);
+                const __m256i fw = _mm256_unpacklo_epi8(_mm256_packus_epi16(f16, f16), zero);
+                const __m256i f2 = _mm256_unpacklo_epi16(fw, fw);
+                lo = Combine4<true>(_mm256_unpacklo_epi8(cv, zero), _mm256_unpacklo_epi8(tx, zero),
+                                    _mm256_unpacklo_epi32(f2, f2), l);
+                hi = Combine4<true>(_mm256_unpackhi_epi8(cv, zero), _mm256_unpackhi_epi8(tx, zero),
+                                    _mm256_unpackhi_epi32(f2, f2), l);
+            } else {
+                lo = Combine4<false>(_mm256_unpacklo_epi8(cv, zero), _mm256_unpacklo_epi8(tx, zero),
+                                     zero, l);
+                hi = Combine4<false>(_mm256_unpackhi_epi8(cv, zero), _mm256_unpackhi_epi8(tx, zero),
+                                     zero, l);
+            }
+            alignas(32) uint32_t out[8];
+            _mm256_store_si256(reinterpret_cast<__m256i *>(out),
+                               _mm256_or_si256(_mm256_packus_epi16(lo, hi), l.fba));
+            if (!c.zwrite)
+                GroupStores<8, false, false>(c, live, &g.za[k], &g.zv[k], &g.fa[k], out);
+            else if (z24)
+                GroupStores<8, true, true>(c, live, &g.za[k], &g.zv[k], &g.fa[k], out);
+            else
+                GroupStores<8, true, false>(c, live, &g.za[k], &g.zv[k], &g.fa[k], out);
+        }
+    }
+}
+template <bool kGouraud, TexFmt kFmt, DepthTest kTest>
+ZO_AVX2 void FilteredBatchWide(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &dx,
+                               const Attr &dy, const Flat &flat) {
+    BatchRows<kGouraud>(c, t, a0, dx, dy, [&](const PixelBatch &b, int n) {
+        FilteredGroups8<kGouraud, kFmt, kTest>(c, flat, b, n);
+    });
+}
+
 // SpanOf with the texel format known and the frame's addresses split
 // (kNone: untextured): the same steps in the same order, with the
 // branches of the texture stage taken once.
@@ -320,12 +663,17 @@ template <TexFmt kFmt, bool kFog> void PickShadeSpansOf(SpanFn out[4]) {
     out[1] = out[3] = StepRows<ShadeSpan<true, kFmt, kFog>, kRest>;
 }
 // Those rows (flat, Gouraud; S / Q as S * rq not taken) for 32 and 24-bit
-// texels, or none.
-template <TexFmt kFmt> void PickFilteredSpansOf(const Ctx &c, SpanFn out[4]) {
+// texels, or none (kWide: eight pixels at a time).
+template <TexFmt kFmt, bool kWide = false> void PickFilteredSpansOf(const Ctx &c, SpanFn out[4]) {
     auto pick = [out](auto test) {
         constexpr DepthTest kTest = decltype(test)::value;
-        out[0] = out[2] = FilteredBatch<false, kFmt, kTest>;
-        out[1] = out[3] = FilteredBatch<true, kFmt, kTest>;
+        if constexpr (kWide) {
+            out[0] = out[2] = FilteredBatchWide<false, kFmt, kTest>;
+            out[1] = out[3] = FilteredBatchWide<true, kFmt, kTest>;
+        } else {
+            out[0] = out[2] = FilteredBatch<false, kFmt, kTest>;
+            out[1] = out[3] = FilteredBatch<true, kFmt, kTest>;
+        }
     };
     switch (c.ztst) {
     case DepthTest::kAlways:

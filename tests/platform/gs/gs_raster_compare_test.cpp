@@ -540,6 +540,58 @@ TEST_F(RasterCompare, TexturedTrianglesOfEveryShapeMatchTheGeneralPipeline) {
     }
 }
 
+// Walls and floors in perspective: wide triangles whose Q falls by up to
+// sixty-four times across them, so that the level of detail crosses
+// several levels along a row and groups of eight pixels take one level, two
+// mixed, or several. Every mipmapped filter, L and K, both texel widths that
+// the filtered groups read, wrap modes, depth tests, fog and shading.
+TEST_F(RasterCompare, PerspectiveMipmappedTrianglesMatchTheGeneralPipeline) {
+    // {LCM, MXL, MMAG, MMIN, L, K}
+    constexpr int kFilters[][6] = {{0, 3, 1, 5, 0, 0}, {0, 6, 1, 5, 0, 16}, {0, 4, 1, 4, 0, -8},
+                                   {0, 3, 0, 3, 1, 0}, {0, 5, 1, 2, 0, 24}, {0, 2, 1, 5, 2, 0},
+                                   {0, 6, 0, 5, 0, 0}, {0, 3, 1, 7, 0, 8}};
+    for (int i = 0; i < 600; i++) {
+        if (i % 20 == 0) {
+            TexturedDepthState();
+            W(gsreg::kFrame_1,
+              Frame(Rnd() % 64, 8, Pick({psm::kCt32, psm::kZ32}), Pick({0, 0, Rnd()})));
+            W(gsreg::kTest_1, TestReg(false, 0, 0, 0, Rnd() % 4 != 0, Pick({1, 1, 2, 3})));
+            W(gsreg::kScissor_1, Scissor(Rnd() % 8, 511, Rnd() % 8, 127));
+            const uint32_t tpsm = Pick({psm::kCt32, psm::kCt32, psm::kZ32, psm::kCt24});
+            W(gsreg::kTex0_1, Tex0((380 + Rnd() % 20) * 32, 1 + Rnd() % 4, tpsm, 3 + Rnd() % 6,
+                                   3 + Rnd() % 6, Rnd() % 2, Rnd() % 4));
+            const auto &f = kFilters[Rnd() % 8];
+            W(gsreg::kTex1_1, Tex1(f[0], f[1], f[2], f[3], f[4], f[5]));
+            uint64_t mip[2] = {0, 0};
+            for (int k = 0; k < 6; k++)
+                mip[k / 3] |= static_cast<uint64_t>((380 + Rnd() % 20) * 32 | (1 + Rnd() % 4) << 14)
+                              << (20 * (k % 3));
+            W(gsreg::kMiptbp1_1, mip[0]);
+            W(gsreg::kMiptbp2_1, mip[1]);
+        }
+        W(gsreg::kPrim, 3 | (Rnd() % 2 ? 1 << 3 : 0) | (1 << 4) | (Rnd() % 4 ? 0 : 1 << 5));
+        // A near edge and a far corner, or the reverse.
+        const float near = 0.5f + static_cast<float>(Rnd() % 1000) / 250.0f;
+        const float far = near / static_cast<float>(2 + Rnd() % 63);
+        const int ox = static_cast<int>(Rnd() % 1600), oy = static_cast<int>(Rnd() % 800);
+        for (int v = 0; v < 3; v++) {
+            const uint32_t rgba = Rnd();
+            const float q = (v == 2) == (i % 2 == 0) ? far : near;
+            W(gsreg::kRgbaq,
+              Rgbaq(rgba & 255, (rgba >> 8) & 255, (rgba >> 16) & 255, rgba >> 24, q));
+            W(gsreg::kFog, static_cast<uint64_t>(Rnd() % 256) << 56);
+            // S and T as a texture's repeats times Q, as a projection gives them.
+            W(gsreg::kSt, St(static_cast<float>(Rnd() % 4000) / 1000.0f * q,
+                             static_cast<float>(Rnd() % 4000) / 1000.0f * q));
+            W(gsreg::kXyz2,
+              Xyz(ox + static_cast<int>(Rnd() % 6400), oy + static_cast<int>(Rnd() % 1600), Rnd()));
+        }
+        if (i % 25 == 24) {
+            ASSERT_EQ(FirstDifference(), -1) << "by triangle " << i;
+        }
+    }
+}
+
 // Textured triangles blended over 32-bit frames, as particles and lights
 // draw them: nearest or bilinear texels of every format (the 8-bit indexes
 // kept in the high bits of 32-bit words too), every blend with and without
