@@ -770,6 +770,7 @@ void LevelLoop() {
 void PlayLevelCycle() {
     GameSystem &g = GameSys;
     g.levelWon = 0;
+    KeepTargetLevelOnTheList();
     PrepareLevelMovies();
     PlayLevelMovie(MOVIE_INTRO);
     // A host run that has counted its frames ends here, before loading again.

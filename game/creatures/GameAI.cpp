@@ -100,6 +100,9 @@ int GameAISplineClosed(const char *name, bool aiPath) {
 }
 
 void GameAI::Load(LevelRecord *level, PoolRecord *poolTop, uint32_t *poolEnd) {
+    // Without a level the last one's data (in the pool it was freed from)
+    // must not be walked by the reset that follows.
+    levelData = nullptr;
     if (!level)
         return;
     // The level record keeps no sub-level of its own: the level's name is

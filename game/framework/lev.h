@@ -250,4 +250,7 @@ extern LevelQuitState LevelQuit;
 // Remembers the current level and asks for the level "FrontEnd_Hub".
 void QuitLevel();
 LevelRecord *LoadLevelWorld(int index, PoolRecord *poolTop, uint32_t poolEnd);
+// A target level the list does not hold (a name the disc lacks gives -1)
+// is not played as an empty level: the level being left is played again.
+void KeepTargetLevelOnTheList();
 void PrepareLevelMovies();

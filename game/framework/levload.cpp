@@ -154,6 +154,19 @@ LevelRecord *LoadLevelWorld(int index, PoolRecord *poolTop, uint32_t poolEnd) {
     return level;
 }
 
+void KeepTargetLevelOnTheList() {
+    LevelList *list = GameSys.levelList;
+    const int target = GameSys.targetLevel;
+    if (!list || (target >= 0 && target < list->count && list->names[target]))
+        return;
+    const int back = list->current;
+    if (back < 0 || back >= list->count || !list->names[back])
+        return;
+    ZO_WARNING("No level in slot %d of the level list: %s is played again", target,
+               list->names[back]);
+    GameSys.targetLevel = back;
+}
+
 void PrepareLevelMovies() {
     for (MovieSlot &m : GameSys.movies) {
         m.name[0] = 0;

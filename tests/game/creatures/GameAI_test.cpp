@@ -116,6 +116,17 @@ TEST_F(GameAITest, TheLevelDataSubPoolIsTaken) {
     EXPECT_EQ(g->levelData->num_antinodes, 1);
 }
 
+// A level that did not load leaves no data of the last one behind for the
+// reset to walk (that level's pool is gone).
+TEST_F(GameAITest, ALoadWithoutALevelForgetsTheLastLevelsData) {
+    GameAI *g = Start(zotools::AiSampleLevel(), {});
+    ASSERT_NE(g->levelData, nullptr);
+    g->Unload(nullptr, 0);
+    g->Load(nullptr, nullptr, nullptr);
+    EXPECT_EQ(g->levelData, nullptr);
+    g->Reset();
+}
+
 TEST_F(GameAITest, LevelDirectoryFollowsTheWordLevels) {
     EXPECT_STREQ(GameAILevelDirectory("Levels\\Water1"), "Water1");
     EXPECT_STREQ(GameAILevelDirectory("data\\LEVELS/Hub"), "Hub");

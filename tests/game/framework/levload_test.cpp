@@ -223,6 +223,25 @@ TEST_F(LevelLoad, ASlotOutOfRangeLoadsNothing) {
     }
 }
 
+// A target the list does not hold (a demo level the disc lacks) plays the
+// level being left again, with a warning; a target on the list stays.
+TEST_F(LevelLoad, ATargetOffTheListPlaysTheLevelLeftAgain) {
+    GameSys.levelList->current = 3;
+    for (int target : {-1, 4, 50}) {
+        GameSys.targetLevel = target;
+        auto [traps, text] = gametest::Trapped([] { KeepTargetLevelOnTheList(); });
+        EXPECT_EQ(traps, 0);
+        EXPECT_NE(text.find("No level in slot " + std::to_string(target) +
+                            " of the level list: FrontEnd_Hub is played again"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(GameSys.targetLevel, 3);
+    }
+    GameSys.targetLevel = 1;
+    KeepTargetLevelOnTheList();
+    EXPECT_EQ(GameSys.targetLevel, 1);
+}
+
 TEST_F(LevelLoad, AMissingSceneIsFatal) {
     auto [traps, text] = gametest::Trapped([&] { EXPECT_EQ(Load(2), nullptr); });
     EXPECT_EQ(traps, 1);
