@@ -105,11 +105,6 @@ struct PadFeed {
 
 int main(int argc, char **argv) {
     hw::Config config;
-    // The engine's debug messages go to a log beside the run's pictures, in
-    // the program's data folder on the host, unless ZO_DEBUG_TERMINAL keeps
-    // them on the terminal.
-    if (!WordSet("ZO_DEBUG_TERMINAL"))
-        config.debugLog = config.hostRoot + "/" + kDataFolder + "/DEBUG.LOG";
     if (const char *wav = std::getenv("ZO_SOUND_WAV")) // the run's mix, as a WAV file
         config.soundWav = wav;
     if (const char *marks = std::getenv("ZO_SOUND_MARKS")) // the printed lines at the mix's frames
@@ -122,6 +117,11 @@ int main(int argc, char **argv) {
     if (const char *host = std::getenv("ZO_HOST_ROOT"))
         if (*host)
             config.hostRoot = host;
+    // The engine's debug messages go to a log beside the run's pictures, in
+    // the program's data folder on the host, unless ZO_DEBUG_TERMINAL keeps
+    // them on the terminal.
+    if (!WordSet("ZO_DEBUG_TERMINAL"))
+        config.debugLog = config.hostRoot + "/" + kDataFolder + "/DEBUG.LOG";
     // ZO_WINDOW: the console's screen, controller and speaker on the host;
     // ZO_WINDOW_PACE=0 lets virtual time run as fast as it goes.
     const bool window = WordSet("ZO_WINDOW");
