@@ -257,6 +257,14 @@ struct Plan {
     uint64_t keptBatch = 0; // and the batch their stamps were last moved to
 };
 
+// v / 16 rounded down and up, for positions in 1/16 pixel.
+int32_t Floor16(int32_t v) {
+    return v >> 4;
+}
+int32_t Ceil16(int32_t v) {
+    return (v >> 4) + ((v & 15) != 0);
+}
+
 int64_t FloorDiv16(int64_t v) {
     return v >= 0 ? v / 16 : -((-v + 15) / 16);
 }
@@ -621,6 +629,10 @@ struct GsThreadedRaster::Impl {
         lane = std::make_unique<Lane[]>(static_cast<size_t>(lanes));
         for (size_t b = 0; b < std::size(rowLaneOf); b++)
             rowLaneOf[b] = static_cast<uint8_t>(b % static_cast<size_t>(rowLanes));
+        for (int at = 0; at < rowLanes; at++)
+            for (int k = 1; k <= rowLanes; k++)
+                for (int i = 0; i < k; i++)
+                    runs[at * (rowLanes + 1) + k] |= uint64_t{1} << ((at + i) % rowLanes * columns);
         for (int i = 0; i < n; i++) {
             workers[i].raster.SetQuiet(true);
             workers[i].thread = std::thread([this, i] { Run(i); });
@@ -1321,54 +1333,50 @@ struct GsThreadedRaster::Impl {
         }
         // A triangle's rows are exactly those of the pixel centres inside
         // its bounding box, ceil(ymin) to floor(ymax), on every path; a
-        // sprite's end a row short of ceil(ymax).
+        // sprite's end a row short of ceil(ymax). Found in locals and in
+        // 32 bits (positions in 1/16 pixel shifted down cannot overflow),
+        // the entry written once: this runs for every primitive queued.
         const bool tri = GsIsTriangle(p.type), sprite = p.type == GsPrimType::kSprite;
-        e.y0 = static_cast<int32_t>(
-            std::max<int64_t>(plan.sy0, tri || sprite ? CeilDiv16(ymin) : FloorDiv16(ymin) - 1));
-        e.y1 = static_cast<int32_t>(std::min<int64_t>(plan.sy1, tri      ? FloorDiv16(ymax)
-                                                                : sprite ? CeilDiv16(ymax) - 1
-                                                                         : FloorDiv16(ymax) + 2));
-        e.reach = 0;
-        if (e.y0 <= e.y1) {
+        const int32_t y0 = std::max(plan.sy0, tri || sprite ? Ceil16(ymin) : Floor16(ymin) - 1);
+        const int32_t y1 = std::min(plan.sy1, tri      ? Floor16(ymax)
+                                              : sprite ? Ceil16(ymax) - 1
+                                                       : Floor16(ymax) + 2);
+        uint64_t reach = 0;
+        if (y0 <= y1) {
             // Rows are at least 0 here and band rows a power of two: a shift
             // and a table, not two divisions, for every primitive queued.
             const int shift = __builtin_ctz(static_cast<unsigned>(rows));
-            const int b0 = e.y0 >> shift, b1 = e.y1 >> shift;
+            const int b0 = y0 >> shift, b1 = y1 >> shift;
             if (columns > 1) {
                 // The columns its pixels may reach (a row to spare, as
                 // above), in the lanes of each band of rows.
-                const int64_t x0 = std::max<int64_t>(plan.sx0, FloorDiv16(xmin) - 1),
-                              x1 = std::min<int64_t>(plan.sx1, FloorDiv16(xmax) + 1);
-                if (x0 <= x1) {
+                const int32_t x0 = std::max(plan.sx0, Floor16(xmin) - 1),
+                              x1 = std::min(plan.sx1, Floor16(xmax) + 1);
+                if (x0 <= x1) { // both at least 0 then
                     const int last = columns - 1;
-                    const int c0 = static_cast<int>(std::min<int64_t>(x0 / kColumnPixels, last)),
-                              c1 = static_cast<int>(std::min<int64_t>(x1 / kColumnPixels, last));
+                    const int c0 = std::min(x0 / kColumnPixels, last),
+                              c1 = std::min(x1 / kColumnPixels, last);
                     const uint64_t cols = ((uint64_t{1} << (c1 - c0 + 1)) - 1) << c0;
-                    int r = rowLaneOf[b0];
-                    for (int b = b0; b <= std::min(b1, b0 + rowLanes - 1); b++) {
-                        e.reach |= cols << (r * columns);
-                        if (++r == rowLanes)
-                            r = 0;
-                    }
+                    reach = cols * RunOf(rowLaneOf[b0], std::min(b1 - b0 + 1, rowLanes));
                 }
             } else if (b1 - b0 + 1 >= lanes) {
-                e.reach = ~uint64_t{0};
+                reach = ~uint64_t{0};
             } else { // a run of lanes from b0's, round the last
-                const uint64_t run = (uint64_t{1} << (b1 - b0 + 1)) - 1,
-                               all = (uint64_t{1} << lanes) - 1;
-                const int at = rowLaneOf[b0]; // the lanes are the row lanes here
-                e.reach = ((run << at) | (run >> (lanes - at))) & all;
+                reach = RunOf(rowLaneOf[b0], b1 - b0 + 1); // the lanes are the row lanes here
             }
         }
-        working |= e.reach;
+        e.y0 = y0;
+        e.y1 = y1;
+        e.reach = reach;
+        working |= reach;
         // Pixels across, for the work counted (a triangle's rows are about
         // half as wide, alike in every band).
-        const int64_t wide = (static_cast<int64_t>(xmax) - xmin) / 16 + 1;
-        Count(e.y0, e.y1, static_cast<int32_t>(std::min<int64_t>(wide, plan.sx1 - plan.sx0 + 1)),
-              tri);
+        const uint32_t wide =
+            ((static_cast<uint32_t>(xmax) - static_cast<uint32_t>(xmin)) >> 4) + 1;
+        Count(y0, y1, static_cast<int32_t>(std::min<int64_t>(wide, plan.sx1 - plan.sx0 + 1)), tri);
         if (e.clut < 0 && e.env < 0) {
             Batch &b = batches[filling % kBatches];
-            b.look[&e - b.entries] = e.reach;
+            b.look[&e - b.entries] = reach;
         }
     }
 
@@ -1766,6 +1774,11 @@ struct GsThreadedRaster::Impl {
     int64_t covered[kGsMaxRow + 2] = {}; // where entries' work starts and ends by rows
     // Each band's row lane (its lane where columns are not split).
     uint8_t rowLaneOf[kGsMaxRow / kFinestRows + 2] = {};
+    // The lanes of the first column in k bands of rows from row lane at on,
+    // round the last, at at * (rowLanes + 1) + k: times a band's columns,
+    // the lanes of those bands.
+    uint64_t runs[kMaxLanes * (kMaxLanes + 1)] = {};
+    uint64_t RunOf(int at, int k) const { return runs[at * (rowLanes + 1) + k]; }
     int32_t countLo = INT32_MAX, countHi = -1; // the rows they reach
     uint64_t clutSerial = 0;
     uint16_t lastClut[kClutHalves] = {}; // the colour table the workers hold
