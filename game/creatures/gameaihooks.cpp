@@ -1,15 +1,16 @@
 // The game's AI hooks. Each answer follows the game's own records: the hero
 // table (three groups of two members and four further definitions), the
-// creature definitions and the current level's creature types. None of
-// these exists yet, so every search among them finds nothing and the hooks
-// answer their "none" values; the names and indices that need no record
-// ("Everyone", 255, the move modes, the message board) are answered in full.
+// creature definitions and the current level's creature types. A search
+// among records that do not exist yet finds nothing and its hook answers
+// its "none" value.
 #include "gameaihooks.h"
 
 #include <cmath>
 
 #include "GameAI.h"
 #include "creaturedata.h"
+#include "game/framework/gamesys.h"
+#include "game/framework/lev.h"
 #include "gameapi/ai/aisys/aieditor.h"
 #include "gameapi/ai/aisys/aieditor_draw.h"
 #include "zocamera.h"
@@ -64,8 +65,19 @@ const char *GameAIRouteUserName(uint8_t index) {
     return GameAITypeName(GameAIRouteUserAIType(index));
 }
 
-uint8_t GameAIRouteUserAIType(uint8_t) {
-    return GAMEAI_ROUTE_UNKNOWN; // empty hero slots and no level creature types
+uint8_t GameAIRouteUserAIType(uint8_t index) {
+    if (index == GAMEAI_ROUTE_UNKNOWN)
+        return GAMEAI_ROUTE_UNKNOWN;
+    const CreatureDef *def = nullptr;
+    if (index < GAMEAI_ROUTE_HEROES) {
+        def = GameSys.remapDefs[index / 2][index % 2];
+    } else if (const LevelRecord *level = LevelWorld) {
+        const int k = index - GAMEAI_ROUTE_HEROES;
+        if (k < level->creatureCount)
+            def = level->creatures[k];
+    }
+    return def && def->Id >= 0 && def->Id < GAMEAI_ROUTE_UNKNOWN ? uint8_t(def->Id)
+                                                                 : GAMEAI_ROUTE_UNKNOWN;
 }
 
 int GameAITypeFromName(const char *name) {

@@ -7,6 +7,9 @@
 #include "gameapi/ai/aisys/aisys.h"
 
 constexpr uint8_t GAMEAI_ROUTE_EVERYONE = 64;
+// Route users below this are the hero slots (2 x group + member); from it
+// on, the current level's creature types.
+constexpr uint8_t GAMEAI_ROUTE_HEROES = 6;
 constexpr uint8_t GAMEAI_ROUTE_UNKNOWN = 255;
 
 uint8_t GameAIRouteUserFromName(const char *name);

@@ -5,24 +5,24 @@
 // The dressing run, debug mode, a pad recording on pad 0 (DressingScript):
 // Select held with Start opens the editor manager; the level editor copies
 // the sample target crate to its cursor; the light editor adds a light and a
-// fog zone; the AI editor lays a new path of three joined nodes and places a
-// creature of the level's first placed kind on it; the grass editor plants
-// a clump of the grass tuft; the particle positioner places an emitter in
-// the level's list.
-// Each saves its file through its own "Save" item.
-// Then, as a player: the same folder, no debug, the level's own recording;
-// twice more with the rain left out, with and without the new light (the
-// level's own light file back in place); and, before the dressing, the bare
-// level.
+// fog zone; the AI editor lays three nodes joined in a line and places a
+// creature of the level's first placed kind at the last, with the patrol
+// script, to walk them; the grass editor plants a clump of the grass tuft; the particle positioner
+// places an emitter in the level's list. Each saves its file through its own "Save" item. Then, as
+// a player: the same folder, no debug, the level's own recording; twice more with the rain left
+// out, with and without the new light (the level's own light file back in place); and, before the
+// dressing, the bare level.
 //
 // Checks: each saved file differs from the level's own (which is its
 // backup, where the editor keeps one), two dressing runs save the same
 // bytes, the player run opens every saved file, reads the level file whole,
-// has one creature more than the bare level and warns of nothing, the
+// has one creature more than the bare level, which walks its nodes in
+// turn, and warns of nothing, the
 // crates beside the new light are brighter than without it, and the
 // pictures match the kept ones byte for byte (ZO_REBASELINE=1 rewrites them).
 //
 // Usage: edited_level PROGRAM DISC DATA GOLDEN_DIR
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -37,16 +37,17 @@ namespace fs = std::filesystem;
 namespace {
 
 // Pad button bits of the held word.
-constexpr uint16_t kTriangle = 0x10, kCross = 0x40, kSquare = 0x80, kSelect = 0x100, kStart = 0x800,
-                   kUp = 0x1000, kDown = 0x4000;
+constexpr uint16_t kL1 = 0x4, kR1 = 0x8, kTriangle = 0x10, kCross = 0x40, kSquare = 0x80,
+                   kSelect = 0x100, kStart = 0x800, kUp = 0x1000, kDown = 0x4000;
 
-// One span of the recording: frames with these buttons held and the left
-// stick at (lx, ly) (128: centred).
+// One span of the recording: frames with these buttons held, the left
+// stick at (lx, ly) (128: centred) and R2 pressed this hard (0 to 255).
 struct Step {
     const char *what;
     int frames;
     uint16_t held;
     uint8_t lx = 128, ly = 128;
+    uint8_t r2 = 0;
 };
 
 // A press is a frame held and three up, so each counts once in a menu.
@@ -148,13 +149,15 @@ std::vector<Step> DressingScript() {
     Press(&s, "back to the path mode", kUp, 4);
     Press(&s, "choose it", kCross);
     wait("settle", 10);
+    // The three nodes lie on one line, so the creature walks straight
+    // through the middle one.
     stick("the cursor moves off the creature's node", 80, 255, 128);
     wait("settle", 3);
     Press(&s, "a path node A, on its own", kCross);
-    stick("the cursor moves", 80, 128, 0);
+    stick("the cursor moves on", 35, 128, 255);
     wait("settle", 3);
     Press(&s, "a node B, joined to A", kCross);
-    stick("the cursor moves", 80, 0, 128);
+    stick("the cursor moves on along", 30, 128, 255);
     wait("settle", 3);
     Press(&s, "a node C, joined to B", kCross);
     Press(&s, "the options", kSquare);
@@ -165,6 +168,25 @@ std::vector<Step> DressingScript() {
     wait("settle", 10);
     Press(&s, "a creature at node C, on the new path", kCross);
     wait("settle", 5);
+    // The patrol script walks the path; a sight range of 0 keeps it from
+    // turning on the player across the small level, a long look time from
+    // stopping to look round. The options read the shell's four commands,
+    // "Select Creature Type", "Select Script", "Script Params", ...; the
+    // scripts list in their load order, the current one chosen; the
+    // parameters read the trigger area, the locator, then the script's own.
+    Press(&s, "the options", kSquare);
+    Press(&s, "to Select Script", kDown, 5);
+    Press(&s, "open it", kCross);
+    Press(&s, "from sentry to patrol", kUp, 3);
+    Press(&s, "choose it", kCross);
+    Press(&s, "close the list", kTriangle);
+    Press(&s, "to Script Params", kDown);
+    Press(&s, "open them", kCross);
+    Press(&s, "to SightRange", kDown, 2);
+    Press(&s, "L1 and R1: 0", uint16_t(kL1 | kR1));
+    Press(&s, "to LookTime", kDown);
+    s.push_back({"R2 pressed all the way: a long time between looks", 15, 0, 128, 128, 255});
+    Press(&s, "close the parameters and the options", kTriangle, 2);
     Press(&s, "the options", kSquare);
     Press(&s, "to Save AI Data", kDown);
     Press(&s, "Save AI Data", kCross);
@@ -239,8 +261,8 @@ std::vector<uint8_t> PadReplay(const std::vector<Step> &steps) {
     for (const Step &st : steps)
         for (int f = 0; f < st.frames; f++) {
             const uint16_t raw = uint16_t(~st.held);
-            const uint8_t e[20] = {0,     0x73, uint8_t(raw >> 8), uint8_t(raw), 128, 128,
-                                   st.lx, st.ly};
+            uint8_t e[20] = {0, 0x73, uint8_t(raw >> 8), uint8_t(raw), 128, 128, st.lx, st.ly};
+            e[19] = st.r2; // the pressures follow the sticks, R2's the twelfth
             entries.insert(entries.end(), e, e + 20);
         }
     const uint32_t count = uint32_t(entries.size() / 20);
@@ -307,14 +329,30 @@ constexpr int kFiles = int(sizeof kSaved / sizeof kSaved[0]);
 constexpr int kJob = 0, kLights = 1, kAi = 2;
 // The placed creature's name: its kind's with the first free number.
 constexpr const char *kPlacedName = "1Skarel_1";
+// The new nodes A, B and C follow the six of the level's own path; the
+// creature placed at C patrols C, B, A, B, C, ...
+constexpr int kNodeA = 6, kNodeB = 7, kNodeC = 8;
+
+// The nodes a creature reached in a run, in order, from the AI's debug
+// lines "AI <name> reached node <n> of path <path>".
+std::vector<int> NodesReached(const std::string &text, const std::string &name) {
+    std::vector<int> nodes;
+    const std::string key = "AI " + name + " reached node ";
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1))
+        nodes.push_back(std::atoi(text.c_str() + at + key.size()));
+    return nodes;
+}
 
 // The mean of a picture's colour bytes in a box of its pixels (x0 <= x < x1
 // and y0 <= y < y1 counted from the top; 0 for no picture).
 struct Box {
     int x0, y0, x1, y1;
 };
-// The crates at the left of the played frame, beside the new light.
-constexpr Box kBesideTheLight = {0, 205, 100, 290};
+// The crates at the left of the played frame, beside the new light, where
+// they lie in either run: the frame step follows the drawing's cost, so the
+// runs with and without the light move the crates and creatures a little
+// differently.
+constexpr Box kBesideTheLight = {0, 200, 160, 300};
 
 double Brightness(const std::string &bmp, const Box &box) {
     if (bmp.size() < 54)
@@ -384,8 +422,9 @@ void RemovePictures(const fs::path &folder) {
             fs::remove(e.path());
 }
 
-std::string Play(const std::string &program, const fs::path &root, const char *name) {
-    return Run(program, root, "frames=" + std::to_string(kPlayFrames), name);
+std::string Play(const std::string &program, const fs::path &root, const char *name,
+                 int frames = kPlayFrames) {
+    return Run(program, root, "frames=" + std::to_string(frames), name);
 }
 
 // A player run's summary line is there and it warns of nothing.
@@ -393,7 +432,18 @@ int CheckPlayed(const std::string &text, const char *what) {
     const std::string done =
         "Run done: " + std::to_string(kPlayFrames) + " frames, 1 levels loaded";
     int failures = Check(text.find(done) != std::string::npos, std::string(what) + " failed");
-    const std::string warnings = LinesWith(text, "ZoWarning");
+    // The movies' audio-buffer note is the movie player's, as in every run
+    // that plays the intro movie, not the level's.
+    std::string warnings;
+    for (size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(at, end - at);
+        if (line.find("ZoWarning") != std::string::npos &&
+            line.find("Emptying the full audio buffer") == std::string::npos)
+            warnings += line + "\n";
+    }
     failures += Check(warnings.empty(), std::string(what) + " warns:\n" + warnings);
     return failures;
 }
@@ -457,6 +507,16 @@ int main(int argc, char **argv) {
 
         const std::string play = Play(program, root, "play");
         failures += CheckPlayed(play, "the player run");
+        // The placed creature walks its new path node by node.
+        const std::vector<int> walked = NodesReached(play, kPlacedName);
+        const std::vector<int> expected = {kNodeB, kNodeA, kNodeB, kNodeC, kNodeB};
+        std::string order;
+        for (int n : walked)
+            order += " " + std::to_string(n);
+        failures += Check(walked.size() >= expected.size() &&
+                              std::equal(expected.begin(), expected.end(), walked.begin()),
+                          std::string(kPlacedName) + " reached the nodes" + order +
+                              ", not 7 6 7 8 7 first");
         for (int f = 0; f < kFiles; f++)
             failures += Check(play.find(std::string("opening file host0:TARNEVOX\\") +
                                         kSaved[f].opened + " ok") != std::string::npos,

@@ -74,6 +74,9 @@ extern int32_t &ZoFileLock; // the file layer's lock word (ZoCritSectionCreate a
 ZoDat *ZoDatOpenEx(const char *name, uint8_t **cursor, int *sizeOut, int mode);
 ZoDat *ZoDatOpen(const char *name, uint8_t **cursor, int *sizeOut);
 void ZoDatClose(ZoDat *archive);
+// Opens a whole device path as the path it is, not under the current folder
+// once more (a reopened archive's, a movie's built path).
+ZoFileHandle ZoDatOpenWholePath(const char *path, int mode);
 ZoDat *ZoDatSetCurrent(ZoDat *archive); // the previous current archive
 ZoDat *ZoDatGetCurrent();
 // Entry index of a path ('/' or '\' between folders, case ignored; a leading

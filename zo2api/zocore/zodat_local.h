@@ -8,8 +8,6 @@
 // with a warning and 0, else 1. Node names become addresses in place.
 int ZoDatParseDirectory(ZoDat *archive, void *directory, int size, int base);
 
-// Opens a whole device path as the path it is (a reopened archive's).
-ZoFileHandle ZoDatOpenWholePath(const char *path, int mode);
 
 // The archive module's state; ZoDatBaseOffset and ZoFileLock name two of its
 // fields.

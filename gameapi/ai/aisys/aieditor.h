@@ -31,6 +31,8 @@ constexpr int AIED_MAX_ANTINODES = 128;
 constexpr int AIED_COMPILE_SIZE = 512 * 1024;
 constexpr int AIED_RANGE_SIZE = 0x200000; // the scratch block the game reserves
 constexpr uint64_t AIED_ROUTE_EVERYONE = 1ull << 63;
+// Route users 0 to 5 are the hero slots, any of which may be empty.
+constexpr int AIED_ROUTE_HERO_SLOTS = 6;
 
 // Option flags of the shell.
 constexpr uint32_t AIEDOPT_DRAW_ALL_PATHS = 0x2;

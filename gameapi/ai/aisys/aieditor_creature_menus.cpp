@@ -174,6 +174,9 @@ void SelectType(EduiMenu *menu, EduiItem *, uint32_t) {
         return;
     for (int i = 0; m && i < 255; i++) {
         const uint8_t type = h.RouteUserAITypeHook(uint8_t(i));
+        // An empty hero slot does not end the list: the level's types follow.
+        if (type == 255 && i < AIED_ROUTE_HERO_SLOTS)
+            continue;
         if (type == 255)
             break;
         const char *name = h.AITypeNameHook(type);

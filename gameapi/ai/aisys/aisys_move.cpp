@@ -5,7 +5,9 @@
 
 #include "gameapi/ai/aisys/aisys.h"
 #include "gameapi/ai/aisys/aisys_local.h"
+#include "gameapi/ai/aisys/aisys_rows_local.h"
 
+#include "zoerror.h"
 #include "zoplane.h"
 
 namespace {
@@ -490,6 +492,18 @@ void AISysRetreat(AILevelData *level, AICreature *ai, AIBody *body, int) {
     ai->path_point = savedPoint;
 }
 
+namespace {
+
+// The debug trace of a wandering creature's way: each node where it turns
+// onto its next connection.
+void ReportNodeReached(const AILevelData *level, const AICreature *ai, const AIPath *path,
+                       uint8_t node) {
+    const AIPlacedCreature *p = AIPlacedOf(level, ai);
+    ZO_DEBUGMSG("AI %.16s reached node %d of path %.16s", p ? p->name : "?", int(node), path->name);
+}
+
+} // namespace
+
 void AISysWander(AILevelData *level, AICreature *ai, AIBody *body, int) {
     AIPathPos &pos = ai->path_pos;
     AIPath *path = pos.path;
@@ -517,6 +531,7 @@ void AISysWander(AILevelData *level, AICreature *ai, AIBody *body, int) {
         }
         if (!w) {
             if (Dist2H(body->position, n->pos) < n->radius_sq) {
+                ReportNodeReached(level, ai, path, ni);
                 AISysSetConnection(ai, &body->position, pos.cnx, !pos.reverse);
                 ai->goal_node = Node(path, AheadIndex(pos));
                 ai->goal_point = ai->goal_node->pos;
@@ -529,6 +544,7 @@ void AISysWander(AILevelData *level, AICreature *ai, AIBody *body, int) {
     ai->move_flags |= AIMOVE_HEADING;
     AIPathNode *far = Node(path, ai->wander_end ? w->node_a : w->node_b);
     if (InCorridor(level, ai, ai->position, w, nullptr, body->radius)) {
+        ReportNodeReached(level, ai, path, ni);
         AISysSetConnection(ai, &body->position, w, ai->wander_end);
         ai->goal_node = far;
         ai->goal_point = far->pos;

@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "fatal_trap.h"
+#include "game/creatures/creaturedata.h"
 #include "game/creatures/gameaihooks.h"
+#include "game/framework/gamesys.h"
+#include "game/framework/lev.h"
 #include "tests/game/game_state.h"
 #include "zomemfile.h"
 
@@ -32,8 +35,9 @@ TEST_F(GameAIHooks, RouteUsersAndMoveModes) {
     EXPECT_EQ(GameAIRouteUserFromName("everyONE"), GAMEAI_ROUTE_EVERYONE);
     EXPECT_EQ(GameAIRouteUserFromName("Nobody"), GAMEAI_ROUTE_UNKNOWN);
     EXPECT_EQ(GameAIRouteUserName(GAMEAI_ROUTE_UNKNOWN), nullptr);
-    // The editors' enumeration ends at once while no type exists.
+    // No hero slot is filled and no level runs: no type.
     EXPECT_EQ(GameAIRouteUserAIType(0), GAMEAI_ROUTE_UNKNOWN);
+    EXPECT_EQ(GameAIRouteUserAIType(GAMEAI_ROUTE_HEROES), GAMEAI_ROUTE_UNKNOWN);
     EXPECT_EQ(GameAIRouteUserAIType(GAMEAI_ROUTE_UNKNOWN), GAMEAI_ROUTE_UNKNOWN);
     uint8_t mode = 9;
     EXPECT_EQ(GameAIMoveModeFromName("walk", &mode, 0), 1);
@@ -42,6 +46,39 @@ TEST_F(GameAIHooks, RouteUsersAndMoveModes) {
     EXPECT_EQ(mode, 2);
     EXPECT_EQ(GameAIMoveModeFromName("speed=3", &mode, 0), 0);
     EXPECT_EQ(mode, 2);
+}
+
+// Route users 0 to 5 are the hero slots (2 x group + member), from 6 on the
+// running level's creature types in order; 255 ends the list.
+TEST_F(GameAIHooks, RouteUsersAnswerTheHeroSlotsAndTheLevelsCreatureTypes) {
+    static CreatureDef defs[4];
+    static const char *const kNames[4] = {"Player", "1Skarel", "2Skarel", "1Threnix"};
+    for (int i = 0; i < 4; i++) {
+        defs[i] = CreatureDef{};
+        defs[i].Name = kNames[i];
+        CreatureDefs.Add(&defs[i]);
+    }
+    GameSys.remapDefs[1][1] = &defs[3]; // group 1, member 1: route user 3
+    static LevelRecord level;
+    level = LevelRecord{};
+    level.creatures[0] = &defs[2];
+    level.creatures[1] = &defs[1];
+    level.creatureCount = 2;
+    LevelWorld = &level;
+    struct Case {
+        uint8_t index;
+        int type;
+    };
+    const Case cases[] = {
+        {0, 255},        {2, 255},        {3, defs[3].Id}, {5, 255},
+        {6, defs[2].Id}, {7, defs[1].Id}, {8, 255},        {GAMEAI_ROUTE_EVERYONE, 255},
+        {255, 255}};
+    for (const Case &c : cases)
+        EXPECT_EQ(GameAIRouteUserAIType(c.index), c.type) << int(c.index);
+    EXPECT_STREQ(GameAIRouteUserName(7), "1Skarel");
+    EXPECT_EQ(GameAIRouteUserName(8), nullptr);
+    LevelWorld = nullptr;
+    EXPECT_EQ(GameAIRouteUserAIType(6), GAMEAI_ROUTE_UNKNOWN); // no level runs
 }
 
 TEST_F(GameAIHooks, ScriptVariablesReadTheMessageBoard) {

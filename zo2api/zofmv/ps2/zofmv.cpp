@@ -184,14 +184,16 @@ bool OpenHost(const char *name, const char *path, uint32_t *poolTop, uint32_t po
         s.size = dat->entries[entry].storedSize;
         ZoFileSeek(s.file, s.start, 0);
     } else {
-        const ZoFileHandle f = ZoFileOpen(path, ZOFILE_MODE_READ);
+        // The path is built already: opened as it stands, not under the
+        // current folder once more.
+        const ZoFileHandle f = ZoDatOpenWholePath(path, ZOFILE_MODE_READ);
         if (!f) {
             ZO_DEBUGMSG("StreamOpen(nosound) - failed to open %s", path);
             return false;
         }
         s.size = ZoFileHandleSize(f);
         ZoFileClose(f);
-        s.file = ZoFileOpen(path, ZOFILE_MODE_READ_NOWAIT);
+        s.file = ZoDatOpenWholePath(path, ZOFILE_MODE_READ_NOWAIT);
         if (!s.file) {
             ZO_DEBUGMSG("StreamOpen(nosound) - failed to open %s", path);
             return false;

@@ -624,6 +624,24 @@ TEST_F(AIEditorModesTest, SelectAITypeChangesOnlyNewPlacementsUnlessTheSelectedO
     EXPECT_EQ(c->placed.type_id, 4);
 }
 
+// Empty hero slots (route users 0 to 5) do not end the list of types: the
+// level's own types after them are offered.
+TEST_F(AIEditorModesTest, SelectAITypeListsTheLevelsTypesPastEmptyHeroSlots) {
+    AISysSetRouteUserAITypeHook([](uint8_t i) -> uint8_t {
+        return i == 6 ? kScout : i == 7 ? 4 : 255;
+    });
+    Line();
+    Mode(AIEDMODE_CREATURES);
+    Target(8, 0, 0);
+    Press(0);
+    Press(ZOPAD_SQUARE);
+    ASSERT_TRUE(Choose("Select Creature Type"));
+    EXPECT_STREQ(Deepest()->title, "Select AI Type");
+    ASSERT_TRUE(Item("Scout"));
+    ASSERT_TRUE(Choose("GuardDogWithAVeryLongName"));
+    EXPECT_EQ(AIEditor.creatureType, 4);
+}
+
 TEST_F(AIEditorModesTest, DeletedAreasLeaveNoReferenceAndAnAreaConditionTurnsAutomatic) {
     Line();
     Mode(AIEDMODE_AREAS);

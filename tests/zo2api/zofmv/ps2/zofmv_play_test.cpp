@@ -283,6 +283,24 @@ TEST_F(StreamInitTest, HostNamesAreLookedUpInTheArchive) {
     EXPECT_EQ(got, std::vector<uint8_t>(5000, 7)); // its bytes one call late, then the end
 }
 
+// Without an archive a movie under the host device's current folder is
+// opened by the path built for it, not under that folder once more.
+TEST_F(StreamInitTest, ALooseHostMovieUnderTheCurrentFolderOpens) {
+    previous_ = ZoDatSetCurrent(nullptr);
+    std::filesystem::create_directories(zotest::HostRoot() + "/GAME/MOVIES");
+    zotest::WriteHostFile("GAME/MOVIES/C.PSS", std::string(3000, 'c'));
+    char dir[128];
+    ZoFileGetCurrentDir(dir);
+    ZoFileSetCurrentDir("GAME");
+    zotest::ConsoleCapture console;
+    const bool opened = StreamInit("movies\\c.pss", &top_, end_);
+    ZoFileSetCurrentDir(dir);
+    std::filesystem::remove_all(zotest::HostRoot() + "/GAME");
+    ASSERT_TRUE(opened) << console.text();
+    EXPECT_EQ(ZoFmv.stream.size, 3000);
+    EXPECT_EQ(console.text().find("GAME\\GAME"), std::string::npos) << console.text();
+}
+
 TEST_F(StreamInitTest, ADiscFileEndsWithZerosForItsLastPartialBlock) {
     std::vector<uint8_t> bytes(16384 * 2 + 100);
     for (size_t i = 0; i < bytes.size(); i++)
