@@ -8,7 +8,6 @@
 // with a warning and 0, else 1. Node names become addresses in place.
 int ZoDatParseDirectory(ZoDat *archive, void *directory, int size, int base);
 
-
 // The archive module's state; ZoDatBaseOffset and ZoFileLock name two of its
 // fields.
 struct ZoDatState {
