@@ -8,7 +8,8 @@
 // fog zone; the AI editor lays three nodes joined in a line and places a
 // creature of the level's first placed kind at the last, with the patrol
 // script, to walk them; the grass editor plants a clump of the grass tuft; the particle positioner
-// places an emitter in the level's list. Each saves its file through its own "Save" item. Then, as
+// places an emitter in the level's list; the level editor's spline editor lays a spline of two
+// points. Each saves its file through its own "Save" item. Then, as
 // a player: the same folder, no debug, the level's own recording; twice more with the rain left
 // out, with and without the new light (the level's own light file back in place); and, before the
 // dressing, the bare level.
@@ -37,8 +38,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Pad button bits of the held word.
-constexpr uint16_t kL1 = 0x4, kR1 = 0x8, kTriangle = 0x10, kCross = 0x40, kSquare = 0x80,
-                   kSelect = 0x100, kStart = 0x800, kUp = 0x1000, kDown = 0x4000;
+constexpr uint16_t kL1 = 0x4, kR1 = 0x8, kTriangle = 0x10, kCircle = 0x20, kCross = 0x40,
+                   kSquare = 0x80, kSelect = 0x100, kStart = 0x800, kUp = 0x1000, kDown = 0x4000;
 
 // One span of the recording: frames with these buttons held, the left
 // stick at (lx, ly) (128: centred) and R2 pressed this hard (0 to 255).
@@ -244,6 +245,31 @@ std::vector<Step> DressingScript() {
     wait("settle", 5);
     Press(&s, "to Save Level list", kDown, 3);
     Press(&s, "Save Level list", kCross);
+    wait("settle", 10);
+    // Start leaves the positioner only with no menu open; Triangle with none
+    // open would delete the emitter, so exactly the three are closed.
+    Press(&s, "close the Saved OK box, the data menu and the options", kTriangle, 3);
+    Press(&s, "back to the manager", kStart);
+    wait("settle", 10);
+
+    // The level editor again, for a spline: its editor list reads the
+    // object editor, then the spline editor, whose Circle starts a spline
+    // at the cursor and adds a point after the chosen one.
+    Press(&s, "from the particle positioner to the level editor", kUp, 5);
+    Press(&s, "enter the level editor", kCross);
+    Press(&s, "its root menu", kSquare);
+    Press(&s, "Editors...", kCross);
+    Press(&s, "to the spline editor", kDown);
+    Press(&s, "choose it", kCross);
+    wait("settle", 5);
+    Press(&s, "a new spline's first point at the cursor", kCircle);
+    stick("the cursor moves on", 20, 128, 0);
+    Press(&s, "its second point", kCircle);
+    wait("settle", 5);
+    Press(&s, "the root menu", kSquare);
+    Press(&s, "to Options...", kDown);
+    Press(&s, "open Options", kCross);
+    Press(&s, "Save Data", kCross);
     wait("done", 10);
     return s;
 }
@@ -308,7 +334,7 @@ constexpr Picture kDressing[] = {{"FRAME289.BMP", "edited_level_dressing.bmp"},
                                  {"FRAME909.BMP", "edited_level_grass.bmp"}};
 // The player run.
 constexpr Picture kPlay = {"FRAME189.BMP", "edited_level_play.bmp"};
-constexpr int kDressingFrames = 1250, kPlayFrames = 300;
+constexpr int kDressingFrames = 1400, kPlayFrames = 300;
 
 // The editors' files: where they are saved, the backup of the old file (none:
 // the editor keeps none) and the device path a run opens them by.
@@ -495,12 +521,23 @@ int main(int argc, char **argv) {
             saved[t][f] = Slurp(folder / kSaved[f].path);
             failures += Check(!saved[t][f].empty() && saved[t][f] != original[f],
                               std::string(kSaved[f].path) + " is missing or unchanged");
-            if (kSaved[f].backup)
-                failures += Check(Slurp(folder / kSaved[f].backup) == original[f],
+            // The level file is saved twice (the crate, then the spline): its
+            // backup is the first save.
+            const std::string backup = kSaved[f].backup ? Slurp(folder / kSaved[f].backup) : "";
+            if (kSaved[f].backup && f != kJob)
+                failures += Check(backup == original[f],
                                   std::string(kSaved[f].backup) + " is not the old file");
+            if (f == kJob)
+                failures +=
+                    Check(!backup.empty() && backup != original[f] && backup != saved[t][f] &&
+                              Count(backup, "Spline") == Count(original[f], "Spline"),
+                          std::string(kSaved[f].backup) + " is not the first save");
         }
         failures += Check(saved[t][kAi].find(kPlacedName) != std::string::npos,
                           std::string("the AI file has no creature ") + kPlacedName);
+        // The spline editor names a new spline by its place in the list.
+        failures += Check(Count(saved[t][kJob], "Spline") > Count(original[kJob], "Spline"),
+                          "the level file has no new spline");
         for (int k = 0; k < kShots; k++)
             shots[t][k] = Slurp(folder / kDressing[k].shot);
         RemovePictures(folder);
