@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+#include "padreplay.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -274,34 +276,12 @@ std::vector<Step> DressingScript() {
     return s;
 }
 
-void Put32(std::vector<uint8_t> *b, uint32_t v) {
-    for (int i = 0; i < 4; i++)
-        b->push_back(uint8_t(v >> (8 * i)));
-}
-
-// A replay file of one pad: the 16-byte header {index, mode 2, pads 1,
-// entries, capacity}, then one 20-byte raw entry a frame (the buttons
-// low-active; the right stick, then the left).
 std::vector<uint8_t> PadReplay(const std::vector<Step> &steps) {
-    std::vector<uint8_t> entries;
+    std::vector<zotools::PadReplayFrame> frames;
     for (const Step &st : steps)
-        for (int f = 0; f < st.frames; f++) {
-            const uint16_t raw = uint16_t(~st.held);
-            uint8_t e[20] = {0, 0x73, uint8_t(raw >> 8), uint8_t(raw), 128, 128, st.lx, st.ly};
-            e[19] = st.r2; // the pressures follow the sticks, R2's the twelfth
-            entries.insert(entries.end(), e, e + 20);
-        }
-    const uint32_t count = uint32_t(entries.size() / 20);
-    std::vector<uint8_t> file;
-    Put32(&file, 0);
-    file.push_back(2);
-    file.push_back(0);
-    file.push_back(1);
-    file.push_back(0);
-    Put32(&file, count);
-    Put32(&file, count);
-    file.insert(file.end(), entries.begin(), entries.end());
-    return file;
+        for (int f = 0; f < st.frames; f++)
+            frames.push_back({st.held, st.lx, st.ly, st.r2});
+    return zotools::PadReplayFile(frames);
 }
 
 std::string Slurp(const fs::path &p) {

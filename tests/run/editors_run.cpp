@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "padreplay.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -27,33 +29,11 @@ constexpr const char *kShot = "FRAME289.BMP";
 // Pad button bits of the held word.
 constexpr uint16_t kCross = 0x40, kSquare = 0x80, kSelect = 0x100, kStart = 0x800, kDown = 0x4000;
 
-void Put32(std::vector<uint8_t> *b, uint32_t v) {
-    for (int i = 0; i < 4; i++)
-        b->push_back(uint8_t(v >> (8 * i)));
-}
-
-// A replay file of one pad: the 16-byte header {index, mode 2, pads 1,
-// entries, capacity}, then one 20-byte raw entry a frame (the buttons
-// low-active, the sticks centred).
 std::vector<uint8_t> PadReplay(const std::vector<std::pair<int, uint16_t>> &spans) {
-    std::vector<uint8_t> entries;
-    for (const auto &[frames, held] : spans)
-        for (int f = 0; f < frames; f++) {
-            const uint16_t raw = uint16_t(~held);
-            const uint8_t e[20] = {0, 0x73, uint8_t(raw >> 8), uint8_t(raw), 128, 128, 128, 128};
-            entries.insert(entries.end(), e, e + 20);
-        }
-    const uint32_t count = uint32_t(entries.size() / 20);
-    std::vector<uint8_t> file;
-    Put32(&file, 0);
-    file.push_back(2);
-    file.push_back(0);
-    file.push_back(1);
-    file.push_back(0);
-    Put32(&file, count);
-    Put32(&file, count);
-    file.insert(file.end(), entries.begin(), entries.end());
-    return file;
+    std::vector<zotools::PadReplayFrame> frames;
+    for (const auto &[count, held] : spans)
+        frames.insert(frames.end(), size_t(count), zotools::PadReplayFrame{held});
+    return zotools::PadReplayFile(frames);
 }
 
 std::vector<std::pair<int, uint16_t>> Script() {
