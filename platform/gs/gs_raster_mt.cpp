@@ -1837,16 +1837,20 @@ void GsThreadedRaster::Sync() {
     impl_->Sync();
 }
 
+// Nothing sent writes the pages, or the workers are past all that does: no
+// need to wait for the feeding thread's account of them.
+bool GsThreadedRaster::PaintsDone(uint32_t first, uint32_t last) const {
+    const uint64_t end = impl_->LastPaint(first, last);
+    return end == 0 || (end != UINT64_MAX && end <= impl_->CallsDone());
+}
+
 // Pages to write are taken as in use while calls are still on their way
 // (the write is then ordered after them): only what reads them waits.
 bool GsThreadedRaster::PagesFree(uint32_t first, uint32_t last, bool write) {
     if (write && !impl_->CaughtUp())
         return false;
-    // Nothing sent writes them, or the workers are past all that does: no
-    // need to wait for the feeding thread's account of them.
     if (!write) {
-        const uint64_t end = impl_->LastPaint(first, last);
-        if (end == 0 || (end != UINT64_MAX && end <= impl_->CallsDone()))
+        if (PaintsDone(first, last))
             return true;
         // A work sent to write them is not past every lane: they are not
         // free yet, whatever the feeding thread would tell once caught up
@@ -1862,11 +1866,8 @@ bool GsThreadedRaster::PagesFree(uint32_t first, uint32_t last, bool write) {
 // As PagesFree, but where it would wait for the feeding thread's account
 // of the pages the answer is that they are in use.
 bool GsThreadedRaster::PagesKnownFree(uint32_t first, uint32_t last, bool write) {
-    if (!write) {
-        const uint64_t end = impl_->LastPaint(first, last);
-        if (end == 0 || (end != UINT64_MAX && end <= impl_->CallsDone()))
-            return true;
-    }
+    if (!write && PaintsDone(first, last))
+        return true;
     return impl_->CaughtUp() && impl_->PagesFree(first, last, write);
 }
 

@@ -36,6 +36,7 @@ class GsThreadedRaster final : public GsRasterBackend {
     struct Impl;
 
   private:
+    bool PaintsDone(uint32_t first, uint32_t last) const;
     std::unique_ptr<Impl> impl_;
 };
 
