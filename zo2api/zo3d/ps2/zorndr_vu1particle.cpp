@@ -102,6 +102,9 @@ void ZoVuParticleSetup(Ctx &ctx, uint32_t next) {
     ctx.SetContinue(next);
 }
 
+// Four slots at a time: their positions and screen places in lanes (each
+// lane's sums in the order one slot's take them), then each drawn slot's
+// packet built and kicked in slot order.
 bool ZoVuParticleProgram(Ctx &ctx) {
     int slots = 0;
     if (!IsChunk(ctx, &slots))
@@ -117,67 +120,118 @@ bool ZoVuParticleProgram(Ctx &ctx) {
         const uint32_t *q = ctx.Qword(kCorners + uint32_t(c / 2));
         uv[c] = (q[2 * (c % 2)] & 0x3FFF) | (q[2 * (c % 2) + 1] & 0x3FFF) << 16;
     }
-    for (int i = 0; i < slots; i++) {
-        const float *p = ctx.Vec(ctx.top + 1 + 2 * uint32_t(i));
-        const float *v = p + 4;
-        const float age = now - p[3];
-        const float row = age * v[3];
-        if (!(row >= 0.0f && row < 64.0f))
-            continue;
-        const float local[3] = {p[0] + v[0] * age, p[1] + v[1] * age + gravity * age * age,
-                                p[2] + v[2] * age};
-        const __m128 world =
-            Transform(_mm_set1_ps(local[0]), _mm_set1_ps(local[1]), _mm_set1_ps(local[2]), model);
-        alignas(16) float s[4];
-        _mm_store_ps(s, Transform(_mm_shuffle_ps(world, world, 0x00),
-                                  _mm_shuffle_ps(world, world, 0x55),
-                                  _mm_shuffle_ps(world, world, 0xAA), screen));
-        if (!(s[3] > 0.05f))
-            continue; // behind or at the eye
-        const uint32_t *r = ctx.Qword(kRows + 2 * uint32_t(int(row)));
-        const uint32_t *r2 = r + 4;
-        // Corners: (f0, f1), (f0 + f2, f1 + f3), (f4, f5) and (f4 - f2, f5 - f3).
-        const float f[6] = {Word(r, 0), Word(r, 1),  Word(r, 2),
-                            Word(r, 3), Word(r2, 0), Word(r2, 1)};
-        // The five quotients by w, four in one division.
-        alignas(16) float by[4];
-        _mm_store_ps(by, _mm_div_ps(_mm_setr_ps(0.0001f / 2.5f * fx, -0.0001f * fy, s[0], s[1]),
-                                    _mm_set1_ps(s[3])));
-        const float kx = by[0], ky = by[1];
-        const float cx = by[2], cy = by[3], z = s[2] / s[3];
-        // The four corners at once, each as the scalar sums give it.
-        const __m128 x = _mm_add_ps(
-            _mm_set1_ps(cx),
-            _mm_mul_ps(_mm_setr_ps(f[0], f[0] + f[2], f[4] - f[2], f[4]), _mm_set1_ps(kx)));
-        const __m128 y = _mm_add_ps(
-            _mm_set1_ps(cy),
-            _mm_mul_ps(_mm_setr_ps(f[1], f[1] + f[3], f[5] - f[3], f[5]), _mm_set1_ps(ky)));
-        const __m128 bound = _mm_set1_ps(65535.0f), zero = _mm_setzero_ps();
-        const bool inside = _mm_movemask_ps(_mm_and_ps(
-                                _mm_and_ps(_mm_cmpgt_ps(x, zero), _mm_cmplt_ps(x, bound)),
-                                _mm_and_ps(_mm_cmpgt_ps(y, zero), _mm_cmplt_ps(y, bound)))) == 0xF;
-        alignas(16) uint32_t xs[4], ys[4];
-        _mm_store_si128(reinterpret_cast<__m128i *>(xs), Clamp16x4(x));
-        _mm_store_si128(reinterpret_cast<__m128i *>(ys), Clamp16x4(y));
-        const uint32_t depth = z <= 0.0f ? 0u : z >= 4294967040.0f ? 0xFFFFFF00u : uint32_t(z);
-        const __m128i rgba = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(r)),
-                                           _mm_set1_epi32(0xFF));
-        uint32_t *out = ctx.Qword(ctx.top + kOut);
-        const uint64_t tag =
-            ZoGifTag(4, ZOGIF_EOP, 1, ZOGS_PRIM_TRISTRIP | kPrimIip | kPrimAbe, ZOGIF_PACKED, 3);
-        out[0] = uint32_t(tag);
-        out[1] = uint32_t(tag >> 32);
-        out[2] = uint32_t(ZoGifRegs({ZOGIF_UV, ZOGIF_RGBAQ, ZOGIF_XYZ2}));
-        out[3] = 0;
-        for (int c = 0; c < 4; c++) {
-            __m128i *q = reinterpret_cast<__m128i *>(out + 4 + 12 * c);
-            _mm_storeu_si128(q, _mm_setr_epi32(int32_t(uv[c]), 0, 0, 0));
-            _mm_storeu_si128(q + 1, rgba);
-            _mm_storeu_si128(q + 2,
-                             _mm_setr_epi32(int32_t(xs[c]), int32_t(ys[c]), int32_t(depth), 0));
+    // The matrices' entries each in every lane (too many for the registers:
+    // they are read as memory operands).
+    alignas(16) float mm[16][4], sm[16][4];
+    for (int k = 0; k < 16; k++) {
+        _mm_store_ps(mm[k], _mm_set1_ps(model[k]));
+        _mm_store_ps(sm[k], _mm_set1_ps(screen[k]));
+    }
+    const __m128 vNow = _mm_set1_ps(now), vGravity = _mm_set1_ps(gravity);
+    const __m128 vKx = _mm_set1_ps(0.0001f / 2.5f * fx), vKy = _mm_set1_ps(-0.0001f * fy);
+    uint32_t *out = ctx.Qword(ctx.top + kOut);
+    bool started = false;
+    for (int i = 0; i < slots; i += 4) {
+        __m128 px, py, pz, pt, vx, vy, vz, vr;
+        {
+            const float *p0 = ctx.Vec(ctx.top + 1 + 2 * uint32_t(i));
+            const float *p1 = ctx.Vec(ctx.top + 3 + 2 * uint32_t(i));
+            const float *p2 = ctx.Vec(ctx.top + 5 + 2 * uint32_t(i));
+            const float *p3 = ctx.Vec(ctx.top + 7 + 2 * uint32_t(i));
+            px = _mm_loadu_ps(p0), py = _mm_loadu_ps(p1), pz = _mm_loadu_ps(p2),
+            pt = _mm_loadu_ps(p3);
+            vx = _mm_loadu_ps(p0 + 4), vy = _mm_loadu_ps(p1 + 4), vz = _mm_loadu_ps(p2 + 4),
+            vr = _mm_loadu_ps(p3 + 4);
+            _MM_TRANSPOSE4_PS(px, py, pz, pt);
+            _MM_TRANSPOSE4_PS(vx, vy, vz, vr);
         }
-        if (inside)
-            ctx.Kick(ctx.top + kOut);
+        const __m128 age = _mm_sub_ps(vNow, pt);
+        const __m128 row = _mm_mul_ps(age, vr);
+        const int live =
+            _mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(row, _mm_setzero_ps()),
+                                       _mm_cmplt_ps(row, _mm_set1_ps(64.0f))));
+        if (!live)
+            continue;
+        const __m128 lx = _mm_add_ps(px, _mm_mul_ps(vx, age));
+        const __m128 ly = _mm_add_ps(_mm_add_ps(py, _mm_mul_ps(vy, age)),
+                                     _mm_mul_ps(_mm_mul_ps(vGravity, age), age));
+        const __m128 lz = _mm_add_ps(pz, _mm_mul_ps(vz, age));
+        // Column c of a point through a matrix: ((x m0c + y m1c) + z m2c) + m3c.
+        auto column = [](const float (*m)[4], int c, __m128 x, __m128 y, __m128 z) {
+            const __m128 xy = _mm_add_ps(_mm_mul_ps(x, _mm_load_ps(m[c])),
+                                         _mm_mul_ps(y, _mm_load_ps(m[4 + c])));
+            return _mm_add_ps(_mm_add_ps(xy, _mm_mul_ps(z, _mm_load_ps(m[8 + c]))),
+                              _mm_load_ps(m[12 + c]));
+        };
+        const __m128 wx = column(mm, 0, lx, ly, lz), wy = column(mm, 1, lx, ly, lz),
+                     wz = column(mm, 2, lx, ly, lz);
+        const __m128 sw = column(sm, 3, wx, wy, wz);
+        const int drawn = live & _mm_movemask_ps(_mm_cmpgt_ps(sw, _mm_set1_ps(0.05f)));
+        if (!drawn)
+            continue; // free, or behind or at the eye
+        alignas(16) float kx[4], ky[4], cx[4], cy[4], zs[4];
+        alignas(16) int32_t rows[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(rows), _mm_cvttps_epi32(row));
+        _mm_store_ps(kx, _mm_div_ps(vKx, sw));
+        _mm_store_ps(ky, _mm_div_ps(vKy, sw));
+        _mm_store_ps(cx, _mm_div_ps(column(sm, 0, wx, wy, wz), sw));
+        _mm_store_ps(cy, _mm_div_ps(column(sm, 1, wx, wy, wz), sw));
+        _mm_store_ps(zs, _mm_div_ps(column(sm, 2, wx, wy, wz), sw));
+        for (int j = 0; j < 4; j++) {
+            if (!(drawn >> j & 1))
+                continue;
+            const uint32_t *r = ctx.Qword(kRows + 2 * uint32_t(rows[j]));
+            const uint32_t *r2 = r + 4;
+            // Corners: (f0, f1), (f0 + f2, f1 + f3), (f4, f5) and (f4 - f2, f5 - f3).
+            const float f[6] = {Word(r, 0), Word(r, 1),  Word(r, 2),
+                                Word(r, 3), Word(r2, 0), Word(r2, 1)};
+            const float z = zs[j];
+            // The four corners at once, each as the scalar sums give it.
+            const __m128 x = _mm_add_ps(
+                _mm_set1_ps(cx[j]),
+                _mm_mul_ps(_mm_setr_ps(f[0], f[0] + f[2], f[4] - f[2], f[4]), _mm_set1_ps(kx[j])));
+            const __m128 y = _mm_add_ps(
+                _mm_set1_ps(cy[j]),
+                _mm_mul_ps(_mm_setr_ps(f[1], f[1] + f[3], f[5] - f[3], f[5]), _mm_set1_ps(ky[j])));
+            const __m128 bound = _mm_set1_ps(65535.0f), zero = _mm_setzero_ps();
+            const bool inside =
+                _mm_movemask_ps(
+                    _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(x, zero), _mm_cmplt_ps(x, bound)),
+                               _mm_and_ps(_mm_cmpgt_ps(y, zero), _mm_cmplt_ps(y, bound)))) == 0xF;
+            const __m128i xs = Clamp16x4(x), ys = Clamp16x4(y);
+            const uint32_t depth =
+                z <= 0.0f ? 0u : z >= 4294967040.0f ? 0xFFFFFF00u : uint32_t(z);
+            const __m128i rgba = _mm_and_si128(
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(r)), _mm_set1_epi32(0xFF));
+            if (!started) { // the tag and the texel corners are the same for every slot
+                started = true;
+                const uint64_t tag = ZoGifTag(4, ZOGIF_EOP, 1,
+                                              ZOGS_PRIM_TRISTRIP | kPrimIip | kPrimAbe,
+                                              ZOGIF_PACKED, 3);
+                out[0] = uint32_t(tag);
+                out[1] = uint32_t(tag >> 32);
+                out[2] = uint32_t(ZoGifRegs({ZOGIF_UV, ZOGIF_RGBAQ, ZOGIF_XYZ2}));
+                out[3] = 0;
+                for (int c = 0; c < 4; c++)
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 4 + 12 * c),
+                                     _mm_setr_epi32(int32_t(uv[c]), 0, 0, 0));
+            }
+            // X, Y and depth words of corner c: its lanes of xs and ys.
+            const __m128i xy01 = _mm_unpacklo_epi32(xs, ys); // x0 y0 x1 y1
+            const __m128i xy23 = _mm_unpackhi_epi32(xs, ys); // x2 y2 x3 y3
+            const __m128i zw = _mm_setr_epi32(int32_t(depth), 0, 0, 0);
+            __m128i *q = reinterpret_cast<__m128i *>(out + 4);
+            _mm_storeu_si128(q + 1, rgba);
+            _mm_storeu_si128(q + 2, _mm_unpacklo_epi64(xy01, zw));
+            _mm_storeu_si128(q + 4, rgba);
+            _mm_storeu_si128(q + 5, _mm_unpacklo_epi64(_mm_srli_si128(xy01, 8), zw));
+            _mm_storeu_si128(q + 7, rgba);
+            _mm_storeu_si128(q + 8, _mm_unpacklo_epi64(xy23, zw));
+            _mm_storeu_si128(q + 10, rgba);
+            _mm_storeu_si128(q + 11, _mm_unpacklo_epi64(_mm_srli_si128(xy23, 8), zw));
+            if (inside)
+                ctx.Kick(ctx.top + kOut);
+        }
     }
     Consumed(ctx);
     return true;
