@@ -218,21 +218,26 @@ __attribute__((noinline)) void Gs::Write(uint32_t reg, uint32_t lo, uint32_t hi)
     default:
         break;
     }
-    const uint64_t v = static_cast<uint64_t>(hi) << 32 | lo;
     // A register written again with the value it holds leaves the values a
     // primitive carries as they are (a renderer sends its states again and
-    // again); the registers whose writes act still act.
-    if (regs_[reg] == v && !Acts(reg)) {
+    // again); the registers whose writes act still act. Compared a word at a
+    // time: the value built from its words on the stack and read back whole
+    // would wait for both stores.
+    uint32_t held[2];
+    std::memcpy(held, &regs_[reg], sizeof held);
+    if (held[0] == lo && held[1] == hi && !Acts(reg)) {
         if (reg == gsreg::kPrim)
             queued_ = 0;
         return;
     }
     Latch(reg, lo, hi);
     envStale_ = kickStale_ = true;
-    switch (reg) {
-    case gsreg::kPrim:
+    if (reg == gsreg::kPrim) { // the most frequent of the rest
         queued_ = 0;
-        break;
+        return;
+    }
+    const uint64_t v = static_cast<uint64_t>(hi) << 32 | lo;
+    switch (reg) {
     case gsreg::kTex0_1:
     case gsreg::kTex0_2:
         MaybeLoadClut(v);

@@ -140,9 +140,9 @@ uint32_t Clamp16(float v) {
     return v <= 0.0f ? 0u : v >= 65535.0f ? 65535u : uint32_t(int32_t(v));
 }
 
-// The three output quadwords of a vertex.
-void Emit(uint32_t *q, const Vert &v, uint32_t adc) {
-    const float rw = v.s[3] != 0.0f ? 1.0f / v.s[3] : 0.0f;
+// The three output quadwords of a vertex, rw its 1 / w (0 for w 0).
+__attribute__((always_inline)) inline void EmitWith(uint32_t *q, const Vert &v, uint32_t adc,
+                                                    float rw) {
     // Built in a register: a quadword stored as floats and read back whole
     // stalls the store forwarding.
     _mm_storeu_ps(reinterpret_cast<float *>(q), _mm_setr_ps(v.t[0] * rw, v.t[1] * rw, rw, 0.0f));
@@ -165,6 +165,25 @@ void Emit(uint32_t *q, const Vert &v, uint32_t adc) {
     const __m128i xyz = _mm_and_si128(bounded, _mm_setr_epi32(-1, -1, -1, 0));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(q + 8),
                      _mm_or_si128(xyz, _mm_setr_epi32(0, 0, 0, int32_t(adc << 15))));
+}
+
+void Emit(uint32_t *q, const Vert &v, uint32_t adc) {
+    EmitWith(q, v, adc, v.s[3] != 0.0f ? 1.0f / v.s[3] : 0.0f);
+}
+
+// A batch's vertices into its packet, four reciprocals at a time (a
+// division a vertex would wait for each in turn).
+void EmitBatch(uint32_t *const *qs, const Vert *v, const uint32_t *adc, int n) {
+    const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+    for (int i = 0; i < n; i += 4) {
+        const int k = n - i < 4 ? n - i : 4;
+        const __m128 w = _mm_setr_ps(v[i].s[3], k > 1 ? v[i + 1].s[3] : 1.0f,
+                                     k > 2 ? v[i + 2].s[3] : 1.0f, k > 3 ? v[i + 3].s[3] : 1.0f);
+        alignas(16) float rw[4];
+        _mm_store_ps(rw, _mm_andnot_ps(_mm_cmpeq_ps(w, zero), _mm_div_ps(one, w)));
+        for (int j = 0; j < k; j++)
+            EmitWith(qs[i + j], v[i + j], adc[i + j], rw[j]);
+    }
 }
 
 void Lerp(Vert &o, const Vert &a, const Vert &b, float t) {
@@ -346,6 +365,8 @@ void ClipBatchOf(Ctx &ctx, uint32_t kickMask, uint32_t words, bool fade) {
         light.tint = _mm_set1_ps(1.0f);
     Vert v[kMaxBatch];
     int code[kMaxBatch];
+    uint32_t adcs[kMaxBatch];
+    uint32_t *outs[kMaxBatch];
     uint32_t *tag = ctx.Qword(top + kRelOut);
     std::memcpy(tag, ctx.Qword(top + kRelTag), 16);
     tag[0] = (tag[0] & ~0x7FFFu) | uint32_t(n);
@@ -395,8 +416,12 @@ void ClipBatchOf(Ctx &ctx, uint32_t kickMask, uint32_t words, bool fade) {
                 }
             }
         }
-        Emit(ctx.Qword(top + kRelOut + 1 + 3 * uint32_t(i)), o, adc);
+        adcs[i] = adc;
+        outs[i] = ctx.Qword(top + kRelOut + 1 + 3 * uint32_t(i));
     }
+    // The packet's vertices after the loop: the clipped fans kicked in it
+    // are built elsewhere (from 340), so they go out before it as they did.
+    EmitBatch(outs, v, adcs, n);
     ctx.Kick(top + kRelOut);
 }
 
