@@ -147,9 +147,8 @@ bool ZoVuParticleProgram(Ctx &ctx) {
         }
         const __m128 age = _mm_sub_ps(vNow, pt);
         const __m128 row = _mm_mul_ps(age, vr);
-        const int live =
-            _mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(row, _mm_setzero_ps()),
-                                       _mm_cmplt_ps(row, _mm_set1_ps(64.0f))));
+        const int live = _mm_movemask_ps(
+            _mm_and_ps(_mm_cmpge_ps(row, _mm_setzero_ps()), _mm_cmplt_ps(row, _mm_set1_ps(64.0f))));
         if (!live)
             continue;
         const __m128 lx = _mm_add_ps(px, _mm_mul_ps(vx, age));
@@ -157,9 +156,9 @@ bool ZoVuParticleProgram(Ctx &ctx) {
                                      _mm_mul_ps(_mm_mul_ps(vGravity, age), age));
         const __m128 lz = _mm_add_ps(pz, _mm_mul_ps(vz, age));
         // Column c of a point through a matrix: ((x m0c + y m1c) + z m2c) + m3c.
-        auto column = [](const float (*m)[4], int c, __m128 x, __m128 y, __m128 z) {
-            const __m128 xy = _mm_add_ps(_mm_mul_ps(x, _mm_load_ps(m[c])),
-                                         _mm_mul_ps(y, _mm_load_ps(m[4 + c])));
+        auto column = [](const float(*m)[4], int c, __m128 x, __m128 y, __m128 z) {
+            const __m128 xy =
+                _mm_add_ps(_mm_mul_ps(x, _mm_load_ps(m[c])), _mm_mul_ps(y, _mm_load_ps(m[4 + c])));
             return _mm_add_ps(_mm_add_ps(xy, _mm_mul_ps(z, _mm_load_ps(m[8 + c]))),
                               _mm_load_ps(m[12 + c]));
         };
@@ -199,15 +198,13 @@ bool ZoVuParticleProgram(Ctx &ctx) {
                     _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(x, zero), _mm_cmplt_ps(x, bound)),
                                _mm_and_ps(_mm_cmpgt_ps(y, zero), _mm_cmplt_ps(y, bound)))) == 0xF;
             const __m128i xs = Clamp16x4(x), ys = Clamp16x4(y);
-            const uint32_t depth =
-                z <= 0.0f ? 0u : z >= 4294967040.0f ? 0xFFFFFF00u : uint32_t(z);
+            const uint32_t depth = z <= 0.0f ? 0u : z >= 4294967040.0f ? 0xFFFFFF00u : uint32_t(z);
             const __m128i rgba = _mm_and_si128(
                 _mm_loadu_si128(reinterpret_cast<const __m128i *>(r)), _mm_set1_epi32(0xFF));
             if (!started) { // the tag and the texel corners are the same for every slot
                 started = true;
-                const uint64_t tag = ZoGifTag(4, ZOGIF_EOP, 1,
-                                              ZOGS_PRIM_TRISTRIP | kPrimIip | kPrimAbe,
-                                              ZOGIF_PACKED, 3);
+                const uint64_t tag = ZoGifTag(
+                    4, ZOGIF_EOP, 1, ZOGS_PRIM_TRISTRIP | kPrimIip | kPrimAbe, ZOGIF_PACKED, 3);
                 out[0] = uint32_t(tag);
                 out[1] = uint32_t(tag >> 32);
                 out[2] = uint32_t(ZoGifRegs({ZOGIF_UV, ZOGIF_RGBAQ, ZOGIF_XYZ2}));

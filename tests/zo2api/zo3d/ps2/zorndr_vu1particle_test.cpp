@@ -51,7 +51,7 @@ class ZoVuParticles : public ::testing::Test {
     void Scene() {
         const float c = 0.8f, s = 0.6f;
         const float model[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 3.5f, -2.25f, 18.0f, 1};
-        const float screen[16] = {300, 0,   0,    0, 0,      -300,   0,     0,
+        const float screen[16] = {300,   0,     0,    0, 0,     -300,  0,      0,
                                   32768, 32768, 1000, 1, 16.0f, -8.0f, 500.0f, 0.25f};
         std::memcpy(Vec(0), model, 64);
         std::memcpy(Vec(4), screen, 64);
