@@ -285,6 +285,23 @@ void Gif::Kick(const uint8_t *vuMem, uint32_t memQwords, uint32_t qwAddr) {
     // where the address wraps.
     const uint32_t *mem = reinterpret_cast<const uint32_t *>(vuMem);
     uint32_t left = kKickLimit, at = qwAddr < memQwords ? qwAddr : qwAddr % memQwords;
+    // Most packets the programs kick are one PACKED tag with EOP of vertex
+    // loops (ST or UV, RGBAQ, XYZ2) that ends before the wrap: straight to
+    // the synthesiser's loops, as the general run would take them.
+    if (gs_) {
+        const uint32_t *q = mem + 4 * at;
+        const uint32_t nloop = q[0] & 0x7FFF, regs = q[2] & 0xFFF;
+        const bool vertexLoops = (q[0] & 0x8000) && (q[1] >> 26) == (3u << 2 | kGifPacked) &&
+                                 (regs == 0x512 || regs == 0x513); // NREG 3
+        if (vertexLoops && nloop && 1 + 3 * nloop <= memQwords - at && 1 + 3 * nloop <= left) {
+            ReadTag(s, q);
+            lastPath_ = kPath1;
+            gs_->WriteVertexLoops(q + 4, nloop, regs == 0x512, s.q);
+            s.nloop = 0;
+            s.open = false;
+            return;
+        }
+    }
     while (left) {
         const uint32_t run = memQwords - at < left ? memQwords - at : left;
         const uint32_t done = Run(kPath1, mem + 4 * at, run, true);

@@ -215,6 +215,17 @@ TEST(Gif, ASynthesiserAsTheSinkSeesWhatASinkPassesOn) {
         }
         cases.push_back({"uv strip", p, 3});
     }
+    { // a strip of UV, RGBAQ, XYZ2 in one packet of one tag, past a vertex
+      // that does not draw (ADC)
+        Packet p;
+        p.Tag(GifTagLo(5, true, kGifPacked, 3, true, 4 | 1 << 4 | 1 << 6), 0x513);
+        for (uint32_t i = 0; i < 5; i++) {
+            p.Q(0x3000 + 0x90 * i, 0x20 * i + (i & 1 ? 0xC000 : 0), 0, 0);
+            p.Q(0x80 - i, 0x20 + i, 0x40, 0x7F);
+            p.Q(0x8000 + 0x60 * i, 0x8000 + 0x50 * (i & 1), 0x4000 + i, i == 1 ? 0x8000 : 0);
+        }
+        cases.push_back({"uv strip alone", p, 3});
+    }
     { // an offset, a fog value and a UV, then a fan of ST, RGBAQ, XYZ2 whose
       // last vertex does not draw (ADC), and vertices of the reserved
       // primitive type (none drawn)
