@@ -333,66 +333,6 @@ inline void Blend(const Ctx &ctx, uint32_t palette, const uint32_t *skin, __m128
     }
 }
 
-// Screen and clip space (with clip) and the outcodes of a batch's n
-// positions, four at a time: lane j of each sum is vertex j's column, added
-// in the order Rows::Point adds, so every value is the one-vertex one. Up to
-// three entries past n are written with what follows in memory.
-void PlaceFour(const Ctx &ctx, uint32_t first, uint32_t stride, int n, const Rows &ms,
-               const Rows *mc, Vert *v, int *code) {
-    alignas(16) float e[2][16][4]; // each matrix entry in every lane
-    for (int r = 0; r < 4; r++) {
-        _mm_store_ps(e[0][4 * r], ZO_SPLAT(ms.r[r], 0));
-        _mm_store_ps(e[0][4 * r + 1], ZO_SPLAT(ms.r[r], 1));
-        _mm_store_ps(e[0][4 * r + 2], ZO_SPLAT(ms.r[r], 2));
-        _mm_store_ps(e[0][4 * r + 3], ZO_SPLAT(ms.r[r], 3));
-        if (mc) {
-            _mm_store_ps(e[1][4 * r], ZO_SPLAT(mc->r[r], 0));
-            _mm_store_ps(e[1][4 * r + 1], ZO_SPLAT(mc->r[r], 1));
-            _mm_store_ps(e[1][4 * r + 2], ZO_SPLAT(mc->r[r], 2));
-            _mm_store_ps(e[1][4 * r + 3], ZO_SPLAT(mc->r[r], 3));
-        }
-    }
-    for (int i = 0; i < n; i += 4) {
-        __m128 x = _mm_loadu_ps(ctx.Vec(first + stride * uint32_t(i)));
-        __m128 y = _mm_loadu_ps(ctx.Vec(first + stride * uint32_t(i + 1)));
-        __m128 z = _mm_loadu_ps(ctx.Vec(first + stride * uint32_t(i + 2)));
-        __m128 flags = _mm_loadu_ps(ctx.Vec(first + stride * uint32_t(i + 3)));
-        _MM_TRANSPOSE4_PS(x, y, z, flags);
-        const auto column = [&](const float(*m)[4], int c) {
-            return _mm_add_ps(
-                _mm_add_ps(_mm_mul_ps(x, _mm_load_ps(m[c])), _mm_mul_ps(y, _mm_load_ps(m[4 + c]))),
-                _mm_add_ps(_mm_mul_ps(z, _mm_load_ps(m[8 + c])), _mm_load_ps(m[12 + c])));
-        };
-        __m128 s0 = column(e[0], 0), s1 = column(e[0], 1), s2 = column(e[0], 2),
-               s3 = column(e[0], 3);
-        _MM_TRANSPOSE4_PS(s0, s1, s2, s3);
-        _mm_store_ps(v[i].s, s0);
-        _mm_store_ps(v[i + 1].s, s1);
-        _mm_store_ps(v[i + 2].s, s2);
-        _mm_store_ps(v[i + 3].s, s3);
-        if (!mc)
-            continue;
-        __m128 c0 = column(e[1], 0), c1 = column(e[1], 1), c2 = column(e[1], 2),
-               c3 = column(e[1], 3);
-        // Outcode's bits, a vertex a lane.
-        const __m128 negW = _mm_xor_ps(c3, _mm_set1_ps(-0.0f));
-        const auto bit = [](__m128 m, int b) {
-            return _mm_and_si128(_mm_castps_si128(m), _mm_set1_epi32(b));
-        };
-        const __m128i codes = _mm_or_si128(
-            _mm_or_si128(
-                _mm_or_si128(bit(_mm_cmpgt_ps(c0, c3), 1), bit(_mm_cmplt_ps(c0, negW), 2)),
-                _mm_or_si128(bit(_mm_cmpgt_ps(c1, c3), 4), bit(_mm_cmplt_ps(c1, negW), 8))),
-            _mm_or_si128(bit(_mm_cmpgt_ps(c2, c3), 16), bit(_mm_cmplt_ps(c2, negW), 32)));
-        _mm_store_si128(reinterpret_cast<__m128i *>(code + i), codes);
-        _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
-        _mm_store_ps(v[i].c, c0);
-        _mm_store_ps(v[i + 1].c, c1);
-        _mm_store_ps(v[i + 2].c, c2);
-        _mm_store_ps(v[i + 3].c, c3);
-    }
-}
-
 // One batch: every vertex (skinned by its palette, lit from its normal when
 // the layout carries them) transformed to clip and screen space, each
 // triangle the strip closes tested against the guard band: inside ones are
@@ -423,19 +363,14 @@ void ClipBatchOf(Ctx &ctx, uint32_t kickMask, uint32_t words, bool fade) {
     const __m128 scale = fade ? _mm_loadu_ps(ctx.Vec(kVuMtlColour)) : _mm_set1_ps(1.0f);
     if (fade)
         light.tint = _mm_set1_ps(1.0f);
-    // Room for a last group of four.
-    Vert v[kMaxBatch + 3];
-    alignas(16) int code[kMaxBatch + 3];
+    Vert v[kMaxBatch];
+    int code[kMaxBatch];
     uint32_t adcs[kMaxBatch];
     uint32_t *outs[kMaxBatch];
     uint32_t *tag = ctx.Qword(top + kRelOut);
     std::memcpy(tag, ctx.Qword(top + kRelTag), 16);
     tag[0] = (tag[0] & ~0x7FFFu) | uint32_t(n);
     const bool flat = !(tag[1] & kTagIip);
-    // Unskinned positions go to screen and clip space four at a time, ahead.
-    constexpr bool kAhead = !(kLayout & kSkin);
-    if (kAhead)
-        PlaceFour(ctx, top + kRelVerts, stride, n, ms, clip ? &mc : nullptr, v, code);
     for (int i = 0; i < n; i++) {
         const uint32_t base = top + kRelVerts + stride * uint32_t(i);
         const float *p = ctx.Vec(base);
@@ -454,8 +389,7 @@ void ClipBatchOf(Ctx &ctx, uint32_t kickMask, uint32_t words, bool fade) {
             if (kLayout & kNormals)
                 normal = Dot3(ZO_SPLAT(normal, 0), ZO_SPLAT(normal, 1), ZO_SPLAT(normal, 2), b);
         }
-        if (!kAhead)
-            _mm_store_ps(o.s, ms.Point(x, y, z));
+        _mm_store_ps(o.s, ms.Point(x, y, z));
         o.t[0] = float(uv[0]) * (1.0f / 4096.0f);
         o.t[1] = float(uv[1]) * (1.0f / 4096.0f);
         _mm_storeu_ps(o.col,
@@ -470,11 +404,9 @@ void ClipBatchOf(Ctx &ctx, uint32_t kickMask, uint32_t words, bool fade) {
         if (kLayout & kList)
             adc |= i % 3 != 2;
         if (clip) {
-            if (!kAhead) {
-                const __m128 c = mc.Point(x, y, z);
-                _mm_store_ps(o.c, c);
-                code[i] = Outcode(c);
-            }
+            const __m128 c = mc.Point(x, y, z);
+            _mm_store_ps(o.c, c);
+            code[i] = Outcode(c);
             if (!adc && i >= 2) {
                 const int any = code[i] | code[i - 1] | code[i - 2];
                 if (any) {
