@@ -97,6 +97,15 @@ bool AreaPages(uint32_t p, uint32_t bp, uint32_t bw, uint32_t x0, uint32_t x1, u
     return true;
 }
 
+// Whether a 32-bit page keeps each even-odd pair of pixels of a row in two
+// words side by side, the first at an even word.
+bool Pairs32(const uint16_t *tbl) {
+    for (uint32_t at = 0; at < 32 * 64; at += 2)
+        if (tbl[at] % 2 || tbl[at + 1] != tbl[at] + 1)
+            return false;
+    return true;
+}
+
 } // namespace
 
 void Gs::Init() {
@@ -830,6 +839,8 @@ bool Gs::PutImage32(Transfer &t, GsMemory &mem, const uint64_t *data, uint32_t c
     if (t.dir != TransferDir::kHostToLocal)
         return count > 1;
     const uint16_t *tbl = GsMemory::TableOf(t.psm);
+    static const bool ct32 = Pairs32(kGsSwizzle.ct32), z32 = Pairs32(kGsSwizzle.z32);
+    const bool pairs = (tbl == kGsSwizzle.ct32 && ct32) || (tbl == kGsSwizzle.z32 && z32);
     uint32_t *const words = mem.Words();
     const uint32_t w = t.w, h = t.h, sx = t.sx, sy = t.sy, base = t.bp * 64, bw = t.bw;
     uint32_t x = t.x, y = t.y;
@@ -840,7 +851,25 @@ bool Gs::PutImage32(Transfer &t, GsMemory &mem, const uint64_t *data, uint32_t c
         const uint32_t row = (sy + y) & 2047;
         const uint16_t *trow = tbl + ((row & 31) << 6);
         const uint32_t rowBase = base + (row >> 5) * bw * 2048;
-        for (uint32_t k = 0; k < run; k++) {
+        uint32_t k = 0;
+        // A data word whose two pixels start at an even column lands whole
+        // (the pair is side by side in memory) when the column and the
+        // pixel count agree in parity; otherwise a pixel at a time.
+        const bool paired = pairs && ((sx + x) & 1) == (i & 1);
+        if (paired && (i & 1) && run) {
+            const uint32_t col = (sx + x) & 2047;
+            words[(rowBase + (col >> 6) * 2048 + trow[col & 63]) & 0xFFFFF] =
+                static_cast<uint32_t>(data[i >> 1] >> 32);
+            k = 1;
+        }
+        if (paired) {
+            for (; k + 1 < run; k += 2) {
+                const uint32_t col = (sx + x + k) & 2047;
+                std::memcpy(&words[(rowBase + (col >> 6) * 2048 + trow[col & 63]) & 0xFFFFF],
+                            &data[(i + k) >> 1], 8);
+            }
+        }
+        for (; k < run; k++) {
             const uint32_t col = (sx + x + k) & 2047;
             const uint64_t word = data[(i + k) >> 1];
             words[(rowBase + (col >> 6) * 2048 + trow[col & 63]) & 0xFFFFF] =
