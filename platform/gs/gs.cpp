@@ -791,12 +791,26 @@ void Gs::PutImageRows(const Transfer &t, GsMemory &mem, const uint64_t *data, ui
     const uint8_t *from = reinterpret_cast<const uint8_t *>(data);
     uint64_t left = static_cast<uint64_t>(count) * 8 / bytes; // pixels in the data
     const uint16_t *tbl = bytes == 4 ? GsMemory::TableOf(t.psm) : nullptr;
+    static const bool ct32 = Pairs32(kGsSwizzle.ct32), z32 = Pairs32(kGsSwizzle.z32);
+    const bool pairs = (tbl == kGsSwizzle.ct32 && ct32) || (tbl == kGsSwizzle.z32 && z32);
     uint32_t *words = mem.Words();
     for (uint32_t x = t.x, y = t.y; left && y < t.h; x = 0, y++) {
         const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(t.w - x, left));
         const uint32_t row = t.sy + y, at = t.sx + x;
         if ((row >> 3) % parts == part) {
-            for (uint32_t i = 0; i < n; i++) {
+            uint32_t i = 0;
+            // As in PutImage32: two pixels from an even column land whole.
+            if (pairs && n > 1 && (at & 1) == 0 && (at & 2047) + n <= 2048) {
+                const uint32_t page = (row >> 5) * t.bw, rowAt = (row & 31) << 6;
+                for (; i + 1 < n; i += 2) {
+                    const uint32_t c = at + i;
+                    std::memcpy(
+                        &words[(t.bp * 64 + ((c >> 6) + page) * 2048 + tbl[rowAt | (c & 63)]) &
+                               0xFFFFF],
+                        from + 4 * static_cast<size_t>(i), 8);
+                }
+            }
+            for (; i < n; i++) {
                 uint32_t v;
                 if (bytes == 4) {
                     std::memcpy(&v, from + 4 * static_cast<size_t>(i), 4);
@@ -841,6 +855,7 @@ bool Gs::PutImage32(Transfer &t, GsMemory &mem, const uint64_t *data, uint32_t c
     const uint16_t *tbl = GsMemory::TableOf(t.psm);
     static const bool ct32 = Pairs32(kGsSwizzle.ct32), z32 = Pairs32(kGsSwizzle.z32);
     const bool pairs = (tbl == kGsSwizzle.ct32 && ct32) || (tbl == kGsSwizzle.z32 && z32);
+    const uint8_t *const bytes = reinterpret_cast<const uint8_t *>(data);
     uint32_t *const words = mem.Words();
     const uint32_t w = t.w, h = t.h, sx = t.sx, sy = t.sy, base = t.bp * 64, bw = t.bw;
     uint32_t x = t.x, y = t.y;
@@ -852,21 +867,19 @@ bool Gs::PutImage32(Transfer &t, GsMemory &mem, const uint64_t *data, uint32_t c
         const uint16_t *trow = tbl + ((row & 31) << 6);
         const uint32_t rowBase = base + (row >> 5) * bw * 2048;
         uint32_t k = 0;
-        // A data word whose two pixels start at an even column lands whole
-        // (the pair is side by side in memory) when the column and the
-        // pixel count agree in parity; otherwise a pixel at a time.
-        const bool paired = pairs && ((sx + x) & 1) == (i & 1);
-        if (paired && (i & 1) && run) {
-            const uint32_t col = (sx + x) & 2047;
-            words[(rowBase + (col >> 6) * 2048 + trow[col & 63]) & 0xFFFFF] =
-                static_cast<uint32_t>(data[i >> 1] >> 32);
-            k = 1;
-        }
-        if (paired) {
+        // Two pixels from an even column on land whole: the pair is side
+        // by side in memory (the data's pixels are in order in its bytes).
+        if (pairs) {
+            if (((sx + x) & 1) && run) {
+                const uint32_t col = (sx + x) & 2047;
+                std::memcpy(&words[(rowBase + (col >> 6) * 2048 + trow[col & 63]) & 0xFFFFF],
+                            bytes + 4 * i, 4);
+                k = 1;
+            }
             for (; k + 1 < run; k += 2) {
                 const uint32_t col = (sx + x + k) & 2047;
                 std::memcpy(&words[(rowBase + (col >> 6) * 2048 + trow[col & 63]) & 0xFFFFF],
-                            &data[(i + k) >> 1], 8);
+                            bytes + 4 * (i + k), 8);
             }
         }
         for (; k < run; k++) {
