@@ -32,10 +32,6 @@ constexpr RegisterInfo kRegs[] = {
     {kGifP3Cnt, "P3CNT", 0},
     {kGifP3Tag, "P3TAG", 0},
 };
-
-uint64_t Lo64(const uint32_t *q) {
-    return q[0] | static_cast<uint64_t>(q[1]) << 32;
-}
 } // namespace
 
 void Gif::Init() {
@@ -85,12 +81,16 @@ void Gif::Image(const uint32_t *q, uint32_t n) {
 }
 
 void Gif::ReadTag(PathState &s, const uint32_t *q) {
-    uint64_t lo = Lo64(q);
+    // The fields from the tag's two low words (a 64-bit value's shifts are
+    // several instructions each on a 32-bit machine).
+    const uint32_t lo = q[0], hi = q[1];
     std::memcpy(tag_, q, sizeof tag_);
-    s.nloop = kTagNloop.Get(lo);
-    s.eop = kTagEop.Get(lo) != 0;
-    s.flg = kTagFlg.As<GifFlag>(lo);
-    uint32_t nreg = kTagNreg.Get(lo);
+    static_assert(kTagNloop.start == 0 && kTagEop.start == 15 && kTagPre.start == 46 &&
+                  kTagPrim.start == 47 && kTagFlg.start == 58 && kTagNreg.start == 60);
+    s.nloop = lo & 0x7FFF;
+    s.eop = (lo >> 15 & 1) != 0;
+    s.flg = static_cast<GifFlag>(hi >> 26 & 3);
+    const uint32_t nreg = hi >> 28;
     s.nreg = nreg ? nreg : 16;
     // The descriptors the loops use (those past NREG are never read).
     for (uint32_t i = 0; i < s.nreg; i++)
@@ -102,11 +102,12 @@ void Gif::ReadTag(PathState &s, const uint32_t *q) {
         s.flg = kGifImage;
     }
     // A tag with NLOOP 0 only ends or continues the packet; PRE counts in PACKED only.
-    if (s.nloop && s.flg == kGifPacked && kTagPre.Get(lo)) {
+    if (s.nloop && s.flg == kGifPacked && (hi >> 14 & 1)) {
+        const uint32_t prim = hi >> 15 & 0x7FF;
         if (gs_)
-            gs_->WriteWords(gsreg::kPrim, kTagPrim.Get(lo), 0);
+            gs_->WriteWords(gsreg::kPrim, prim, 0);
         else
-            Write(gsreg::kPrim, kTagPrim.Get(lo));
+            Write(gsreg::kPrim, prim);
     }
     s.open = s.nloop != 0 || !s.eop;
 }
