@@ -114,13 +114,12 @@ struct alignas(16) Vert {
 // The planes a clip-space point lies outside of: bit 2k for x, y or z
 // (k = 0, 1, 2) above w, bit 2k + 1 below -w.
 inline int Outcode(__m128 c) {
-    // Bits 0-2 of a comparison mask spread to bits 0, 2 and 4.
-    static constexpr uint8_t kSpread[8] = {0, 1, 4, 5, 16, 17, 20, 21};
     const __m128 w = ZO_SPLAT(c, 3);
     const __m128 negW = _mm_xor_ps(w, _mm_set1_ps(-0.0f));
-    const int above = _mm_movemask_ps(_mm_cmpgt_ps(c, w)) & 7;
-    const int below = _mm_movemask_ps(_mm_cmplt_ps(c, negW)) & 7;
-    return kSpread[above] | kSpread[below] << 1;
+    const __m128 above = _mm_cmpgt_ps(c, w), below = _mm_cmplt_ps(c, negW);
+    // The two masks interleaved lane by lane are the bits in their order.
+    return _mm_movemask_ps(_mm_unpacklo_ps(above, below)) |
+           (_mm_movemask_ps(_mm_unpackhi_ps(above, below)) & 3) << 4;
 }
 
 // A matrix's rows in registers, for a batch's worth of points.
