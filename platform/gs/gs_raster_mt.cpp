@@ -3,8 +3,8 @@
 // colour table with it only when they changed, since the table it points
 // to is valid only during Draw); that thread copies each primitive into a
 // batch and hands full batches to the workers. The bands of rows go round
-// lanes, a few for each worker (each band split in columns, a lane each,
-// where the lanes come in fours); a lane walks every batch in order and
+// lanes, a few for each worker (each band split in four columns, a lane
+// each: the lanes come in fours); a lane walks every batch in order and
 // draws each primitive into its bands, and a worker walks any lane that
 // has entries to walk and no other worker holds (its own first), so a slow
 // processor or a heavy band holds up only its lane. A pixel's memory is
