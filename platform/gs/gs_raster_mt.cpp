@@ -79,10 +79,17 @@ constexpr uint32_t kCallChunk = 32; // slots handed over at once: the counter's 
 // other worker at a barrier. Three, or two or four where that makes the
 // lanes come in fours: a band split in columns is set up for fewer lanes
 // than rows spread over as many lanes (18 row lanes at six workers set up
-// a third more triangles than 3 row lanes of four columns).
+// a quarter more triangles than 3 row lanes of four columns).
 constexpr int LanesPerWorker(int workers) {
     return workers % 4 == 0 ? 3 : workers % 2 == 0 ? 2 : 4;
 }
+constexpr bool LanesInFours() {
+    for (int n = 2; n <= kGsMaxThreads; n++)
+        if (n * LanesPerWorker(n) % 4 != 0)
+            return false;
+    return true;
+}
+static_assert(LanesInFours());
 constexpr int kMaxLanes = kGsMaxThreads * 4;
 static_assert(kMaxLanes < 64); // an entry's lanes are bits of a word
 // Columns of a band: where the lanes come in fours, a band's rows go to
