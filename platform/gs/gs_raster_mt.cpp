@@ -3,8 +3,8 @@
 // colour table with it only when they changed, since the table it points
 // to is valid only during Draw); that thread copies each primitive into a
 // batch and hands full batches to the workers. The bands of rows go round
-// lanes, a few for each worker (each band split in columns, a lane each,
-// where the lanes come in fours); a lane walks every batch in order and
+// lanes, a few for each worker (each band split in four columns, a lane
+// each: the lanes come in fours); a lane walks every batch in order and
 // draws each primitive into its bands, and a worker walks any lane that
 // has entries to walk and no other worker holds (its own first), so a slow
 // processor or a heavy band holds up only its lane. A pixel's memory is
@@ -76,9 +76,21 @@ constexpr uint32_t kCalls = 8192;   // the register side's calls under way (slot
 constexpr uint32_t kCallChunk = 32; // slots handed over at once: the counter's line moves seldom
 // Lanes a worker: the bands go round the lanes, and a worker draws any lane
 // that has entries to walk, so a slow processor or a heavy band holds no
-// other worker at a barrier.
-constexpr int kLanesPerWorker = 3;
-constexpr int kMaxLanes = kGsMaxThreads * kLanesPerWorker;
+// other worker at a barrier. Three, or two or four where that makes the
+// lanes come in fours: a band split in columns is set up for fewer lanes
+// than rows spread over as many lanes (18 row lanes at six workers set up
+// a quarter more triangles than 3 row lanes of four columns).
+constexpr int LanesPerWorker(int workers) {
+    return workers % 4 == 0 ? 3 : workers % 2 == 0 ? 2 : 4;
+}
+constexpr bool LanesInFours() {
+    for (int n = 2; n <= kGsMaxThreads; n++)
+        if (n * LanesPerWorker(n) % 4 != 0)
+            return false;
+    return true;
+}
+static_assert(LanesInFours());
+constexpr int kMaxLanes = kGsMaxThreads * 4;
 static_assert(kMaxLanes < 64); // an entry's lanes are bits of a word
 // Columns of a band: where the lanes come in fours, a band's rows go to
 // four lanes, split at columns 128, 256 and 384 (the last lane taking the
@@ -622,7 +634,7 @@ struct GsThreadedRaster::Impl {
     };
 
     explicit Impl(int threads)
-        : n(std::clamp(threads, 2, kGsMaxThreads)), lanes(n * kLanesPerWorker),
+        : n(std::clamp(threads, 2, kGsMaxThreads)), lanes(n * LanesPerWorker(n)),
           columns(lanes % kColumns == 0 ? kColumns : 1), rowLanes(lanes / columns) {
         batches = std::make_unique<Batch[]>(kBatches);
         workers = std::make_unique<Worker[]>(static_cast<size_t>(n));

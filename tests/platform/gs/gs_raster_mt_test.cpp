@@ -774,7 +774,7 @@ TEST_P(ThreadedCompare, StripsOverTheirOwnPagesAfterCrowdedRowsMatchOneThread) {
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, ThreadedCompare, ::testing::Values(2, 3, 8));
+INSTANTIATE_TEST_SUITE_P(Threads, ThreadedCompare, ::testing::Values(2, 3, 6, 8));
 
 // Back ends fed directly, one on the calling thread and one on threads,
 // each over its own copy of the same memory.
