@@ -88,63 +88,19 @@ inline __m128i MulLow(__m128i a, __m128i b) {
                               _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
 }
 
-// Four lanes of doubles, floats and ints as the compiler's vectors: the
-// same operations lane by lane on any target, two SSE halves on the base
-// instruction set and one AVX register where the set-up is built for AVX2.
-using V4d = double __attribute__((vector_size(32)));
-using V4f = float __attribute__((vector_size(16)));
-using V4i = int32_t __attribute__((vector_size(16)));
-inline V4i V4iOf(__m128i v) {
-    return reinterpret_cast<V4i>(v);
-}
-inline __m128i M128Of(V4i v) {
-    return reinterpret_cast<__m128i>(v);
-}
-// (Values of 32 bytes are passed by reference: on the base instruction
-// set their passing in registers has no fixed convention.)
-inline void Doubles(__m128i v, V4d &out) {
-    out = __builtin_convertvector(V4iOf(v), V4d);
-}
-// floor(n / d) of four lanes from their quotients in double, with the
+// floor(n / d) of four lanes from the quotients (the two halves), with the
 // remainders (nlow: n's low 32 bits). |n| < 2^35 and 16 <= d < 2^22 (or n
 // 0 and d 1): a quotient not whole lies at least 1 / d from the nearest
 // whole number, farther than its rounding, so its floor is the exact one.
-inline void FloorV4(const V4d &n, const V4d &dd, __m128i nlow, __m128i d, __m128i &q,
-                    __m128i &r) {
-    const V4d quot = n / dd;
-    const V4i t = __builtin_convertvector(quot, V4i);
+inline void Floor4(__m128d lo, __m128d hi, __m128i nlow, __m128i d, __m128i &q, __m128i &r) {
+    const __m128i qlo = _mm_cvttpd_epi32(lo), qhi = _mm_cvttpd_epi32(hi);
     // Truncated towards zero: one less where that rounded up.
-    const V4i up = __builtin_convertvector(__builtin_convertvector(t, V4d) > quot, V4i);
-    q = M128Of(t + up);
+    const __m128d alo = _mm_cmpgt_pd(_mm_cvtepi32_pd(qlo), lo),
+                  ahi = _mm_cmpgt_pd(_mm_cvtepi32_pd(qhi), hi);
+    q = _mm_add_epi32(_mm_unpacklo_epi64(qlo, qhi),
+                      _mm_castps_si128(_mm_shuffle_ps(_mm_castpd_ps(alo), _mm_castpd_ps(ahi),
+                                                      _MM_SHUFFLE(2, 0, 2, 0))));
     r = _mm_sub_epi32(nlow, MulLow(q, d));
-}
-// Gradients with the float channels four at a time, the same arithmetic
-// lane by lane.
-__attribute__((always_inline)) inline void GradientsV4(const Attr &a0, const Attr &a1,
-                                                       const Attr &a2, double x10, double y10,
-                                                       double x20, double y20, double inv, int n,
-                                                       Attr &dx, Attr &dy) {
-    const double z1 = a1.z - a0.z, z2 = a2.z - a0.z;
-    dx.z = (z1 * y20 - z2 * y10) * inv;
-    dy.z = (z2 * x10 - z1 * x20) * inv;
-    float *ox = &dx.r, *oy = &dy.r;
-    const float *p0 = &a0.r, *p1 = &a1.r, *p2 = &a2.r;
-    for (int i = 0; i < 8; i += 4) {
-        if (i >= n) {
-            _mm_storeu_ps(ox + i, _mm_setzero_ps());
-            _mm_storeu_ps(oy + i, _mm_setzero_ps());
-            continue;
-        }
-        const __m128 b0 = _mm_loadu_ps(p0 + i);
-        const V4d e1 = __builtin_convertvector(
-                      reinterpret_cast<V4f>(_mm_sub_ps(_mm_loadu_ps(p1 + i), b0)), V4d),
-                  e2 = __builtin_convertvector(
-                      reinterpret_cast<V4f>(_mm_sub_ps(_mm_loadu_ps(p2 + i), b0)), V4d);
-        const V4f gx = __builtin_convertvector((e1 * y20 - e2 * y10) * inv, V4f);
-        const V4f gy = __builtin_convertvector((e2 * x10 - e1 * x20) * inv, V4f);
-        _mm_storeu_ps(ox + i, reinterpret_cast<__m128>(gx));
-        _mm_storeu_ps(oy + i, reinterpret_cast<__m128>(gy));
-    }
 }
 
 // The edges of each lane (3: none) by the kinds of the three edges, two
@@ -208,7 +164,7 @@ inline void SpanBands(const Ctx &c, TriRows &t, SpanFn span, const Attr &a0, con
 // one's reversed (dx, dy and k negated, k still taken from the kicked
 // start). The sloped edges go to their lanes first and are set up four at
 // a time: each bound starts as the general path's floor(k / (16 |dy|)) at
-// the first row, from one division a lane (see FloorV4). Level
+// the first row, from one division a lane (see Floor4). Level
 // edges narrow the rows. Coordinates lie within 2^16 of the origin (the
 // window space less its offset), so k is exact in double and the quotients
 // stay within 32 bits; false outside that space (for the general path).
@@ -261,20 +217,21 @@ __attribute__((always_inline)) inline bool SpanTriangleOf(const Ctx &c, const Gs
     d = _mm_sub_epi32(d, _mm_cmpeq_epi32(d, _mm_setzero_si128())); // 1 for none
     // k = dx (16 y0 - ay) + dy ax + bias: exact in double, its low 32 bits
     // for the remainder; the quotients' step from 16 dx.
-    V4d fdx, fry, fdy, fax, fbias, dd, fdx16;
-    Doubles(dx, fdx);
-    Doubles(ry, fry);
-    Doubles(dy, fdy);
-    Doubles(ax, fax);
-    Doubles(bias, fbias);
-    Doubles(d, dd);
-    const V4d k = fdx * fry + fdy * fax + fbias;
+    auto high = [](__m128i v) { return _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 2, 3, 2)); };
+    auto kOf = [](__m128i dx, __m128i ry, __m128i dy, __m128i ax, __m128i bias) {
+        return _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(dx), _mm_cvtepi32_pd(ry)),
+                                     _mm_mul_pd(_mm_cvtepi32_pd(dy), _mm_cvtepi32_pd(ax))),
+                          _mm_cvtepi32_pd(bias));
+    };
+    const __m128d klo = kOf(dx, ry, dy, ax, bias),
+                  khi = kOf(high(dx), high(ry), high(dy), high(ax), high(bias));
     const __m128i klow = _mm_add_epi32(_mm_add_epi32(MulLow(dx, ry), MulLow(dy, ax)), bias);
     const __m128i dx16 = _mm_slli_epi32(dx, 4);
-    Doubles(dx16, fdx16);
+    const __m128d dlo = _mm_cvtepi32_pd(d), dhi = _mm_cvtepi32_pd(high(d));
     __m128i q, r, sq, sr;
-    FloorV4(k, dd, klow, d, q, r);
-    FloorV4(fdx16, dd, dx16, d, sq, sr);
+    Floor4(_mm_div_pd(klo, dlo), _mm_div_pd(khi, dhi), klow, d, q, r);
+    Floor4(_mm_div_pd(_mm_cvtepi32_pd(dx16), dlo), _mm_div_pd(_mm_cvtepi32_pd(high(dx16)), dhi),
+           dx16, d, sq, sr);
     TriRows rows;
     // An unused lane never binds.
     const __m128i none = _mm_load_si128(reinterpret_cast<const __m128i *>(el.none));
@@ -305,8 +262,8 @@ __attribute__((always_inline)) inline bool SpanTriangleOf(const Ctx &c, const Gs
               last.a};
     const int used = rest ? 8 : (flat.on ? 0 : 4);
     Attr gx, gy;
-    GradientsV4(a0, a1, a2, ex[0] / 16.0, ey[0] / 16.0, -ex[2] / 16.0, -ey[2] / 16.0, inv, used,
-                gx, gy);
+    Gradients(a0, a1, a2, ex[0] / 16.0, ey[0] / 16.0, -ex[2] / 16.0, -ey[2] / 16.0, inv, used, gx,
+              gy);
     flat.rq = kRest ? AffineRq(c, v0, v1, v2) : 0.0f;
     SpanBands(c, rows, spans[(flat.on ? 0 : 1) + (flat.rq != 0.0f ? 2 : 0)], a0, gx, gy, flat);
     return true;
