@@ -828,8 +828,9 @@ inline void Chain4(__m128 &v, __m128 d, __m128 *out) {
 }
 
 // The triangle's pixels handed to groups(batch, n) a chunk at a time (kCol:
-// the colour stepped as well as F, S, T and Q).
-template <bool kCol, typename Groups>
+// the colour stepped as well as F, S, T and Q; kDepth false: the state
+// neither tests nor writes depth, so the batch's depths are left unset).
+template <bool kCol, typename Groups, bool kDepth = true>
 __attribute__((always_inline)) inline void BatchRows(const Ctx &c, const TriRows &t, const Attr &a0,
                                                      const Attr &dx, const Attr &dy,
                                                      Groups &&groups) {
@@ -842,7 +843,8 @@ __attribute__((always_inline)) inline void BatchRows(const Ctx &c, const TriRows
     auto flush = [&] {
         for (int i = n; i & 7; i++) {
             b.pos[i] = b.pos[n - 1];
-            b.z[i] = b.z[n - 1];
+            if (kDepth)
+                b.z[i] = b.z[n - 1];
             if (kCol)
                 b.col[i] = b.col[n - 1];
             b.rest[i] = b.rest[n - 1];
@@ -879,17 +881,20 @@ __attribute__((always_inline)) inline void BatchRows(const Ctx &c, const TriRows
             for (; n < end; n += 4) {
                 _mm_storeu_si128(reinterpret_cast<__m128i *>(&b.pos[n]), pos);
                 pos = StepX(pos, _mm_set1_epi32(8));
-                const double z1 = z + dz, z2 = z1 + dz, z3 = z2 + dz;
-                _mm_storeu_pd(&b.z[n], _mm_setr_pd(z, z1));
-                _mm_storeu_pd(&b.z[n + 2], _mm_setr_pd(z2, z3));
-                z = z3 + dz;
+                if (kDepth) {
+                    const double z1 = z + dz, z2 = z1 + dz, z3 = z2 + dz;
+                    _mm_storeu_pd(&b.z[n], _mm_setr_pd(z, z1));
+                    _mm_storeu_pd(&b.z[n + 2], _mm_setr_pd(z2, z3));
+                    z = z3 + dz;
+                }
                 if (kCol)
                     Chain4(col, dcol, &b.col[n]);
                 Chain4(rest, drest, &b.rest[n]);
             }
             if (left > 0 && n != end) { // the row goes on after the last real pixel
                 pos = StepX(_mm_set1_epi32(b.pos[end - 1]), _mm_setr_epi32(1, 4, 5, 8));
-                z = b.z[end - 1] + dz;
+                if (kDepth)
+                    z = b.z[end - 1] + dz;
                 if (kCol)
                     col = _mm_add_ps(b.col[end - 1], dcol);
                 rest = _mm_add_ps(b.rest[end - 1], drest);
@@ -1220,6 +1225,8 @@ template <bool kGouraud, TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24, 
 ZO_AVX2 __attribute__((noinline)) void TexturedGroups8(const Ctx &c, const Flat &flat,
                                                        const PixelBatch &b, int n) {
     constexpr bool kWords = kFmt == TexFmt::k32 || kFmt == TexFmt::k24;
+    // Neither tested nor written: the batch carries no depths.
+    constexpr bool kDepth = kTest != DepthTest::kAlways || kZWrite;
     const Tex &tex = c.tex;
     const LaneCombine8 l = LaneCombine8Of(c.lanes);
     const LaneWrap8 wu = LaneWrap8Of(LaneWrapOf(tex.wms, tex.w, tex.minu, tex.maxu)),
@@ -1242,11 +1249,14 @@ ZO_AVX2 __attribute__((noinline)) void TexturedGroups8(const Ctx &c, const Flat 
             const int k = i - j;
             auto at = [k](uint32_t *a) { return reinterpret_cast<__m256i *>(a + k); };
             const __m256i pos = _mm256_load_si256(reinterpret_cast<const __m256i *>(&b.pos[i]));
-            const __m256i za = Addr32x8(pos, zk, zbase);
-            const __m256i zs = _mm256_set_m128i(DepthUpTo4(_mm256_load_pd(&b.z[i + 4]), ztop),
-                                                DepthUpTo4(_mm256_load_pd(&b.z[i]), ztop));
-            _mm256_store_si256(at(g.za), za);
-            _mm256_store_si256(at(g.zv), zs);
+            __m256i za = zero, zs = zero;
+            if (kDepth) {
+                za = Addr32x8(pos, zk, zbase);
+                zs = _mm256_set_m128i(DepthUpTo4(_mm256_load_pd(&b.z[i + 4]), ztop),
+                                      DepthUpTo4(_mm256_load_pd(&b.z[i]), ztop));
+                _mm256_store_si256(at(g.za), za);
+                _mm256_store_si256(at(g.zv), zs);
+            }
             _mm256_store_si256(at(g.fa), Addr32x8(pos, fk, fbase));
             unsigned live = n - i >= 8 ? 0xFFu : (1u << (n - i)) - 1;
             if (kTest != DepthTest::kAlways) {
@@ -1347,12 +1357,16 @@ template <bool kGouraud, TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24, 
 __attribute__((always_inline)) inline void TexturedRows(const Ctx &c, const TriRows &t,
                                                         const Attr &a0, const Attr &dx,
                                                         const Attr &dy, const Flat &flat) {
-    BatchRows<kGouraud>(c, t, a0, dx, dy, [&](const PixelBatch &b, int n) {
+    // The groups of four read every depth (GroupDepths); those of eight
+    // none where depth is neither tested nor written.
+    constexpr bool kDepth = kTest != DepthTest::kAlways || kZWrite || !kWide;
+    auto groups = [&](const PixelBatch &b, int n) {
         if constexpr (kWide)
             TexturedGroups8<kGouraud, kFmt, kTest, kZWrite, kZ24, kAffine>(c, flat, b, n);
         else
             TexturedGroups4<kGouraud, kFmt, kTest, kZWrite, kZ24, kAffine>(c, flat, b, n);
-    });
+    };
+    BatchRows<kGouraud, decltype(groups) &, kDepth>(c, t, a0, dx, dy, groups);
 }
 template <bool kGouraud, TexFmt kFmt, DepthTest kTest, bool kZWrite, bool kZ24, bool kAffine>
 void TexturedBatch(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &dx, const Attr &dy,

@@ -306,12 +306,14 @@ ZO_AVX2 inline Rest8 Rest8Of(const PixelBatch &b, int i) {
     return Rest8{_mm256_shuffle_ps(fs01, fs23, 0x44), _mm256_shuffle_ps(fs01, fs23, 0xEE),
                  _mm256_shuffle_ps(tq01, tq23, 0x44), _mm256_shuffle_ps(tq01, tq23, 0xEE)};
 }
-// Two levels' texels as halfwords mixed, the second's weight wb in sixteenths.
-ZO_AVX2 inline __m256i Mix8(__m256i a, __m256i b, __m256i wb) {
-    return _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_sub_epi16(_mm256_set1_epi16(16), wb)),
-                         _mm256_mullo_epi16(b, wb)),
-        4);
+// The weights 16 - f and f (f 0 to 15) of each lane as byte pairs, one pair
+// a channel, laid out as the bytes' unpacks of two texel vectors place
+// their pixels: 0, 1 | 4, 5 in lo and 2, 3 | 6, 7 in hi.
+ZO_AVX2 inline void PairWeights8(__m256i f, __m256i &lo, __m256i &hi) {
+    __m256i w = _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(16), f), _mm256_slli_epi32(f, 8));
+    w = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+    lo = _mm256_unpacklo_epi32(w, w);
+    hi = _mm256_unpackhi_epi32(w, w);
 }
 // Level k's constants, found the first time they are asked for.
 ZO_AVX2 inline const Level8 &LevelOnce(Level8 *lv, unsigned &found, const Tex *levels, int k) {
@@ -362,26 +364,31 @@ ZO_AVX2 __attribute__((always_inline)) inline __m256i LevelTexels8(const Ctx &c,
     const __m256i eight = _mm256_set1_epi32(8), fifteen = _mm256_set1_epi32(15);
     const __m256i uu = _mm256_sub_epi32(_mm256_sra_epi32(u16, sh), eight),
                   vv = _mm256_sub_epi32(_mm256_sra_epi32(v16, sh), eight);
-    __m256i fu[2], fv[2];
-    Spread8(_mm256_and_si256(uu, fifteen), fu[0], fu[1]);
+    __m256i wu[2], fv[2];
+    PairWeights8(_mm256_and_si256(uu, fifteen), wu[0], wu[1]);
     Spread8(_mm256_and_si256(vv, fifteen), fv[0], fv[1]);
-    const __m256i zero = _mm256_setzero_si256(), sixteen = _mm256_set1_epi16(16);
+    const __m256i sixteen = _mm256_set1_epi16(16);
     __m256i half[2];
     for (int h = 0; h < 2; h++) {
-        const __m256i p00 = h ? _mm256_unpackhi_epi8(t00, zero) : _mm256_unpacklo_epi8(t00, zero);
-        const __m256i p10 = h ? _mm256_unpackhi_epi8(t10, zero) : _mm256_unpacklo_epi8(t10, zero);
-        const __m256i p01 = h ? _mm256_unpackhi_epi8(t01, zero) : _mm256_unpacklo_epi8(t01, zero);
-        const __m256i p11 = h ? _mm256_unpackhi_epi8(t11, zero) : _mm256_unpacklo_epi8(t11, zero);
-        const __m256i wu1 = fu[h], wu0 = _mm256_sub_epi16(sixteen, wu1);
+        // Each row's two texels side by side in bytes, so that one
+        // multiply-add of bytes weighs and sums them (at most 255 * 16).
+        const __m256i r0 = h ? _mm256_unpackhi_epi8(t00, t10) : _mm256_unpacklo_epi8(t00, t10);
+        const __m256i r1 = h ? _mm256_unpackhi_epi8(t01, t11) : _mm256_unpacklo_epi8(t01, t11);
+        const __m256i top = _mm256_maddubs_epi16(r0, wu[h]), bot = _mm256_maddubs_epi16(r1, wu[h]);
         const __m256i wv1 = fv[h], wv0 = _mm256_sub_epi16(sixteen, wv1);
-        const __m256i top =
-            _mm256_add_epi16(_mm256_mullo_epi16(p00, wu0), _mm256_mullo_epi16(p10, wu1));
-        const __m256i bot =
-            _mm256_add_epi16(_mm256_mullo_epi16(p01, wu0), _mm256_mullo_epi16(p11, wu1));
         half[h] = _mm256_srli_epi16(
             _mm256_add_epi16(_mm256_mullo_epi16(top, wv0), _mm256_mullo_epi16(bot, wv1)), 8);
     }
     return _mm256_packus_epi16(half[0], half[1]);
+}
+// Two levels' texels mixed, the second's weight f (0 to 15) in sixteenths,
+// as Mix: the pairs weighed and summed by one multiply-add of bytes.
+ZO_AVX2 inline __m256i MixLevels8(__m256i a, __m256i b, __m256i f) {
+    __m256i w[2];
+    PairWeights8(f, w[0], w[1]);
+    return _mm256_packus_epi16(
+        _mm256_srli_epi16(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), w[0]), 4),
+        _mm256_srli_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), w[1]), 4));
 }
 
 // What the first pass over up to four groups of eight leaves the second
@@ -540,11 +547,7 @@ ZO_AVX2 __attribute__((noinline)) void FilteredGroups8(const Ctx &c, const Flat 
                         _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(&g.lod[k]),
                                                     _mm256_set1_ps(static_cast<float>(lev))),
                                       _mm256_set1_ps(16.0f)));
-                    __m256i w[2];
-                    Spread8(f, w[0], w[1]);
-                    tx = _mm256_packus_epi16(
-                        Mix8(_mm256_unpacklo_epi8(tx, zero), _mm256_unpacklo_epi8(t1, zero), w[0]),
-                        Mix8(_mm256_unpackhi_epi8(tx, zero), _mm256_unpackhi_epi8(t1, zero), w[1]));
+                    tx = MixLevels8(tx, t1, f);
                 }
             }
             const __m256i cv = kGouraud ? Colours8(&b.col[i]) : flatv;

@@ -540,6 +540,28 @@ TEST_F(RasterCompare, TexturedTrianglesOfEveryShapeMatchTheGeneralPipeline) {
     }
 }
 
+// Textured triangles whose depth is neither tested nor written (the
+// groups then carry no depths): every texel format, shading, fog, Q shared
+// or not, depth tests off or always passing.
+TEST_F(RasterCompare, TexturedTrianglesWithoutDepthMatchTheGeneralPipeline) {
+    for (int i = 0; i < 800; i++) {
+        if (i % 20 == 0) {
+            TexturedDepthState();
+            W(gsreg::kFrame_1,
+              Frame(Rnd() % 64, 8, Pick({psm::kCt32, psm::kZ32}), Pick({0, 0, Rnd()})));
+            W(gsreg::kZbuf_1, Zbuf(200 + Rnd() % 100, Pick({psm::kZ32, psm::kZ24}), true));
+            W(gsreg::kTest_1, TestReg(false, 0, 0, 0, Rnd() % 2, 1));
+            W(gsreg::kScissor_1, Scissor(Rnd() % 8, 511, Rnd() % 8, 127));
+        }
+        W(gsreg::kPrim, 3 | (Rnd() % 2 ? 1 << 3 : 0) | (1 << 4) | (Rnd() % 4 ? 0 : 1 << 8) |
+                            (Rnd() % 4 ? 0 : 1 << 5));
+        SpreadTriangle(true);
+        if (i % 50 == 49) {
+            ASSERT_EQ(FirstDifference(), -1) << "by triangle " << i;
+        }
+    }
+}
+
 // Walls and floors in perspective: wide triangles whose Q falls by up to
 // sixty-four times across them, so that the level of detail crosses
 // several levels along a row and groups of eight pixels take one level, two
