@@ -310,7 +310,8 @@ ZO_AVX2 inline Rest8 Rest8Of(const PixelBatch &b, int i) {
 // a channel, laid out as the bytes' unpacks of two texel vectors place
 // their pixels: 0, 1 | 4, 5 in lo and 2, 3 | 6, 7 in hi.
 ZO_AVX2 inline void PairWeights8(__m256i f, __m256i &lo, __m256i &hi) {
-    __m256i w = _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(16), f), _mm256_slli_epi32(f, 8));
+    __m256i w =
+        _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(16), f), _mm256_slli_epi32(f, 8));
     w = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
     lo = _mm256_unpacklo_epi32(w, w);
     hi = _mm256_unpackhi_epi32(w, w);
