@@ -602,8 +602,66 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
         }
         return TexelOf<kRead>(m, t, u, v);
     };
+    // The bilinear rows by their two texel rows (rowFirst: nothing drawn
+    // changes a texel): each texel row mixed across once, by the columns'
+    // weights, and kept while the next pixel rows take it too, as the rows
+    // of a magnified screen pass do.
+    int hmixCount = 0;
+    auto HMixRow = [&](uint32_t r, uint64_t *h) {
+        const __m128i zero = _mm_setzero_si128();
+        auto at = [&](uint32_t col) __attribute__((always_inline)) {
+            return texel(r, col, 0, 0);
+        };
+        auto two = [zero](uint32_t p, uint32_t q) {
+            return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p)),
+                                                        _mm_cvtsi32_si128(static_cast<int>(q))),
+                                     zero);
+        };
+        const __m128i sixteen = _mm_set1_epi16(16);
+        int i = 0;
+        for (; i + 2 <= n; i += 2) {
+            const __m128i wu1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&s.fuw[i]));
+            const __m128i wu0 = _mm_sub_epi16(sixteen, wu1);
+            const __m128i v =
+                _mm_add_epi16(_mm_mullo_epi16(two(at(s.tcol[i]), at(s.tcol[i + 1])), wu0),
+                              _mm_mullo_epi16(two(at(s.tcol1[i]), at(s.tcol1[i + 1])), wu1));
+            _mm_store_si128(reinterpret_cast<__m128i *>(h + i), v);
+        }
+        if (i < n) {
+            const __m128i wu1 = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&s.fuw[i]));
+            const __m128i wu0 = _mm_sub_epi16(sixteen, wu1);
+            const __m128i v = _mm_add_epi16(_mm_mullo_epi16(two(at(s.tcol[i]), 0), wu0),
+                                            _mm_mullo_epi16(two(at(s.tcol1[i]), 0), wu1));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(h + i), v);
+        }
+    };
+    // A narrow sprite down the screen (the strips of a screen pass) moves to
+    // a new block every few rows, in an order the cache's own prefetching
+    // does not follow: the frame, depths and texels a few rows ahead are
+    // asked for while this row is drawn.
+    const bool depthRead = plainTail && c.ztst != DepthTest::kAlways && c.ztst != DepthTest::kNever;
+    auto prefetchRow = [&](int q) __attribute__((always_inline)) {
+        const int j = js[q];
+        const uint32_t y = static_cast<uint32_t>(y0 + j);
+        for (int i = 0; i < n; i += 8) {
+            if (fb.on)
+                _mm_prefetch(
+                    reinterpret_cast<const char *>(
+                        fb.h16
+                            ? static_cast<void *>(c.halves + ((fb.Row(y) + s.fcol[i]) & fb.mask))
+                            : static_cast<void *>(c.words + ((fb.Row(y) + s.fcol[i]) & fb.mask))),
+                    _MM_HINT_T0);
+            if (depthRead)
+                _mm_prefetch(
+                    reinterpret_cast<const char *>(c.words + ((zb.Row(y) + s.zcol[i]) & 0xFFFFF)),
+                    _MM_HINT_T0);
+        }
+    };
+    constexpr int kAhead = 4;
     for (int q = 0; q < rowCount; q++) {
         const int j = js[q], y = y0 + j;
+        if (q + kAhead < rowCount && n <= 64)
+            prefetchRow(q + kAhead);
         if (RowMasked(c, y))
             continue;
         const uint32_t frow = fb.on ? fb.Row(static_cast<uint32_t>(y)) : 0;
@@ -612,6 +670,71 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
         if (!kTex && plainTail) { // one colour: no texels to wait for
             tail(y, frow, s.tmp);
             continue;
+        }
+        if constexpr (kBilinear) {
+            if (rowFirst) {
+                const __m128i zero = _mm_setzero_si128();
+                const __m128i wv1 = _mm_set1_epi16(static_cast<int16_t>(fv)),
+                              wv0 = _mm_set1_epi16(static_cast<int16_t>(16 - fv));
+                const uint64_t *h0 = nullptr, *h1 = nullptr;
+                int k0 = -1, k1 = -1;
+                for (int k = 0; k < hmixCount; k++) {
+                    if (s.hmixRow[k] == r0)
+                        k0 = k;
+                    if (s.hmixRow[k] == r1)
+                        k1 = k;
+                }
+                // A row not kept goes to the slot the other one does not use.
+                if (k0 < 0) {
+                    k0 = k1 == 0 ? 1 : 0;
+                    HMixRow(r0, s.hmix[k0]);
+                    s.hmixRow[k0] = r0;
+                    hmixCount = std::max(hmixCount, k0 + 1);
+                    if (r1 == r0)
+                        k1 = k0;
+                }
+                if (k1 < 0) {
+                    k1 = 1 - k0;
+                    HMixRow(r1, s.hmix[k1]);
+                    s.hmixRow[k1] = r1;
+                    hmixCount = 2;
+                }
+                h0 = s.hmix[k0];
+                h1 = s.hmix[k1];
+                // Down: the two mixes weighted by fv, as Bilerp finishes them.
+                auto down = [&](__m128i a, __m128i b) __attribute__((always_inline)) {
+                    return _mm_srli_epi16(
+                        _mm_add_epi16(_mm_mullo_epi16(a, wv0), _mm_mullo_epi16(b, wv1)), 8);
+                };
+                auto at = [](const uint64_t *h, int i) {
+                    return _mm_load_si128(reinterpret_cast<const __m128i *>(h + i));
+                };
+                uint32_t *out = s.tmp;
+                int i = 0;
+                for (; i + 4 <= n; i += 4) {
+                    const __m128i tx = _mm_packus_epi16(down(at(h0, i), at(h1, i)),
+                                                        down(at(h0, i + 2), at(h1, i + 2)));
+                    _mm_store_si128(reinterpret_cast<__m128i *>(out + i), Modulate4(tx, mod));
+                }
+                for (; i < n; i++) {
+                    const __m128i v =
+                        down(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(h0 + i)),
+                             _mm_loadl_epi64(reinterpret_cast<const __m128i *>(h1 + i)));
+                    const uint32_t tx =
+                        static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, zero)));
+                    out[i] = Combine(c, tx, b.r, b.g, b.b, b.a);
+                }
+                if (plainTail) {
+                    tail(y, frow, out);
+                    continue;
+                }
+                for (i = 0; i < n; i++) {
+                    const uint32_t px = out[i];
+                    Shade(c, x0 + i, y, (frow + s.fcol[i]) & fb.mask, b.z, px & 255,
+                          (px >> 8) & 255, (px >> 16) & 255, static_cast<int>(px >> 24), b.f);
+                }
+                continue;
+            }
         }
         if (rowFirst) {
             const __m128i zero = _mm_setzero_si128();
