@@ -62,7 +62,14 @@ template <bool k16> struct RowShader4 {
     // column phase of the first of four.
     __m128i dlo[4][4], dhi[4][4];
 
+    // Whether a pixel's new value depends on the stored one (blending, the
+    // destination alpha test, bits kept): if not, the frame is only written,
+    // and no row waits for its pixels to be read.
+    bool readDest;
+
     RowShader4(const Ctx &ctx, uint32_t z) : c(ctx) {
+        readDest = c.abe || c.date || c.fkeep != 0 ||
+                   (c.ate && c.afail == AlphaFail::kRgbOnly && c.akeep != 0);
         zv = _mm_set1_epi32(static_cast<int>(std::min(z, c.zmax)));
         zmax = _mm_set1_epi32(static_cast<int>(c.zmax));
         aref = _mm_set1_epi32(static_cast<int>(c.aref));
@@ -207,6 +214,9 @@ template <bool k16> struct RowShader4 {
         const __m256i zmax8 = Wide(zmax), zvs = _mm256_xor_si256(Wide(zv), flip),
                       zrowv = _mm256_set1_epi32(static_cast<int>(zrow));
         const bool depth = c.ztst != DepthTest::kAlways;
+        // Lanes not drawn write back the stored pixels, so those are read
+        // wherever a test may leave lanes out.
+        const bool load = readDest || depth || c.ate;
         int i = 0;
         for (; i + 8 <= n; i += 8) {
             const __m256i f = Addrs8(rowv, fcol + i, maskv);
@@ -221,7 +231,8 @@ template <bool k16> struct RowShader4 {
                     _mm_loadl_epi64(reinterpret_cast<const __m128i *>(w + fa[k])),
                     _mm_loadl_epi64(reinterpret_cast<const __m128i *>(w + fa[k + 2])));
             };
-            const __m256i d = _mm256_inserti128_si256(_mm256_castsi128_si256(two(0)), two(4), 1);
+            const __m256i d =
+                load ? _mm256_inserti128_si256(_mm256_castsi128_si256(two(0)), two(4), 1) : zero;
             const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(px + i));
             const __m256i a = _mm256_srli_epi32(src, 24);
             __m256i live, rgbOnly;
@@ -288,8 +299,9 @@ template <bool k16> struct RowShader4 {
             const __m256i f = Addrs8(rowv, fcol + i, maskv);
             alignas(32) uint32_t fa[8];
             _mm256_store_si256(reinterpret_cast<__m256i *>(fa), f);
-            const __m256i d = _mm256_setr_epi32(h[fa[0]], h[fa[1]], h[fa[2]], h[fa[3]], h[fa[4]],
-                                                h[fa[5]], h[fa[6]], h[fa[7]]);
+            const __m256i d = readDest ? _mm256_setr_epi32(h[fa[0]], h[fa[1]], h[fa[2]], h[fa[3]],
+                                                           h[fa[4]], h[fa[5]], h[fa[6]], h[fa[7]])
+                                       : zero;
             const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(px + i));
             const __m256i a = _mm256_srli_epi32(src, 24);
             __m256i live, rgbOnly;
@@ -307,6 +319,11 @@ template <bool k16> struct RowShader4 {
             _mm256_store_si256(reinterpret_cast<__m256i *>(o), out);
             const unsigned mask =
                 static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(live)));
+            if (mask == 0xFF) {
+                for (int e = 0; e < 8; e++)
+                    h[fa[e]] = static_cast<uint16_t>(o[e]);
+                continue;
+            }
             for (int e = 0; e < 8; e++)
                 if (mask >> e & 1)
                     h[fa[e]] = static_cast<uint16_t>(o[e]);
