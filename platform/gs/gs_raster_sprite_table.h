@@ -652,33 +652,8 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
             _mm_storel_epi64(reinterpret_cast<__m128i *>(h + i), v);
         }
     };
-    // A narrow sprite down the screen (the strips of a screen pass) moves to
-    // a new block every few rows, in an order the cache's own prefetching
-    // does not follow: the frame, depths and texels a few rows ahead are
-    // asked for while this row is drawn.
-    const bool depthRead = plainTail && c.ztst != DepthTest::kAlways && c.ztst != DepthTest::kNever;
-    auto prefetchRow = [&](int q) __attribute__((always_inline)) {
-        const int j = js[q];
-        const uint32_t y = static_cast<uint32_t>(y0 + j);
-        for (int i = 0; i < n; i += 8) {
-            if (fb.on)
-                _mm_prefetch(
-                    reinterpret_cast<const char *>(
-                        fb.h16
-                            ? static_cast<void *>(c.halves + ((fb.Row(y) + s.fcol[i]) & fb.mask))
-                            : static_cast<void *>(c.words + ((fb.Row(y) + s.fcol[i]) & fb.mask))),
-                    _MM_HINT_T0);
-            if (depthRead)
-                _mm_prefetch(
-                    reinterpret_cast<const char *>(c.words + ((zb.Row(y) + s.zcol[i]) & 0xFFFFF)),
-                    _MM_HINT_T0);
-        }
-    };
-    constexpr int kAhead = 4;
     for (int q = 0; q < rowCount; q++) {
         const int j = js[q], y = y0 + j;
-        if (q + kAhead < rowCount && n <= 64)
-            prefetchRow(q + kAhead);
         if (RowMasked(c, y))
             continue;
         const uint32_t frow = fb.on ? fb.Row(static_cast<uint32_t>(y)) : 0;
