@@ -4,6 +4,8 @@
 // so that they compile side by side.
 #include "platform/gs/gs_raster_pipe.h"
 
+#include <utility>
+
 namespace hw::raster {
 
 // TableSpriteRows of a texel format (kHigh as there), nearest or bilinear.
@@ -62,6 +64,20 @@ template <bool k16> struct RowShader4 {
     // column phase of the first of four.
     __m128i dlo[4][4], dhi[4][4];
 
+    using Row8Fn = int (RowShader4::*)(uint32_t, const uint32_t *, uint32_t, const uint32_t *, int,
+                                       const uint32_t *) const;
+    // Row8Of of the state (bits: depth test, alpha test, destination alpha
+    // test, blending), or none.
+    template <int kBits> static constexpr Row8Fn Row8At() {
+        return &RowShader4::Row8Of<(kBits & 1) != 0, (kBits & 2) != 0, (kBits & 4) != 0,
+                                   (kBits & 8) != 0>;
+    }
+    template <int... kI> static Row8Fn Row8Pick(int bits, std::integer_sequence<int, kI...>) {
+        static constexpr Row8Fn kTable[] = {Row8At<kI>()...};
+        return kTable[bits];
+    }
+    Row8Fn row8 = nullptr;
+
     // Whether a pixel's new value depends on the stored one (blending, the
     // destination alpha test, bits kept): if not, the frame is only written,
     // and no row waits for its pixels to be read.
@@ -70,6 +86,9 @@ template <bool k16> struct RowShader4 {
     RowShader4(const Ctx &ctx, uint32_t z) : c(ctx) {
         readDest = c.abe || c.date || c.fkeep != 0 ||
                    (c.ate && c.afail == AlphaFail::kRgbOnly && c.akeep != 0);
+        if (!k16 && c.ztst != DepthTest::kNever)
+            row8 = Row8Pick((c.ztst != DepthTest::kAlways) | c.ate << 1 | c.date << 2 | c.abe << 3,
+                            std::make_integer_sequence<int, 16>());
         zv = _mm_set1_epi32(static_cast<int>(std::min(z, c.zmax)));
         zmax = _mm_set1_epi32(static_cast<int>(c.zmax));
         aref = _mm_set1_epi32(static_cast<int>(c.aref));
@@ -161,11 +180,13 @@ template <bool k16> struct RowShader4 {
     }
     // Eight pixels' alpha and destination alpha tests (alphas a, stored
     // pixels d): the lanes drawn, and those of which only RGB is written.
+    // kAte, kDate false: the state has no such test.
+    template <bool kAte = true, bool kDate = true>
     ZO_AVX2 void Tests8(__m256i a, __m256i d, __m256i &live, __m256i &rgbOnly) const {
         const __m256i ones = _mm256_set1_epi32(-1);
         live = ones;
         rgbOnly = _mm256_setzero_si256();
-        if (c.ate) {
+        if (kAte && c.ate) {
             const __m256i pass = _mm256_inserti128_si256(
                 _mm256_castsi128_si256(AlphaPass4(_mm256_castsi256_si128(a))),
                 AlphaPass4(_mm256_extracti128_si256(a, 1)), 1);
@@ -174,7 +195,7 @@ template <bool k16> struct RowShader4 {
             else if (c.afail == AlphaFail::kRgbOnly)
                 rgbOnly = _mm256_xor_si256(pass, ones);
         }
-        if (c.date)
+        if (kDate && c.date)
             live = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_and_si256(d, Wide(abit)), Wide(datm)),
                                     live);
     }
@@ -200,11 +221,12 @@ template <bool k16> struct RowShader4 {
     // Row's first groups of eight 32-bit pixels on AVX2, while each group's
     // pixels lie in pairs side by side (depths, where tested, 32-bit words
     // at zrow + zcol[i], read before the group's colours are written as
-    // Row reads four); the pixels done.
-    ZO_AVX2 int Row8(uint32_t frow, const uint32_t *fcol, uint32_t zrow, const uint32_t *zcol,
-                     int n, const uint32_t *px) const {
-        if (k16 || c.ztst == DepthTest::kNever)
-            return 0;
+    // Row reads four); the pixels done. Built for each set of the state's
+    // depth test, alpha test, destination alpha test and blending (picked
+    // once a sprite, as row8), so that a group runs none of the others' code.
+    template <bool kDepth, bool kAte, bool kDate, bool kAbe>
+    ZO_AVX2 int Row8Of(uint32_t frow, const uint32_t *fcol, uint32_t zrow, const uint32_t *zcol,
+                       int n, const uint32_t *px) const {
         uint32_t *w = c.words;
         const __m256i rowv = _mm256_set1_epi32(static_cast<int>(frow)),
                       maskv = _mm256_set1_epi32(0xFFFFF), one = _mm256_set1_epi32(1);
@@ -213,10 +235,9 @@ template <bool k16> struct RowShader4 {
         const __m256i flip = _mm256_set1_epi32(static_cast<int>(0x80000000u));
         const __m256i zmax8 = Wide(zmax), zvs = _mm256_xor_si256(Wide(zv), flip),
                       zrowv = _mm256_set1_epi32(static_cast<int>(zrow));
-        const bool depth = c.ztst != DepthTest::kAlways;
         // Lanes not drawn write back the stored pixels, so those are read
         // wherever a test may leave lanes out.
-        const bool load = readDest || depth || c.ate;
+        const bool load = readDest || kDepth || kAte;
         int i = 0;
         for (; i + 8 <= n; i += 8) {
             const __m256i f = Addrs8(rowv, fcol + i, maskv);
@@ -236,8 +257,8 @@ template <bool k16> struct RowShader4 {
             const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(px + i));
             const __m256i a = _mm256_srli_epi32(src, 24);
             __m256i live, rgbOnly;
-            Tests8(a, d, live, rgbOnly);
-            if (depth) {
+            Tests8<kAte, kDate>(a, d, live, rgbOnly);
+            if constexpr (kDepth) {
                 const __m256i za = Addrs8(zrowv, zcol + i, maskv);
                 alignas(32) uint32_t zi[8];
                 _mm256_store_si256(reinterpret_cast<__m256i *>(zi), za);
@@ -252,7 +273,7 @@ template <bool k16> struct RowShader4 {
                            : _mm256_and_si256(_mm256_cmpgt_epi32(zvs, zd), live);
             }
             __m256i lo = _mm256_unpacklo_epi8(src, zero), hi = _mm256_unpackhi_epi8(src, zero);
-            if (c.abe)
+            if constexpr (kAbe)
                 BlendBoth8(a, d, lo, hi);
             __m256i out = Kept8(d, Pack8(lo, hi), rgbOnly);
             // Lanes not drawn write back what they read.
@@ -337,7 +358,8 @@ template <bool k16> struct RowShader4 {
              const uint32_t *zcol, int n, const uint32_t *px) const {
         const int done = !c.avx2 ? 0
                          : k16   ? Row8Halves(x0, y, frow, fcol, n, px)
-                                 : Row8(frow, fcol, zrow, zcol, n, px);
+                         : row8  ? (this->*row8)(frow, fcol, zrow, zcol, n, px)
+                                 : 0;
         fcol += done;
         zcol += done;
         px += done;
