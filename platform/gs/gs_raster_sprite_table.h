@@ -557,6 +557,17 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
     if (fb.on)
         for (int i = 0; i < n; i++)
             s.fcol[i] = fb.Col(static_cast<uint32_t>(x0 + i));
+    // The rows' frame and depth address parts, found once (the depth's where
+    // it is tested or written): a screen pass's strips have rows of only 8 to
+    // 16 pixels.
+    const bool zrows = zb.on && (c.zwrite || c.ztst != DepthTest::kAlways);
+    for (int q = 0; q < rowCount; q++) {
+        const int j = js[q];
+        if (fb.on)
+            s.frow[j] = fb.Row(static_cast<uint32_t>(y0 + j));
+        if (zrows)
+            s.zrow[j] = zb.Row(static_cast<uint32_t>(y0 + j));
+    }
     // Texels apart from the pixels written (and every address inside
     // memory): a row's texels are then sampled and combined four at a time
     // before its pixels are drawn, reading nothing a pixel of the row
@@ -576,15 +587,17 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
             widen(tr, s.trow[j]);
             if (kBilinear)
                 widen(tr, s.trow1[j]);
-            widen(fr, fb.Row(static_cast<uint32_t>(y0 + j)));
-            widen(zr, zb.Row(static_cast<uint32_t>(y0 + j)));
+            widen(fr, s.frow[j]);
+            if (c.zwrite && zb.on)
+                widen(zr, s.zrow[j]);
         }
         for (int i = 0; i < n; i++) {
             widen(tc, static_cast<int32_t>(s.tcol[i]));
             if (kBilinear)
                 widen(tc, static_cast<int32_t>(s.tcol1[i]));
             widen(fc, static_cast<int32_t>(s.fcol[i]));
-            widen(zc, static_cast<int32_t>(zb.Col(static_cast<uint32_t>(x0 + i))));
+            if (c.zwrite && zb.on)
+                widen(zc, static_cast<int32_t>(zb.Col(static_cast<uint32_t>(x0 + i))));
         }
         auto bytes = [](const int64_t *r, const int64_t *cc, int64_t unit, int64_t *out) {
             out[0] = (r[0] + cc[0]) * unit;
@@ -612,8 +625,9 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
         else
             shade32.emplace(c, b.z);
     }
-    auto tail = [&](int y, uint32_t frow, const uint32_t *px) {
-        const uint32_t zrow = zb.on ? zb.Row(static_cast<uint32_t>(y)) : 0;
+    auto tail = [&](int j, uint32_t frow, const uint32_t *px) {
+        const int y = y0 + j;
+        const uint32_t zrow = zrows ? s.zrow[j] : 0;
         if (fb.h16)
             shade16->Row(x0, y, frow, s.fcol, zrow, s.zcol, n, px);
         else
@@ -678,11 +692,11 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
         const int j = js[q], y = y0 + j;
         if (RowMasked(c, y))
             continue;
-        const uint32_t frow = fb.on ? fb.Row(static_cast<uint32_t>(y)) : 0;
+        const uint32_t frow = fb.on ? s.frow[j] : 0;
         const uint32_t r0 = s.trow[j], r1 = s.trow1[j];
         const int v0 = s.tv[j], v1 = s.tv1[j], fv = s.fv[j];
         if (!kTex && plainTail) { // one colour: no texels to wait for
-            tail(y, frow, s.tmp);
+            tail(j, frow, s.tmp);
             continue;
         }
         if constexpr (kBilinear) {
@@ -739,7 +753,7 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
                     out[i] = Combine(c, tx, b.r, b.g, b.b, b.a);
                 }
                 if (plainTail) {
-                    tail(y, frow, out);
+                    tail(j, frow, out);
                     continue;
                 }
                 for (i = 0; i < n; i++) {
@@ -804,7 +818,7 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
                 out[i] = Combine(c, tx, b.r, b.g, b.b, b.a);
             }
             if (plainTail) {
-                tail(y, frow, out);
+                tail(j, frow, out);
                 continue;
             }
             for (i = 0; i < n; i++) {
