@@ -470,6 +470,44 @@ TEST_F(RasterCompare, FilteredScreenPassStripsMatchTheGeneralPipeline) {
     }
 }
 
+// Screen copies: UV sprites of 32 or 24-bit texels into 16-bit frames, one
+// texel a pixel, at every alignment of texture to frame (by 16, 8, 2 and 1
+// pixels), dithered or not, some frame bits kept, depth written or not.
+TEST_F(RasterCompare, UnscaledCopiesToSixteenBitFramesMatchTheGeneralPipeline) {
+    constexpr int kAlign[] = {16, 8, 2, 1};
+    for (const int align : kAlign) {
+        for (int round = 0; round < 8; round++) {
+            W(gsreg::kFrame_1, Frame(Rnd() % 40, 4 + Rnd() % 4, Pick({psm::kCt16, psm::kCt16s}),
+                                     Pick({0, 0, 0x8000, Rnd() & 0xFFFF})));
+            W(gsreg::kZbuf_1, Zbuf(200 + Rnd() % 100, psm::kZ32, Rnd() % 2));
+            W(gsreg::kTest_1, TestReg(false, 0, 0, 0, true, 1));
+            W(gsreg::kTex0_1, Tex0((380 + Rnd() % 20) * 32, 4 + Rnd() % 4,
+                                   Pick({psm::kCt32, psm::kCt24}), 8, 8, Rnd() % 2, Rnd() % 4));
+            W(gsreg::kTex1_1, 0);
+            W(gsreg::kClamp_1, 0);
+            W(gsreg::kFba_1, Rnd() % 4 == 0);
+            W(gsreg::kColclamp, Rnd() % 2);
+            W(gsreg::kDthe, Rnd() % 2);
+            W(gsreg::kDimx, static_cast<uint64_t>(Rnd()) << 32 | Rnd());
+            W(gsreg::kTexa, Rnd());
+            W(gsreg::kScanmsk, 0);
+            W(gsreg::kScissor_1, Scissor(0, 255, 0, 159));
+            W(gsreg::kPrim, 6 | (1 << 4) | (1 << 8));
+            W(gsreg::kRgbaq, static_cast<uint64_t>(Rnd()) | 0x3F80000000000000ull);
+            // The texture's column at an offset of a multiple of align from
+            // the frame's, at a texel's centre.
+            const int x = static_cast<int>(Rnd() % 64), y = static_cast<int>(Rnd() % 64);
+            const int w = 32 + static_cast<int>(Rnd() % 160), h = 1 + static_cast<int>(Rnd() % 90);
+            const int u = align * static_cast<int>(Rnd() % 8) + x, v = static_cast<int>(Rnd() % 64);
+            W(gsreg::kUv, Uv(u * 16 + 8, v * 16 + 8));
+            W(gsreg::kXyz2, Xyz(x * 16, y * 16, Rnd()));
+            W(gsreg::kUv, Uv((u + w) * 16 + 8, (v + h) * 16 + 8));
+            W(gsreg::kXyz2, Xyz((x + w) * 16, (y + h) * 16, Rnd()));
+            ASSERT_EQ(FirstDifference(), -1) << "aligned by " << align << ", round " << round;
+        }
+    }
+}
+
 // The same sprites depth-tested (no depth written) over 32-bit frames: the
 // depth buffer apart from the frame, or on the frame's own pages with only
 // the alpha bit written (as a pass that marks the pixels in front does), or
