@@ -574,14 +574,15 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
     // writes.
     bool rowFirst = false;
     if (kTex && tsplit && fb.on) {
-        auto widen = [](int64_t *r, int64_t v) {
+        auto widen = [](auto *r, auto v) {
             r[0] = std::min(r[0], v);
             r[1] = std::max(r[1], v);
         };
-        // Word (or halfword) ranges of rows and columns, then bytes.
-        int64_t tr[2] = {INT64_MAX, INT64_MIN}, tc[2] = {INT64_MAX, INT64_MIN};
-        int64_t fr[2] = {INT64_MAX, INT64_MIN}, fc[2] = {INT64_MAX, INT64_MIN};
-        int64_t zr[2] = {INT64_MAX, INT64_MIN}, zc[2] = {INT64_MAX, INT64_MIN};
+        // Word (or halfword) ranges of rows (unsigned) and columns (signed),
+        // in 32 bits as they are found, then bytes.
+        uint32_t tr[2] = {UINT32_MAX, 0}, fr[2] = {UINT32_MAX, 0}, zr[2] = {UINT32_MAX, 0};
+        int32_t tc[2] = {INT32_MAX, INT32_MIN}, fc[2] = {INT32_MAX, INT32_MIN},
+                zc[2] = {INT32_MAX, INT32_MIN};
         for (int q = 0; q < rowCount; q++) {
             const int j = js[q];
             widen(tr, s.trow[j]);
@@ -599,9 +600,9 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
             if (c.zwrite && zb.on)
                 widen(zc, static_cast<int32_t>(zb.Col(static_cast<uint32_t>(x0 + i))));
         }
-        auto bytes = [](const int64_t *r, const int64_t *cc, int64_t unit, int64_t *out) {
-            out[0] = (r[0] + cc[0]) * unit;
-            out[1] = (r[1] + cc[1]) * unit + unit - 1;
+        auto bytes = [](const uint32_t *r, const int32_t *cc, int64_t unit, int64_t *out) {
+            out[0] = (static_cast<int64_t>(r[0]) + cc[0]) * unit;
+            out[1] = (static_cast<int64_t>(r[1]) + cc[1]) * unit + unit - 1;
             return out[0] >= 0 && out[1] < kGsMemSize;
         };
         auto apart = [](const int64_t *p, const int64_t *q) { return p[1] < q[0] || q[1] < p[0]; };
