@@ -66,11 +66,28 @@ template <bool k16> struct RowShader4 {
 
     using Row8Fn = int (RowShader4::*)(uint32_t, const uint32_t *, uint32_t, const uint32_t *, int,
                                        const uint32_t *) const;
+    // The blends Row8Of is built for: none, any (from the state's masks),
+    // and the screen passes' own, (Cs - 0) C + Cd, (Cs - Cd) C + Cd and
+    // (0 - Cs) C + Cd.
+    enum : int { kNoBlend, kAnyBlend, kAddBlend, kMixBlend, kSubBlend, kBlends };
+    static int BlendOf(const Ctx &c) {
+        if (!c.abe)
+            return kNoBlend;
+        if (c.bd != BlendColour::kDest)
+            return kAnyBlend;
+        if (c.ba == BlendColour::kSource && c.bb == BlendColour::kZero)
+            return kAddBlend;
+        if (c.ba == BlendColour::kSource && c.bb == BlendColour::kDest)
+            return kMixBlend;
+        if (c.ba == BlendColour::kZero && c.bb == BlendColour::kSource)
+            return kSubBlend;
+        return kAnyBlend;
+    }
     // Row8Of of the state (bits: depth test, alpha test, destination alpha
-    // test, blending), or none.
+    // test, then the blend), or none.
     template <int kBits> static constexpr Row8Fn Row8At() {
         return &RowShader4::Row8Of<(kBits & 1) != 0, (kBits & 2) != 0, (kBits & 4) != 0,
-                                   (kBits & 8) != 0>;
+                                   (kBits >> 3)>;
     }
     template <int... kI> static Row8Fn Row8Pick(int bits, std::integer_sequence<int, kI...>) {
         static constexpr Row8Fn kTable[] = {Row8At<kI>()...};
@@ -87,8 +104,9 @@ template <bool k16> struct RowShader4 {
         readDest = c.abe || c.date || c.fkeep != 0 ||
                    (c.ate && c.afail == AlphaFail::kRgbOnly && c.akeep != 0);
         if (!k16 && c.ztst != DepthTest::kNever)
-            row8 = Row8Pick((c.ztst != DepthTest::kAlways) | c.ate << 1 | c.date << 2 | c.abe << 3,
-                            std::make_integer_sequence<int, 16>());
+            row8 = Row8Pick((c.ztst != DepthTest::kAlways) | c.ate << 1 | c.date << 2 |
+                                BlendOf(c) << 3,
+                            std::make_integer_sequence<int, 8 * kBlends>());
         zv = _mm_set1_epi32(static_cast<int>(std::min(z, c.zmax)));
         zmax = _mm_set1_epi32(static_cast<int>(c.zmax));
         aref = _mm_set1_epi32(static_cast<int>(c.aref));
@@ -136,9 +154,18 @@ template <bool k16> struct RowShader4 {
         return _mm256_or_si256(_mm256_and_si256(cs, Wide(s)), _mm256_and_si256(cd, Wide(d)));
     }
     // Blend2 of four pixels in each half (the same steps within each).
-    ZO_AVX2 __m256i Blend8(__m256i cs, __m256i cd) const {
+    // kBlend: the blend, where known at build time (A, B and D picked then).
+    template <int kBlend = kAnyBlend> ZO_AVX2 __m256i Blend8(__m256i cs, __m256i cd) const {
         const LaneBlend &l = c.blend;
-        const __m256i diff = _mm256_sub_epi16(Pick8(cs, cd, l.aS, l.aD), Pick8(cs, cd, l.bS, l.bD));
+        __m256i diff;
+        if constexpr (kBlend == kAddBlend)
+            diff = cs;
+        else if constexpr (kBlend == kMixBlend)
+            diff = _mm256_sub_epi16(cs, cd);
+        else if constexpr (kBlend == kSubBlend)
+            diff = _mm256_sub_epi16(_mm256_setzero_si256(), cs);
+        else
+            diff = _mm256_sub_epi16(Pick8(cs, cd, l.aS, l.aD), Pick8(cs, cd, l.bS, l.bD));
         __m256i cc;
         if (c.bc == BlendAlpha::kSource)
             cc = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(cs, 0xFF), 0xFF);
@@ -150,7 +177,8 @@ template <bool k16> struct RowShader4 {
         const __m256i lo = _mm256_mullo_epi16(diff, cc), hi = _mm256_mulhi_epi16(diff, cc);
         const __m256i p0 = _mm256_srai_epi32(_mm256_unpacklo_epi16(lo, hi), 7);
         const __m256i p1 = _mm256_srai_epi32(_mm256_unpackhi_epi16(lo, hi), 7);
-        const __m256i v = _mm256_add_epi16(_mm256_packs_epi32(p0, p1), Pick8(cs, cd, l.dS, l.dD));
+        const __m256i v = _mm256_add_epi16(_mm256_packs_epi32(p0, p1),
+                                           kBlend == kAnyBlend ? Pick8(cs, cd, l.dS, l.dD) : cd);
         const __m256i alpha = _mm256_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
         return _mm256_or_si256(_mm256_and_si256(alpha, cs), _mm256_andnot_si256(alpha, v));
     }
@@ -202,10 +230,11 @@ template <bool k16> struct RowShader4 {
     // Blend8 of eight pixels (their halfwords' halves lo and hi, alphas a,
     // the destination as RGBA words dw), alphas below 0x80 left unblended
     // under PABE.
+    template <int kBlend = kAnyBlend>
     ZO_AVX2 void BlendBoth8(__m256i a, __m256i dw, __m256i &lo, __m256i &hi) const {
         const __m256i zero = _mm256_setzero_si256();
-        __m256i blo = Blend8(lo, _mm256_unpacklo_epi8(dw, zero)),
-                bhi = Blend8(hi, _mm256_unpackhi_epi8(dw, zero));
+        __m256i blo = Blend8<kBlend>(lo, _mm256_unpacklo_epi8(dw, zero)),
+                bhi = Blend8<kBlend>(hi, _mm256_unpackhi_epi8(dw, zero));
         if (c.pabe) {
             const __m256i below = _mm256_cmpgt_epi32(_mm256_set1_epi32(0x80), a);
             const __m256i h = _mm256_packs_epi32(below, below);
@@ -224,7 +253,7 @@ template <bool k16> struct RowShader4 {
     // Row reads four); the pixels done. Built for each set of the state's
     // depth test, alpha test, destination alpha test and blending (picked
     // once a sprite, as row8), so that a group runs none of the others' code.
-    template <bool kDepth, bool kAte, bool kDate, bool kAbe>
+    template <bool kDepth, bool kAte, bool kDate, int kBlend>
     ZO_AVX2 int Row8Of(uint32_t frow, const uint32_t *fcol, uint32_t zrow, const uint32_t *zcol,
                        int n, const uint32_t *px) const {
         uint32_t *w = c.words;
@@ -273,8 +302,8 @@ template <bool k16> struct RowShader4 {
                            : _mm256_and_si256(_mm256_cmpgt_epi32(zvs, zd), live);
             }
             __m256i lo = _mm256_unpacklo_epi8(src, zero), hi = _mm256_unpackhi_epi8(src, zero);
-            if constexpr (kAbe)
-                BlendBoth8(a, d, lo, hi);
+            if constexpr (kBlend != kNoBlend)
+                BlendBoth8<kBlend>(a, d, lo, hi);
             __m256i out = Kept8(d, Pack8(lo, hi), rgbOnly);
             // Lanes not drawn write back what they read.
             out = _mm256_or_si256(_mm256_and_si256(live, out), _mm256_andnot_si256(live, d));
