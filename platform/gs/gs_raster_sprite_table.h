@@ -292,11 +292,23 @@ template <bool k16> struct RowShader4 {
                 alignas(32) uint32_t zi[8];
                 _mm256_store_si256(reinterpret_cast<__m256i *>(zi), za);
                 auto depth8 = [&](int k) { return static_cast<int>(w[zi[k]]); };
-                const __m256i zd = _mm256_xor_si256(
-                    _mm256_and_si256(_mm256_setr_epi32(depth8(0), depth8(1), depth8(2), depth8(3),
-                                                       depth8(4), depth8(5), depth8(6), depth8(7)),
-                                     zmax8),
-                    flip);
+                // Depths in pairs side by side too (as a 32-bit page row keeps
+                // them): four loads.
+                const __m256i zstep = _mm256_sub_epi32(_mm256_srli_si256(za, 4), za);
+                __m256i zw;
+                if ((_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(zstep, one))) &
+                     0x55) == 0x55) {
+                    auto zpair = [&](int k) {
+                        return _mm_unpacklo_epi64(
+                            _mm_loadl_epi64(reinterpret_cast<const __m128i *>(w + zi[k])),
+                            _mm_loadl_epi64(reinterpret_cast<const __m128i *>(w + zi[k + 2])));
+                    };
+                    zw = _mm256_inserti128_si256(_mm256_castsi128_si256(zpair(0)), zpair(4), 1);
+                } else {
+                    zw = _mm256_setr_epi32(depth8(0), depth8(1), depth8(2), depth8(3), depth8(4),
+                                           depth8(5), depth8(6), depth8(7));
+                }
+                const __m256i zd = _mm256_xor_si256(_mm256_and_si256(zw, zmax8), flip);
                 live = c.ztst == DepthTest::kGEqual
                            ? _mm256_andnot_si256(_mm256_cmpgt_epi32(zd, zvs), live)
                            : _mm256_and_si256(_mm256_cmpgt_epi32(zvs, zd), live);
