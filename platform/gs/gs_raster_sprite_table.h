@@ -530,6 +530,30 @@ template <bool k16> struct RowShader4 {
     }
 };
 
+// Pixels [0, n & ~3) of a filtered row from its two texel rows' mixes h0
+// and h1 (taken down by fv) combined by m into out, four at a time; the
+// pixels done. The mixed channels go on to the combine as they are, not
+// packed to bytes between.
+ZO_AVX2 int FilteredDown4(const uint64_t *h0, const uint64_t *h1, int fv, int n, const Modulator &m,
+                          uint32_t *out) {
+    const __m256i wv1 = _mm256_set1_epi16(static_cast<int16_t>(fv)),
+                  wv0 = _mm256_set1_epi16(static_cast<int16_t>(16 - fv));
+    const __m256i mul = Wide(m.mul), add = Wide(m.add);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(h0 + i)),
+                      b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(h1 + i));
+        const __m256i v = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(a, wv0), _mm256_mullo_epi16(b, wv1)), 8);
+        const __m256i t = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(v, mul), 7), add);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i),
+                         _mm_or_si128(_mm_packus_epi16(_mm256_castsi256_si128(t),
+                                                       _mm256_extracti128_si256(t, 1)),
+                                      m.orv));
+    }
+    return i;
+}
+
 // The rows of a sprite through the general pipeline in its order, the
 // texels found from tables (kNone: untextured): U of the level drawn
 // depends on the column only, V on the row only, and the level of detail
@@ -780,7 +804,7 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
                     return _mm_load_si128(reinterpret_cast<const __m128i *>(h + i));
                 };
                 uint32_t *out = s.tmp;
-                int i = 0;
+                int i = c.avx2 ? FilteredDown4(h0, h1, fv, n, mod, out) : 0;
                 for (; i + 4 <= n; i += 4) {
                     const __m128i tx = _mm_packus_epi16(down(at(h0, i), at(h1, i)),
                                                         down(at(h0, i + 2), at(h1, i + 2)));
