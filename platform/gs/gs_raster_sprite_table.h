@@ -406,6 +406,8 @@ template <bool k16> struct RowShader4 {
         px += done;
         x0 += done;
         n -= done;
+        if (n <= 0) // the eight-pixel groups did the whole row
+            return;
         uint32_t *w = c.words;
         uint16_t *h = c.halves;
         const uint32_t fmask = k16 ? 0x1FFFFF : 0xFFFFF;
