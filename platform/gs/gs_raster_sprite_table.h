@@ -71,7 +71,8 @@ template <bool k16> struct RowShader4 {
     // (0 - Cs) C + Cd.
     enum : int { kNoBlend, kAnyBlend, kAddBlend, kMixBlend, kSubBlend, kBlends };
     static int BlendOf(const Ctx &c) {
-        if (!c.abe)
+        // (X - X) C + Cs is the source as it is.
+        if (!c.abe || (c.ba == c.bb && c.bd == BlendColour::kSource))
             return kNoBlend;
         if (c.bd != BlendColour::kDest)
             return kAnyBlend;
