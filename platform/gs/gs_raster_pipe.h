@@ -26,6 +26,11 @@ struct GsSpriteScratch {
     int32_t tu1[kMax], tv1[kMax], fu[kMax], fv[kMax];
     uint32_t tcol1[kMax], trow1[kMax];
     uint64_t fuw[kMax]; // fu in four halfwords
+    // Two texel rows mixed across by fu (channels in halfwords, a pixel a
+    // quadword), kept while the next pixel rows read them, and the texel
+    // row parts they belong to.
+    alignas(16) uint64_t hmix[2][kMax];
+    uint32_t hmixRow[2];
     alignas(16) uint32_t tmp[kMax + 4];
     // The rows drawn, from the first: all of them, or those of the bands
     // the state draws.

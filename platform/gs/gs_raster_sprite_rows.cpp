@@ -41,47 +41,107 @@ void SpriteTo16(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int rows, int 
     const __m128i zero = _mm_setzero_si128();
     uint32_t *words = c.words;
     uint16_t *halves = c.halves;
+    // Four texels (32 or 24-bit words) in, four frame halfwords out (the low
+    // quadword), with the dither dl, dh of their row and column phase.
+    auto convert = [&](__m128i v, const __m128i dl, const __m128i dh)
+        __attribute__((always_inline)) {
+        if constexpr (kFmt == TexFmt::k24) {
+            v = _mm_and_si128(v, rgbMask);
+            const __m128i a = t.aem ? _mm_andnot_si128(_mm_cmpeq_epi32(v, zero), ta0) : ta0;
+            v = _mm_or_si128(v, a);
+        }
+        v = Modulate4(v, m);
+        // Dither, then clamp (saturation) or wrap (the low byte).
+        const __m128i lo = _mm_and_si128(_mm_add_epi16(_mm_unpacklo_epi8(v, zero), dl), low8);
+        const __m128i hi = _mm_and_si128(_mm_add_epi16(_mm_unpackhi_epi8(v, zero), dh), low8);
+        v = _mm_packus_epi16(lo, hi);
+        __m128i h = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 3), m5),
+                                              _mm_and_si128(_mm_srli_epi32(v, 6), m10)),
+                                 _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 9), m15),
+                                              _mm_and_si128(_mm_srli_epi32(v, 16), m16)));
+        h = _mm_srai_epi32(_mm_slli_epi32(h, 16), 16);
+        return _mm_packs_epi32(h, h);
+    };
+    // Groups of 16 pixels from a column of 16 whose texels lie in pairs side
+    // by side (a 32-bit page row keeps pixels 2k and 2k + 1 so) and whose
+    // frame halfwords lie as a 16-bit page row keeps them (k, k + 8, k + 1,
+    // k + 9 for even k, a quadword each): eight loads and four stores a group.
+    // Found once a sprite, as both depend on the column only.
+    bool quick[GsSpriteScratch::kMax / 16 + 1];
+    for (int i = (16 - (x0 & 15)) & 15, g = 0; i + 16 <= n; i += 16, g++) {
+        bool ok = true;
+        for (int k = 0; k < 16; k += 2)
+            ok = ok && s.tcol[i + k + 1] == s.tcol[i + k] + 1;
+        for (int k = 0; k < 8; k += 2)
+            ok = ok && s.fcol[i + k + 8] == s.fcol[i + k] + 1 &&
+                 s.fcol[i + k + 1] == s.fcol[i + k] + 2 && s.fcol[i + k + 9] == s.fcol[i + k] + 3;
+        quick[g] = ok;
+    }
     for (int jb = 0; jb < rows;) {
         const int je = std::min(rows, jb + 32 - ((y0 + jb) & 31));
         for (int ib = 0; ib < n;) {
             const int ie = std::min(n, ib + 64 - ((x0 + ib) & 63));
-            const int len = ie - ib, len4 = (len + 3) & ~3;
             for (int j = jb; j < je; j++) {
                 const uint32_t tr = s.trow[j], fr = s.frow[j];
-                uint32_t *tmp = s.tmp;
-                for (int k = 0; k < len; k++)
-                    tmp[k] = words[tr + s.tcol[ib + k]];
-                const int dy = (y0 + j) & 3, ph = (x0 + ib) & 3;
-                const __m128i dl = dlo[dy][ph], dh = dhi[dy][ph];
-                for (int k = 0; k < len4; k += 4) {
-                    __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(tmp + k));
-                    if constexpr (kFmt == TexFmt::k24) {
-                        v = _mm_and_si128(v, rgbMask);
-                        const __m128i a =
-                            t.aem ? _mm_andnot_si128(_mm_cmpeq_epi32(v, zero), ta0) : ta0;
-                        v = _mm_or_si128(v, a);
+                const int dy = (y0 + j) & 3;
+                // Pixels [from, to) texel by texel.
+                auto slow = [&](int from, int to) {
+                    const int len = to - from, len4 = (len + 3) & ~3;
+                    uint32_t *tmp = s.tmp;
+                    for (int k = 0; k < len; k++)
+                        tmp[k] = words[tr + s.tcol[from + k]];
+                    const int ph = (x0 + from) & 3;
+                    const __m128i dl = dlo[dy][ph], dh = dhi[dy][ph];
+                    for (int k = 0; k < len4; k += 4)
+                        _mm_storel_epi64(
+                            reinterpret_cast<__m128i *>(px + k),
+                            convert(_mm_load_si128(reinterpret_cast<const __m128i *>(tmp + k)), dl,
+                                    dh));
+                    for (int k = 0; k < len; k++) {
+                        const uint32_t v = px[k];
+                        uint16_t &d = halves[fr + s.fcol[from + k]];
+                        d = static_cast<uint16_t>(kKeep ? (d & keep) | (v & ~keep) : v);
                     }
-                    v = Modulate4(v, m);
-                    // Dither, then clamp (saturation) or wrap (the low byte).
-                    const __m128i lo =
-                        _mm_and_si128(_mm_add_epi16(_mm_unpacklo_epi8(v, zero), dl), low8);
-                    const __m128i hi =
-                        _mm_and_si128(_mm_add_epi16(_mm_unpackhi_epi8(v, zero), dh), low8);
-                    v = _mm_packus_epi16(lo, hi);
-                    __m128i h =
-                        _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 3), m5),
-                                                  _mm_and_si128(_mm_srli_epi32(v, 6), m10)),
-                                     _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 9), m15),
-                                                  _mm_and_si128(_mm_srli_epi32(v, 16), m16)));
-                    h = _mm_srai_epi32(_mm_slli_epi32(h, 16), 16);
-                    _mm_storel_epi64(reinterpret_cast<__m128i *>(px + k), _mm_packs_epi32(h, h));
+                };
+                int i = ib;
+                const int first = ib + ((16 - ((x0 + ib) & 15)) & 15);
+                if (first + 16 <= ie) {
+                    slow(ib, first);
+                    // The column's phase of dither is 0 at every fourth pixel.
+                    const __m128i dl = dlo[dy][0], dh = dhi[dy][0];
+                    for (i = first; i + 16 <= ie; i += 16) {
+                        const int g = (i - ((16 - (x0 & 15)) & 15)) >> 4;
+                        if (!quick[g]) {
+                            slow(i, i + 16);
+                            continue;
+                        }
+                        auto pair = [&](int k) {
+                            return _mm_loadl_epi64(
+                                reinterpret_cast<const __m128i *>(words + (tr + s.tcol[i + k])));
+                        };
+                        auto four = [&](int k) {
+                            return convert(_mm_unpacklo_epi64(pair(k), pair(k + 2)), dl, dh);
+                        };
+                        const __m128i p0 = four(0), p4 = four(4), p8 = four(8), p12 = four(12);
+                        // Pixels k and k + 8 side by side, as the frame keeps them.
+                        const __m128i a = _mm_unpacklo_epi16(p0, p8),
+                                      b = _mm_unpacklo_epi16(p4, p12);
+                        auto put = [&](int k, __m128i v) {
+                            __m128i *d = reinterpret_cast<__m128i *>(halves + (fr + s.fcol[i + k]));
+                            if constexpr (kKeep) {
+                                const __m128i kv = _mm_set1_epi16(static_cast<int16_t>(keep));
+                                v = _mm_or_si128(_mm_and_si128(_mm_loadl_epi64(d), kv),
+                                                 _mm_andnot_si128(kv, v));
+                            }
+                            _mm_storel_epi64(d, v);
+                        };
+                        put(0, a);
+                        put(2, _mm_unpackhi_epi64(a, a));
+                        put(4, b);
+                        put(6, _mm_unpackhi_epi64(b, b));
+                    }
                 }
-                for (int k = 0; k < len; k++) {
-                    const int i = ib + k;
-                    const uint32_t v = px[k];
-                    uint16_t &d = halves[fr + s.fcol[i]];
-                    d = static_cast<uint16_t>(kKeep ? (d & keep) | (v & ~keep) : v);
-                }
+                slow(i, ie);
             }
             ib = ie;
         }

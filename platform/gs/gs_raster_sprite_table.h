@@ -4,6 +4,8 @@
 // so that they compile side by side.
 #include "platform/gs/gs_raster_pipe.h"
 
+#include <utility>
+
 namespace hw::raster {
 
 // TableSpriteRows of a texel format (kHigh as there), nearest or bilinear.
@@ -62,7 +64,50 @@ template <bool k16> struct RowShader4 {
     // column phase of the first of four.
     __m128i dlo[4][4], dhi[4][4];
 
+    using Row8Fn = int (RowShader4::*)(uint32_t, const uint32_t *, uint32_t, const uint32_t *, int,
+                                       const uint32_t *) const;
+    // The blends Row8Of is built for: none, any (from the state's masks),
+    // and the screen passes' own, (Cs - 0) C + Cd, (Cs - Cd) C + Cd and
+    // (0 - Cs) C + Cd.
+    enum : int { kNoBlend, kAnyBlend, kAddBlend, kMixBlend, kSubBlend, kBlends };
+    static int BlendOf(const Ctx &c) {
+        // (X - X) C + Cs is the source as it is.
+        if (!c.abe || (c.ba == c.bb && c.bd == BlendColour::kSource))
+            return kNoBlend;
+        if (c.bd != BlendColour::kDest)
+            return kAnyBlend;
+        if (c.ba == BlendColour::kSource && c.bb == BlendColour::kZero)
+            return kAddBlend;
+        if (c.ba == BlendColour::kSource && c.bb == BlendColour::kDest)
+            return kMixBlend;
+        if (c.ba == BlendColour::kZero && c.bb == BlendColour::kSource)
+            return kSubBlend;
+        return kAnyBlend;
+    }
+    // Row8Of of the state (bits: depth test, alpha test, destination alpha
+    // test, then the blend), or none.
+    template <int kBits> static constexpr Row8Fn Row8At() {
+        return &RowShader4::Row8Of<(kBits & 1) != 0, (kBits & 2) != 0, (kBits & 4) != 0,
+                                   (kBits >> 3)>;
+    }
+    template <int... kI> static Row8Fn Row8Pick(int bits, std::integer_sequence<int, kI...>) {
+        static constexpr Row8Fn kTable[] = {Row8At<kI>()...};
+        return kTable[bits];
+    }
+    Row8Fn row8 = nullptr;
+
+    // Whether a pixel's new value depends on the stored one (blending, the
+    // destination alpha test, bits kept): if not, the frame is only written,
+    // and no row waits for its pixels to be read.
+    bool readDest;
+
     RowShader4(const Ctx &ctx, uint32_t z) : c(ctx) {
+        readDest = c.abe || c.date || c.fkeep != 0 ||
+                   (c.ate && c.afail == AlphaFail::kRgbOnly && c.akeep != 0);
+        if (!k16 && c.ztst != DepthTest::kNever)
+            row8 = Row8Pick((c.ztst != DepthTest::kAlways) | c.ate << 1 | c.date << 2 |
+                                BlendOf(c) << 3,
+                            std::make_integer_sequence<int, 8 * kBlends>());
         zv = _mm_set1_epi32(static_cast<int>(std::min(z, c.zmax)));
         zmax = _mm_set1_epi32(static_cast<int>(c.zmax));
         aref = _mm_set1_epi32(static_cast<int>(c.aref));
@@ -110,9 +155,18 @@ template <bool k16> struct RowShader4 {
         return _mm256_or_si256(_mm256_and_si256(cs, Wide(s)), _mm256_and_si256(cd, Wide(d)));
     }
     // Blend2 of four pixels in each half (the same steps within each).
-    ZO_AVX2 __m256i Blend8(__m256i cs, __m256i cd) const {
+    // kBlend: the blend, where known at build time (A, B and D picked then).
+    template <int kBlend = kAnyBlend> ZO_AVX2 __m256i Blend8(__m256i cs, __m256i cd) const {
         const LaneBlend &l = c.blend;
-        const __m256i diff = _mm256_sub_epi16(Pick8(cs, cd, l.aS, l.aD), Pick8(cs, cd, l.bS, l.bD));
+        __m256i diff;
+        if constexpr (kBlend == kAddBlend)
+            diff = cs;
+        else if constexpr (kBlend == kMixBlend)
+            diff = _mm256_sub_epi16(cs, cd);
+        else if constexpr (kBlend == kSubBlend)
+            diff = _mm256_sub_epi16(_mm256_setzero_si256(), cs);
+        else
+            diff = _mm256_sub_epi16(Pick8(cs, cd, l.aS, l.aD), Pick8(cs, cd, l.bS, l.bD));
         __m256i cc;
         if (c.bc == BlendAlpha::kSource)
             cc = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(cs, 0xFF), 0xFF);
@@ -124,7 +178,8 @@ template <bool k16> struct RowShader4 {
         const __m256i lo = _mm256_mullo_epi16(diff, cc), hi = _mm256_mulhi_epi16(diff, cc);
         const __m256i p0 = _mm256_srai_epi32(_mm256_unpacklo_epi16(lo, hi), 7);
         const __m256i p1 = _mm256_srai_epi32(_mm256_unpackhi_epi16(lo, hi), 7);
-        const __m256i v = _mm256_add_epi16(_mm256_packs_epi32(p0, p1), Pick8(cs, cd, l.dS, l.dD));
+        const __m256i v = _mm256_add_epi16(_mm256_packs_epi32(p0, p1),
+                                           kBlend == kAnyBlend ? Pick8(cs, cd, l.dS, l.dD) : cd);
         const __m256i alpha = _mm256_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
         return _mm256_or_si256(_mm256_and_si256(alpha, cs), _mm256_andnot_si256(alpha, v));
     }
@@ -154,11 +209,13 @@ template <bool k16> struct RowShader4 {
     }
     // Eight pixels' alpha and destination alpha tests (alphas a, stored
     // pixels d): the lanes drawn, and those of which only RGB is written.
+    // kAte, kDate false: the state has no such test.
+    template <bool kAte = true, bool kDate = true>
     ZO_AVX2 void Tests8(__m256i a, __m256i d, __m256i &live, __m256i &rgbOnly) const {
         const __m256i ones = _mm256_set1_epi32(-1);
         live = ones;
         rgbOnly = _mm256_setzero_si256();
-        if (c.ate) {
+        if (kAte && c.ate) {
             const __m256i pass = _mm256_inserti128_si256(
                 _mm256_castsi128_si256(AlphaPass4(_mm256_castsi256_si128(a))),
                 AlphaPass4(_mm256_extracti128_si256(a, 1)), 1);
@@ -167,17 +224,18 @@ template <bool k16> struct RowShader4 {
             else if (c.afail == AlphaFail::kRgbOnly)
                 rgbOnly = _mm256_xor_si256(pass, ones);
         }
-        if (c.date)
+        if (kDate && c.date)
             live = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_and_si256(d, Wide(abit)), Wide(datm)),
                                     live);
     }
     // Blend8 of eight pixels (their halfwords' halves lo and hi, alphas a,
     // the destination as RGBA words dw), alphas below 0x80 left unblended
     // under PABE.
+    template <int kBlend = kAnyBlend>
     ZO_AVX2 void BlendBoth8(__m256i a, __m256i dw, __m256i &lo, __m256i &hi) const {
         const __m256i zero = _mm256_setzero_si256();
-        __m256i blo = Blend8(lo, _mm256_unpacklo_epi8(dw, zero)),
-                bhi = Blend8(hi, _mm256_unpackhi_epi8(dw, zero));
+        __m256i blo = Blend8<kBlend>(lo, _mm256_unpacklo_epi8(dw, zero)),
+                bhi = Blend8<kBlend>(hi, _mm256_unpackhi_epi8(dw, zero));
         if (c.pabe) {
             const __m256i below = _mm256_cmpgt_epi32(_mm256_set1_epi32(0x80), a);
             const __m256i h = _mm256_packs_epi32(below, below);
@@ -193,11 +251,12 @@ template <bool k16> struct RowShader4 {
     // Row's first groups of eight 32-bit pixels on AVX2, while each group's
     // pixels lie in pairs side by side (depths, where tested, 32-bit words
     // at zrow + zcol[i], read before the group's colours are written as
-    // Row reads four); the pixels done.
-    ZO_AVX2 int Row8(uint32_t frow, const uint32_t *fcol, uint32_t zrow, const uint32_t *zcol,
-                     int n, const uint32_t *px) const {
-        if (k16 || c.ztst == DepthTest::kNever)
-            return 0;
+    // Row reads four); the pixels done. Built for each set of the state's
+    // depth test, alpha test, destination alpha test and blending (picked
+    // once a sprite, as row8), so that a group runs none of the others' code.
+    template <bool kDepth, bool kAte, bool kDate, int kBlend>
+    ZO_AVX2 int Row8Of(uint32_t frow, const uint32_t *fcol, uint32_t zrow, const uint32_t *zcol,
+                       int n, const uint32_t *px) const {
         uint32_t *w = c.words;
         const __m256i rowv = _mm256_set1_epi32(static_cast<int>(frow)),
                       maskv = _mm256_set1_epi32(0xFFFFF), one = _mm256_set1_epi32(1);
@@ -206,7 +265,9 @@ template <bool k16> struct RowShader4 {
         const __m256i flip = _mm256_set1_epi32(static_cast<int>(0x80000000u));
         const __m256i zmax8 = Wide(zmax), zvs = _mm256_xor_si256(Wide(zv), flip),
                       zrowv = _mm256_set1_epi32(static_cast<int>(zrow));
-        const bool depth = c.ztst != DepthTest::kAlways;
+        // Lanes not drawn write back the stored pixels, so those are read
+        // wherever a test may leave lanes out.
+        const bool load = readDest || kDepth || kAte;
         int i = 0;
         for (; i + 8 <= n; i += 8) {
             const __m256i f = Addrs8(rowv, fcol + i, maskv);
@@ -221,28 +282,41 @@ template <bool k16> struct RowShader4 {
                     _mm_loadl_epi64(reinterpret_cast<const __m128i *>(w + fa[k])),
                     _mm_loadl_epi64(reinterpret_cast<const __m128i *>(w + fa[k + 2])));
             };
-            const __m256i d = _mm256_inserti128_si256(_mm256_castsi128_si256(two(0)), two(4), 1);
+            const __m256i d =
+                load ? _mm256_inserti128_si256(_mm256_castsi128_si256(two(0)), two(4), 1) : zero;
             const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(px + i));
             const __m256i a = _mm256_srli_epi32(src, 24);
             __m256i live, rgbOnly;
-            Tests8(a, d, live, rgbOnly);
-            if (depth) {
+            Tests8<kAte, kDate>(a, d, live, rgbOnly);
+            if constexpr (kDepth) {
                 const __m256i za = Addrs8(zrowv, zcol + i, maskv);
                 alignas(32) uint32_t zi[8];
                 _mm256_store_si256(reinterpret_cast<__m256i *>(zi), za);
                 auto depth8 = [&](int k) { return static_cast<int>(w[zi[k]]); };
-                const __m256i zd = _mm256_xor_si256(
-                    _mm256_and_si256(_mm256_setr_epi32(depth8(0), depth8(1), depth8(2), depth8(3),
-                                                       depth8(4), depth8(5), depth8(6), depth8(7)),
-                                     zmax8),
-                    flip);
+                // Depths in pairs side by side too (as a 32-bit page row keeps
+                // them): four loads.
+                const __m256i zstep = _mm256_sub_epi32(_mm256_srli_si256(za, 4), za);
+                __m256i zw;
+                if ((_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(zstep, one))) &
+                     0x55) == 0x55) {
+                    auto zpair = [&](int k) {
+                        return _mm_unpacklo_epi64(
+                            _mm_loadl_epi64(reinterpret_cast<const __m128i *>(w + zi[k])),
+                            _mm_loadl_epi64(reinterpret_cast<const __m128i *>(w + zi[k + 2])));
+                    };
+                    zw = _mm256_inserti128_si256(_mm256_castsi128_si256(zpair(0)), zpair(4), 1);
+                } else {
+                    zw = _mm256_setr_epi32(depth8(0), depth8(1), depth8(2), depth8(3), depth8(4),
+                                           depth8(5), depth8(6), depth8(7));
+                }
+                const __m256i zd = _mm256_xor_si256(_mm256_and_si256(zw, zmax8), flip);
                 live = c.ztst == DepthTest::kGEqual
                            ? _mm256_andnot_si256(_mm256_cmpgt_epi32(zd, zvs), live)
                            : _mm256_and_si256(_mm256_cmpgt_epi32(zvs, zd), live);
             }
             __m256i lo = _mm256_unpacklo_epi8(src, zero), hi = _mm256_unpackhi_epi8(src, zero);
-            if (c.abe)
-                BlendBoth8(a, d, lo, hi);
+            if constexpr (kBlend != kNoBlend)
+                BlendBoth8<kBlend>(a, d, lo, hi);
             __m256i out = Kept8(d, Pack8(lo, hi), rgbOnly);
             // Lanes not drawn write back what they read.
             out = _mm256_or_si256(_mm256_and_si256(live, out), _mm256_andnot_si256(live, d));
@@ -288,8 +362,9 @@ template <bool k16> struct RowShader4 {
             const __m256i f = Addrs8(rowv, fcol + i, maskv);
             alignas(32) uint32_t fa[8];
             _mm256_store_si256(reinterpret_cast<__m256i *>(fa), f);
-            const __m256i d = _mm256_setr_epi32(h[fa[0]], h[fa[1]], h[fa[2]], h[fa[3]], h[fa[4]],
-                                                h[fa[5]], h[fa[6]], h[fa[7]]);
+            const __m256i d = readDest ? _mm256_setr_epi32(h[fa[0]], h[fa[1]], h[fa[2]], h[fa[3]],
+                                                           h[fa[4]], h[fa[5]], h[fa[6]], h[fa[7]])
+                                       : zero;
             const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(px + i));
             const __m256i a = _mm256_srli_epi32(src, 24);
             __m256i live, rgbOnly;
@@ -307,6 +382,11 @@ template <bool k16> struct RowShader4 {
             _mm256_store_si256(reinterpret_cast<__m256i *>(o), out);
             const unsigned mask =
                 static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(live)));
+            if (mask == 0xFF) {
+                for (int e = 0; e < 8; e++)
+                    h[fa[e]] = static_cast<uint16_t>(o[e]);
+                continue;
+            }
             for (int e = 0; e < 8; e++)
                 if (mask >> e & 1)
                     h[fa[e]] = static_cast<uint16_t>(o[e]);
@@ -320,12 +400,15 @@ template <bool k16> struct RowShader4 {
              const uint32_t *zcol, int n, const uint32_t *px) const {
         const int done = !c.avx2 ? 0
                          : k16   ? Row8Halves(x0, y, frow, fcol, n, px)
-                                 : Row8(frow, fcol, zrow, zcol, n, px);
+                         : row8  ? (this->*row8)(frow, fcol, zrow, zcol, n, px)
+                                 : 0;
         fcol += done;
         zcol += done;
         px += done;
         x0 += done;
         n -= done;
+        if (n <= 0) // the eight-pixel groups did the whole row
+            return;
         uint32_t *w = c.words;
         uint16_t *h = c.halves;
         const uint32_t fmask = k16 ? 0x1FFFFF : 0xFFFFF;
@@ -450,6 +533,30 @@ template <bool k16> struct RowShader4 {
     }
 };
 
+// Pixels [0, n & ~3) of a filtered row from its two texel rows' mixes h0
+// and h1 (taken down by fv) combined by m into out, four at a time; the
+// pixels done. The mixed channels go on to the combine as they are, not
+// packed to bytes between.
+ZO_AVX2 int FilteredDown4(const uint64_t *h0, const uint64_t *h1, int fv, int n, const Modulator &m,
+                          uint32_t *out) {
+    const __m256i wv1 = _mm256_set1_epi16(static_cast<int16_t>(fv)),
+                  wv0 = _mm256_set1_epi16(static_cast<int16_t>(16 - fv));
+    const __m256i mul = Wide(m.mul), add = Wide(m.add);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(h0 + i)),
+                      b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(h1 + i));
+        const __m256i v = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(a, wv0), _mm256_mullo_epi16(b, wv1)), 8);
+        const __m256i t = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(v, mul), 7), add);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i),
+                         _mm_or_si128(_mm_packus_epi16(_mm256_castsi256_si128(t),
+                                                       _mm256_extracti128_si256(t, 1)),
+                                      m.orv));
+    }
+    return i;
+}
+
 // The rows of a sprite through the general pipeline in its order, the
 // texels found from tables (kNone: untextured): U of the level drawn
 // depends on the column only, V on the row only, and the level of detail
@@ -518,38 +625,52 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
     if (fb.on)
         for (int i = 0; i < n; i++)
             s.fcol[i] = fb.Col(static_cast<uint32_t>(x0 + i));
+    // The rows' frame and depth address parts, found once (the depth's where
+    // it is tested or written): a screen pass's strips have rows of only 8 to
+    // 16 pixels.
+    const bool zrows = zb.on && (c.zwrite || c.ztst != DepthTest::kAlways);
+    for (int q = 0; q < rowCount; q++) {
+        const int j = js[q];
+        if (fb.on)
+            s.frow[j] = fb.Row(static_cast<uint32_t>(y0 + j));
+        if (zrows)
+            s.zrow[j] = zb.Row(static_cast<uint32_t>(y0 + j));
+    }
     // Texels apart from the pixels written (and every address inside
     // memory): a row's texels are then sampled and combined four at a time
     // before its pixels are drawn, reading nothing a pixel of the row
     // writes.
     bool rowFirst = false;
     if (kTex && tsplit && fb.on) {
-        auto widen = [](int64_t *r, int64_t v) {
+        auto widen = [](auto *r, auto v) {
             r[0] = std::min(r[0], v);
             r[1] = std::max(r[1], v);
         };
-        // Word (or halfword) ranges of rows and columns, then bytes.
-        int64_t tr[2] = {INT64_MAX, INT64_MIN}, tc[2] = {INT64_MAX, INT64_MIN};
-        int64_t fr[2] = {INT64_MAX, INT64_MIN}, fc[2] = {INT64_MAX, INT64_MIN};
-        int64_t zr[2] = {INT64_MAX, INT64_MIN}, zc[2] = {INT64_MAX, INT64_MIN};
+        // Word (or halfword) ranges of rows (unsigned) and columns (signed),
+        // in 32 bits as they are found, then bytes.
+        uint32_t tr[2] = {UINT32_MAX, 0}, fr[2] = {UINT32_MAX, 0}, zr[2] = {UINT32_MAX, 0};
+        int32_t tc[2] = {INT32_MAX, INT32_MIN}, fc[2] = {INT32_MAX, INT32_MIN},
+                zc[2] = {INT32_MAX, INT32_MIN};
         for (int q = 0; q < rowCount; q++) {
             const int j = js[q];
             widen(tr, s.trow[j]);
             if (kBilinear)
                 widen(tr, s.trow1[j]);
-            widen(fr, fb.Row(static_cast<uint32_t>(y0 + j)));
-            widen(zr, zb.Row(static_cast<uint32_t>(y0 + j)));
+            widen(fr, s.frow[j]);
+            if (c.zwrite && zb.on)
+                widen(zr, s.zrow[j]);
         }
         for (int i = 0; i < n; i++) {
             widen(tc, static_cast<int32_t>(s.tcol[i]));
             if (kBilinear)
                 widen(tc, static_cast<int32_t>(s.tcol1[i]));
             widen(fc, static_cast<int32_t>(s.fcol[i]));
-            widen(zc, static_cast<int32_t>(zb.Col(static_cast<uint32_t>(x0 + i))));
+            if (c.zwrite && zb.on)
+                widen(zc, static_cast<int32_t>(zb.Col(static_cast<uint32_t>(x0 + i))));
         }
-        auto bytes = [](const int64_t *r, const int64_t *cc, int64_t unit, int64_t *out) {
-            out[0] = (r[0] + cc[0]) * unit;
-            out[1] = (r[1] + cc[1]) * unit + unit - 1;
+        auto bytes = [](const uint32_t *r, const int32_t *cc, int64_t unit, int64_t *out) {
+            out[0] = (static_cast<int64_t>(r[0]) + cc[0]) * unit;
+            out[1] = (static_cast<int64_t>(r[1]) + cc[1]) * unit + unit - 1;
             return out[0] >= 0 && out[1] < kGsMemSize;
         };
         auto apart = [](const int64_t *p, const int64_t *q) { return p[1] < q[0] || q[1] < p[0]; };
@@ -573,8 +694,9 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
         else
             shade32.emplace(c, b.z);
     }
-    auto tail = [&](int y, uint32_t frow, const uint32_t *px) {
-        const uint32_t zrow = zb.on ? zb.Row(static_cast<uint32_t>(y)) : 0;
+    auto tail = [&](int j, uint32_t frow, const uint32_t *px) {
+        const int y = y0 + j;
+        const uint32_t zrow = zrows ? s.zrow[j] : 0;
         if (fb.h16)
             shade16->Row(x0, y, frow, s.fcol, zrow, s.zcol, n, px);
         else
@@ -602,16 +724,114 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
         }
         return TexelOf<kRead>(m, t, u, v);
     };
+    // The bilinear rows by their two texel rows (rowFirst: nothing drawn
+    // changes a texel): each texel row mixed across once, by the columns'
+    // weights, and kept while the next pixel rows take it too, as the rows
+    // of a magnified screen pass do.
+    int hmixCount = 0;
+    auto HMixRow = [&](uint32_t r, uint64_t *h) {
+        const __m128i zero = _mm_setzero_si128();
+        auto at = [&](uint32_t col) __attribute__((always_inline)) {
+            return texel(r, col, 0, 0);
+        };
+        auto two = [zero](uint32_t p, uint32_t q) {
+            return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p)),
+                                                        _mm_cvtsi32_si128(static_cast<int>(q))),
+                                     zero);
+        };
+        const __m128i sixteen = _mm_set1_epi16(16);
+        int i = 0;
+        for (; i + 2 <= n; i += 2) {
+            const __m128i wu1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&s.fuw[i]));
+            const __m128i wu0 = _mm_sub_epi16(sixteen, wu1);
+            const __m128i v =
+                _mm_add_epi16(_mm_mullo_epi16(two(at(s.tcol[i]), at(s.tcol[i + 1])), wu0),
+                              _mm_mullo_epi16(two(at(s.tcol1[i]), at(s.tcol1[i + 1])), wu1));
+            _mm_store_si128(reinterpret_cast<__m128i *>(h + i), v);
+        }
+        if (i < n) {
+            const __m128i wu1 = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&s.fuw[i]));
+            const __m128i wu0 = _mm_sub_epi16(sixteen, wu1);
+            const __m128i v = _mm_add_epi16(_mm_mullo_epi16(two(at(s.tcol[i]), 0), wu0),
+                                            _mm_mullo_epi16(two(at(s.tcol1[i]), 0), wu1));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(h + i), v);
+        }
+    };
     for (int q = 0; q < rowCount; q++) {
         const int j = js[q], y = y0 + j;
         if (RowMasked(c, y))
             continue;
-        const uint32_t frow = fb.on ? fb.Row(static_cast<uint32_t>(y)) : 0;
+        const uint32_t frow = fb.on ? s.frow[j] : 0;
         const uint32_t r0 = s.trow[j], r1 = s.trow1[j];
         const int v0 = s.tv[j], v1 = s.tv1[j], fv = s.fv[j];
         if (!kTex && plainTail) { // one colour: no texels to wait for
-            tail(y, frow, s.tmp);
+            tail(j, frow, s.tmp);
             continue;
+        }
+        if constexpr (kBilinear) {
+            if (rowFirst) {
+                const __m128i zero = _mm_setzero_si128();
+                const __m128i wv1 = _mm_set1_epi16(static_cast<int16_t>(fv)),
+                              wv0 = _mm_set1_epi16(static_cast<int16_t>(16 - fv));
+                const uint64_t *h0 = nullptr, *h1 = nullptr;
+                int k0 = -1, k1 = -1;
+                for (int k = 0; k < hmixCount; k++) {
+                    if (s.hmixRow[k] == r0)
+                        k0 = k;
+                    if (s.hmixRow[k] == r1)
+                        k1 = k;
+                }
+                // A row not kept goes to the slot the other one does not use.
+                if (k0 < 0) {
+                    k0 = k1 == 0 ? 1 : 0;
+                    HMixRow(r0, s.hmix[k0]);
+                    s.hmixRow[k0] = r0;
+                    hmixCount = std::max(hmixCount, k0 + 1);
+                    if (r1 == r0)
+                        k1 = k0;
+                }
+                if (k1 < 0) {
+                    k1 = 1 - k0;
+                    HMixRow(r1, s.hmix[k1]);
+                    s.hmixRow[k1] = r1;
+                    hmixCount = 2;
+                }
+                h0 = s.hmix[k0];
+                h1 = s.hmix[k1];
+                // Down: the two mixes weighted by fv, as Bilerp finishes them.
+                auto down = [&](__m128i a, __m128i b) __attribute__((always_inline)) {
+                    return _mm_srli_epi16(
+                        _mm_add_epi16(_mm_mullo_epi16(a, wv0), _mm_mullo_epi16(b, wv1)), 8);
+                };
+                auto at = [](const uint64_t *h, int i) {
+                    return _mm_load_si128(reinterpret_cast<const __m128i *>(h + i));
+                };
+                uint32_t *out = s.tmp;
+                int i = c.avx2 ? FilteredDown4(h0, h1, fv, n, mod, out) : 0;
+                for (; i + 4 <= n; i += 4) {
+                    const __m128i tx = _mm_packus_epi16(down(at(h0, i), at(h1, i)),
+                                                        down(at(h0, i + 2), at(h1, i + 2)));
+                    _mm_store_si128(reinterpret_cast<__m128i *>(out + i), Modulate4(tx, mod));
+                }
+                for (; i < n; i++) {
+                    const __m128i v =
+                        down(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(h0 + i)),
+                             _mm_loadl_epi64(reinterpret_cast<const __m128i *>(h1 + i)));
+                    const uint32_t tx =
+                        static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, zero)));
+                    out[i] = Combine(c, tx, b.r, b.g, b.b, b.a);
+                }
+                if (plainTail) {
+                    tail(j, frow, out);
+                    continue;
+                }
+                for (i = 0; i < n; i++) {
+                    const uint32_t px = out[i];
+                    Shade(c, x0 + i, y, (frow + s.fcol[i]) & fb.mask, b.z, px & 255,
+                          (px >> 8) & 255, (px >> 16) & 255, static_cast<int>(px >> 24), b.f);
+                }
+                continue;
+            }
         }
         if (rowFirst) {
             const __m128i zero = _mm_setzero_si128();
@@ -667,7 +887,7 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
                 out[i] = Combine(c, tx, b.r, b.g, b.b, b.a);
             }
             if (plainTail) {
-                tail(y, frow, out);
+                tail(j, frow, out);
                 continue;
             }
             for (i = 0; i < n; i++) {

@@ -415,6 +415,99 @@ TEST_F(RasterCompare, BlendedFilteredSpritesMatchTheGeneralPipeline) {
     }
 }
 
+// Screen passes: strips a few pixels wide down a 32 or 16-bit frame,
+// filtered, by ST at a fixed magnification (texel rows shared by several
+// pixel rows, or by none), the texture apart from the frame, repeated or
+// clamped (the two texel rows of a pixel row then often one), blended and
+// alpha tested.
+TEST_F(RasterCompare, FilteredScreenPassStripsMatchTheGeneralPipeline) {
+    // {texels a pixel across and down in 1/8 (up the texture where below
+    // zero), strip width}
+    constexpr int kPasses[][3] = {{1, 1, 16}, {4, 4, 16},  {8, 8, 16}, {16, 16, 16},
+                                  {4, -4, 7}, {1, -1, 13}, {3, 5, 9},  {8, -3, 16}};
+    for (const auto &pass : kPasses) {
+        for (int round = 0; round < 6; round++) {
+            W(gsreg::kFrame_1, Frame(Rnd() % 40, 4 + Rnd() % 4,
+                                     Pick({psm::kCt32, psm::kCt32, psm::kCt24, psm::kCt16}),
+                                     Pick({0, 0, 0xFF000000, Rnd()})));
+            W(gsreg::kZbuf_1, Zbuf(200 + Rnd() % 100, psm::kZ32, true));
+            W(gsreg::kTest_1, TestReg(Rnd() % 2, Rnd() % 8, Rnd() % 256, Rnd() % 4, Rnd() % 2, 1,
+                                      Rnd() % 4 == 0, Rnd() % 2));
+            W(gsreg::kTex0_1, Tex0((380 + Rnd() % 20) * 32, 2 + Rnd() % 3,
+                                   Pick({psm::kCt32, psm::kCt24, psm::kCt16}), 5 + Rnd() % 3,
+                                   4 + Rnd() % 4, Rnd() % 2, Rnd() % 4));
+            W(gsreg::kTex1_1, Tex1(0, 0, 1, 1, 0, 0));
+            W(gsreg::kClamp_1, Rnd() % 2);
+            W(gsreg::kAlpha_1, Alpha(Rnd() % 3, Rnd() % 3, Rnd() % 3, Rnd() % 3, Rnd() % 256));
+            W(gsreg::kPabe, Rnd() % 2);
+            W(gsreg::kFba_1, Rnd() % 4 == 0);
+            W(gsreg::kColclamp, Rnd() % 2);
+            W(gsreg::kDthe, Rnd() % 2);
+            W(gsreg::kScanmsk, 0);
+            W(gsreg::kScissor_1, Scissor(0, 255, 0, 159));
+            W(gsreg::kPrim, 6 | (1 << 4) | (1 << 6));
+            W(gsreg::kRgbaq, static_cast<uint64_t>(Rnd()) | 0x3F80000000000000ull);
+            const uint64_t tex0 = gs[0]->Register(gsreg::kTex0_1);
+            const float tw = static_cast<float>(1u << ((tex0 >> 26) & 15)),
+                        th = static_cast<float>(1u << ((tex0 >> 30) & 15));
+            // Texel positions from a corner of the texture (some past its
+            // edge), stepping pass[0] / 8 texels a pixel across, pass[1] / 8 down.
+            const float u0 = static_cast<float>(Rnd() % 64) - 8.0f,
+                        v0 = static_cast<float>(Rnd() % 64) - 8.0f;
+            const float across = static_cast<float>(pass[0]) / 8.0f,
+                        down = static_cast<float>(pass[1]) / 8.0f;
+            const int w = pass[2], h = 60 + static_cast<int>(Rnd() % 100);
+            for (int x = static_cast<int>(Rnd() % 8); x + w <= 256; x += w)
+                for (int v = 0; v < 2; v++) {
+                    const int px = x + v * w, py = v * h;
+                    W(gsreg::kSt, St((u0 + across * static_cast<float>(px)) / tw,
+                                     (v0 + down * static_cast<float>(py)) / th));
+                    W(gsreg::kXyz2, Xyz(px * 16, py * 16, 0));
+                }
+            ASSERT_EQ(FirstDifference(), -1) << "steps " << pass[0] << "/8 and " << pass[1]
+                                             << "/8, width " << pass[2] << ", round " << round;
+        }
+    }
+}
+
+// Screen copies: UV sprites of 32 or 24-bit texels into 16-bit frames, one
+// texel a pixel, at every alignment of texture to frame (by 16, 8, 2 and 1
+// pixels), dithered or not, some frame bits kept, depth written or not.
+TEST_F(RasterCompare, UnscaledCopiesToSixteenBitFramesMatchTheGeneralPipeline) {
+    constexpr int kAlign[] = {16, 8, 2, 1};
+    for (const int align : kAlign) {
+        for (int round = 0; round < 8; round++) {
+            W(gsreg::kFrame_1, Frame(Rnd() % 40, 4 + Rnd() % 4, Pick({psm::kCt16, psm::kCt16s}),
+                                     Pick({0, 0, 0x8000, Rnd() & 0xFFFF})));
+            W(gsreg::kZbuf_1, Zbuf(200 + Rnd() % 100, psm::kZ32, Rnd() % 2));
+            W(gsreg::kTest_1, TestReg(false, 0, 0, 0, true, 1));
+            W(gsreg::kTex0_1, Tex0((380 + Rnd() % 20) * 32, 4 + Rnd() % 4,
+                                   Pick({psm::kCt32, psm::kCt24}), 8, 8, Rnd() % 2, Rnd() % 4));
+            W(gsreg::kTex1_1, 0);
+            W(gsreg::kClamp_1, 0);
+            W(gsreg::kFba_1, Rnd() % 4 == 0);
+            W(gsreg::kColclamp, Rnd() % 2);
+            W(gsreg::kDthe, Rnd() % 2);
+            W(gsreg::kDimx, static_cast<uint64_t>(Rnd()) << 32 | Rnd());
+            W(gsreg::kTexa, Rnd());
+            W(gsreg::kScanmsk, 0);
+            W(gsreg::kScissor_1, Scissor(0, 255, 0, 159));
+            W(gsreg::kPrim, 6 | (1 << 4) | (1 << 8));
+            W(gsreg::kRgbaq, static_cast<uint64_t>(Rnd()) | 0x3F80000000000000ull);
+            // The texture's column at an offset of a multiple of align from
+            // the frame's, at a texel's centre.
+            const int x = static_cast<int>(Rnd() % 64), y = static_cast<int>(Rnd() % 64);
+            const int w = 32 + static_cast<int>(Rnd() % 160), h = 1 + static_cast<int>(Rnd() % 90);
+            const int u = align * static_cast<int>(Rnd() % 8) + x, v = static_cast<int>(Rnd() % 64);
+            W(gsreg::kUv, Uv(u * 16 + 8, v * 16 + 8));
+            W(gsreg::kXyz2, Xyz(x * 16, y * 16, Rnd()));
+            W(gsreg::kUv, Uv((u + w) * 16 + 8, (v + h) * 16 + 8));
+            W(gsreg::kXyz2, Xyz((x + w) * 16, (y + h) * 16, Rnd()));
+            ASSERT_EQ(FirstDifference(), -1) << "aligned by " << align << ", round " << round;
+        }
+    }
+}
+
 // The same sprites depth-tested (no depth written) over 32-bit frames: the
 // depth buffer apart from the frame, or on the frame's own pages with only
 // the alpha bit written (as a pass that marks the pixels in front does), or
