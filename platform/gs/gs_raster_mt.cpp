@@ -169,8 +169,10 @@ constexpr uint32_t kClutSlots = (kClutHalves * 2 + sizeof(Call) - 1) / sizeof(Ca
 // A primitive but for its drawing values, which the lanes keep from the
 // entry that last changed them (every lane walks every entry in order):
 // most primitives share them with the one before, and the entries stay
-// small for the register side to write and the workers to read.
-struct Entry {
+// small for the register side to write and the workers to read. Each
+// takes three whole cache lines: unaligned, most would straddle four, and
+// every lane an entry reaches fetches its lines from the feeding thread's.
+struct alignas(64) Entry {
     GsPrimType type;
     uint32_t count;
     GsVertex v[3];
@@ -186,6 +188,7 @@ struct Entry {
     uint64_t due;     // kBarrier: the arrivals counted once it is passed
     int32_t rows;     // kBarrier: the band rows of what follows
 };
+static_assert(sizeof(Entry) == 192);
 
 struct Batch {
     Entry entries[kBatchPrims];
