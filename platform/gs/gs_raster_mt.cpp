@@ -1363,10 +1363,11 @@ struct GsThreadedRaster::Impl {
             const int shift = __builtin_ctz(static_cast<unsigned>(rows));
             const int b0 = y0 >> shift, b1 = y1 >> shift;
             if (columns > 1) {
-                // The columns its pixels may reach (a row to spare, as
-                // above), in the lanes of each band of rows.
-                const int32_t x0 = std::max(plan.sx0, Floor16(xmin) - 1),
-                              x1 = std::min(plan.sx1, Floor16(xmax) + 1);
+                // The columns its pixels may reach (exactly for a
+                // triangle, as its rows; else a column to spare), in the
+                // lanes of each band of rows.
+                const int32_t x0 = std::max(plan.sx0, tri ? Ceil16(xmin) : Floor16(xmin) - 1),
+                              x1 = std::min(plan.sx1, tri ? Floor16(xmax) : Floor16(xmax) + 1);
                 if (x0 <= x1) { // both at least 0 then
                     const int last = columns - 1;
                     const int c0 = std::min(x0 / kColumnPixels, last),
