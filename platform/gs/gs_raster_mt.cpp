@@ -169,28 +169,38 @@ constexpr uint32_t kClutSlots = (kClutHalves * 2 + sizeof(Call) - 1) / sizeof(Ca
 // A primitive but for its drawing values, which the lanes keep from the
 // entry that last changed them (every lane walks every entry in order):
 // most primitives share them with the one before, and the entries stay
-// small for the register side to write and the workers to read.
-struct Entry {
+// small for the register side to write and the workers to read. Every
+// lane an entry reaches fetches its lines from the feeding thread's: what
+// a banded primitive's lanes read fills the first two whole lines (its
+// lanes are in the batch's look), the rest a third.
+struct alignas(64) Entry {
     GsPrimType type;
-    uint32_t count;
+    EntryKind kind;
+    int8_t clut; // a colour table of the batch that holds from this one on, or -1
+    int8_t env;  // drawing values of the batch that hold from this one on, or -1
+    uint8_t count;
     GsVertex v[3];
     int32_t y0, y1; // the rows it may draw, inside its scissor (none when y0 > y1)
     uint64_t reach; // kBands: the lanes whose bands those rows reach; kBarrier: the lanes
                     // whose arrivals it counts
-    int32_t clut;   // a colour table of the batch that holds from this one on, or -1
-    int32_t env;    // drawing values of the batch that hold from this one on, or -1
-    EntryKind kind;
     uint32_t lane;    // kWhole, kWork: the lane that draws or runs it (kEveryLane: each a part);
                       // kBarrier: its count
     uint64_t barrier; // kBarrier: its number, from 1 in order; kWork: its work's
     uint64_t due;     // kBarrier: the arrivals counted once it is passed
     int32_t rows;     // kBarrier: the band rows of what follows
 };
+constexpr size_t kEntryDrawn = offsetof(Entry, y0); // what a banded primitive's lanes read
+static_assert(kEntryDrawn == 128 && sizeof(Entry) == 192);
+static_assert(kBatchCluts <= 127 && kBatchEnvs <= 127);
+// In an entry's look beside its lanes: it brings drawing values or a colour
+// table, which every lane takes.
+constexpr uint64_t kTakesValues = uint64_t{1} << 63;
 
 struct Batch {
     Entry entries[kBatchPrims];
-    // The lanes that have anything to do with each entry (all but for a
-    // banded primitive that brings no values): read first, eight to a line.
+    // The lanes that have anything to do with each entry: a banded
+    // primitive's own (and kTakesValues where it brings values), every lane
+    // for anything else; read first, eight to a line.
     uint64_t look[kBatchPrims];
     uint16_t cluts[kBatchCluts][kClutHalves];
     GsDrawEnv envs[kBatchEnvs]; // their colour tables left out
@@ -823,7 +833,8 @@ struct GsThreadedRaster::Impl {
 
     // The first entry from i on that lane index looks at (b.count: none).
     static uint32_t NextFor(const Batch &b, uint32_t i, int index) {
-        while (i < b.count && !(b.look[i] >> index & 1))
+        const uint64_t want = uint64_t{1} << index | kTakesValues;
+        while (i < b.count && !(b.look[i] & want))
             i++;
         return i;
     }
@@ -840,7 +851,7 @@ struct GsThreadedRaster::Impl {
             // while this one draws.
             next = NextFor(b, i + 1, index);
             if (next < b.count)
-                PrefetchForRead(&b.entries[next], sizeof(Entry));
+                PrefetchForRead(&b.entries[next], kEntryDrawn);
             const Entry &e = b.entries[i];
             if (e.clut >= 0) {
                 l.clutFrom = b.cluts[e.clut];
@@ -873,7 +884,7 @@ struct GsThreadedRaster::Impl {
                 }
                 continue;
             }
-            if (!(e.reach >> index & 1))
+            if (!(b.look[i] >> index & 1))
                 continue;
             GsPrimitive &p = Values(w, l);
             Vertices(p, e);
@@ -1360,10 +1371,11 @@ struct GsThreadedRaster::Impl {
             const int shift = __builtin_ctz(static_cast<unsigned>(rows));
             const int b0 = y0 >> shift, b1 = y1 >> shift;
             if (columns > 1) {
-                // The columns its pixels may reach (a row to spare, as
-                // above), in the lanes of each band of rows.
-                const int32_t x0 = std::max(plan.sx0, Floor16(xmin) - 1),
-                              x1 = std::min(plan.sx1, Floor16(xmax) + 1);
+                // The columns its pixels may reach (exactly for a
+                // triangle, as its rows; else a column to spare), in the
+                // lanes of each band of rows.
+                const int32_t x0 = std::max(plan.sx0, tri ? Ceil16(xmin) : Floor16(xmin) - 1),
+                              x1 = std::min(plan.sx1, tri ? Floor16(xmax) : Floor16(xmax) + 1);
                 if (x0 <= x1) { // both at least 0 then
                     const int last = columns - 1;
                     const int c0 = std::min(x0 / kColumnPixels, last),
@@ -1386,10 +1398,8 @@ struct GsThreadedRaster::Impl {
         const uint32_t wide =
             ((static_cast<uint32_t>(xmax) - static_cast<uint32_t>(xmin)) >> 4) + 1;
         Count(y0, y1, static_cast<int32_t>(std::min<int64_t>(wide, plan.sx1 - plan.sx0 + 1)), tri);
-        if (e.clut < 0 && e.env < 0) {
-            Batch &b = batches[filling % kBatches];
-            b.look[&e - b.entries] = reach;
-        }
+        Batch &b = batches[filling % kBatches];
+        b.look[&e - b.entries] = reach | (e.clut < 0 && e.env < 0 ? 0 : kTakesValues);
     }
 
     // The register side's calls go through a ring of slots to the feeding
@@ -1680,10 +1690,10 @@ struct GsThreadedRaster::Impl {
         b.look[b.count] = ~uint64_t{0};
         Entry &e = b.entries[b.count++];
         e.type = p.type;
-        e.count = p.count;
+        e.count = static_cast<uint8_t>(std::min<uint32_t>(p.count, 3));
         std::memcpy(e.v, p.v, sizeof e.v);
-        e.clut = clut;
-        e.env = env;
+        e.clut = static_cast<int8_t>(clut);
+        e.env = static_cast<int8_t>(env);
         e.kind = kind;
         e.y0 = 0;
         e.y1 = -1;

@@ -810,14 +810,40 @@ inline __m128i Expand16x4(const Tex &t, __m128i h) {
 
 // The rows [y0, y1) (y0 >= 0) of bands index, index + n, index + 2n... of
 // rows each, a run [lo, hi) of rows at a time (all of them when n is 1).
+// floor(x / n) for 0 <= x < 2^26 and 2 <= n < 64 by a multiply and a
+// shift (m = ceil(2^32 / n) overshoots 2^32 / n by e / n, e < n: x e <
+// 2^32 keeps the quotient's floor), as every triangle a worker draws finds
+// its bands from it.
+constexpr uint32_t kBandMagicN = 64;
+constexpr std::array<uint32_t, kBandMagicN> BandMagics() {
+    std::array<uint32_t, kBandMagicN> m{};
+    for (uint32_t n = 2; n < kBandMagicN; n++)
+        m[n] = static_cast<uint32_t>(((uint64_t{1} << 32) + n - 1) / n);
+    return m;
+}
+constexpr std::array<uint32_t, kBandMagicN> kBandMagics = BandMagics();
+inline uint32_t BandQuot(uint32_t x, uint32_t n) {
+    return static_cast<uint32_t>((static_cast<uint64_t>(x) * kBandMagics[n]) >> 32);
+}
 template <typename Run>
 inline void ForBandRows(int rows, int n, int index, int y0, int y1, Run run) {
     if (n == 1) {
         run(y0, y1);
         return;
     }
-    int band = y0 / rows;
-    band += ((index - band % n) + n) % n;
+    int band;
+    if ((rows & (rows - 1)) == 0 && n < static_cast<int>(kBandMagicN)) {
+        // No division: band rows are a power of two, and n small.
+        band = y0 >> __builtin_ctz(static_cast<unsigned>(rows));
+        const int left = band - static_cast<int>(BandQuot(static_cast<uint32_t>(band),
+                                                          static_cast<uint32_t>(n))) *
+                                    n;
+        const int ahead = index - left; // in (-n, n)
+        band += ahead < 0 ? ahead + n : ahead;
+    } else {
+        band = y0 / rows;
+        band += ((index - band % n) + n) % n;
+    }
     for (; band * rows < y1; band += n)
         run(std::max(band * rows, y0), std::min(band * rows + rows, y1));
 }

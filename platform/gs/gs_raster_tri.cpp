@@ -130,6 +130,42 @@ constexpr std::array<EdgeLanes, 64> EdgeLanesTable() {
 }
 constexpr std::array<EdgeLanes, 64> kEdgeLanes = EdgeLanesTable();
 
+// The bands' row numbers are below 2048: BandQuot's multiply gives their
+// exact quotients for every lane count.
+constexpr bool BandQuotsExact() {
+    for (uint32_t n = 2; n < kBandMagicN; n++)
+        for (uint32_t x = 0; x < 2048; x++)
+            if (((static_cast<uint64_t>(x) * kBandMagics[n]) >> 32) != x / n)
+                return false;
+    return true;
+}
+static_assert(BandQuotsExact());
+
+// Rows from which the edges step to a band's first row at once: below
+// them, a step a row is quicker than the two divisions.
+constexpr int kStepAtOnce = 12;
+
+// StepEdges k times over (1 <= k < 2048): the remainders r + k sr (below
+// (k + 1) d < 2^33, exact in double) carry their quotient by d into the
+// bounds, found from a division a lane (see Floor4: exact, the quotient
+// below 2^12 and not whole by at least 1 / d); the bounds and remainders
+// wrap in 32 bits as the steps do, and the remainder left lies in [0, d).
+inline void StepEdgesBy(__m128i &p, __m128i &r, __m128i nsq, __m128i sr, __m128i d, int k) {
+    const __m128i vk = _mm_set1_epi32(k);
+    const __m128i ksr = MulLow(vk, sr);
+    auto high = [](__m128i v) { return _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 2, 3, 2)); };
+    const __m128d kd = _mm_set1_pd(k);
+    auto sum = [&kd](__m128i r, __m128i sr) {
+        return _mm_add_pd(_mm_cvtepi32_pd(r), _mm_mul_pd(kd, _mm_cvtepi32_pd(sr)));
+    };
+    const __m128d lo = _mm_div_pd(sum(r, sr), _mm_cvtepi32_pd(d)),
+                  hi = _mm_div_pd(sum(high(r), high(sr)), _mm_cvtepi32_pd(high(d)));
+    // Whole and not negative: truncation is the floor.
+    const __m128i carry = _mm_unpacklo_epi64(_mm_cvttpd_epi32(lo), _mm_cvttpd_epi32(hi));
+    p = _mm_sub_epi32(_mm_add_epi32(p, MulLow(vk, nsq)), carry);
+    r = _mm_sub_epi32(_mm_add_epi32(r, ksr), MulLow(carry, d));
+}
+
 // A triangle's rows in the bands c draws: each band's rows in a call of
 // span of their own, the edges stepped to the band's first row (the bounds
 // are exact, so they are those a set-up at that row finds).
@@ -147,6 +183,10 @@ inline void SpanBands(const Ctx &c, TriRows &t, SpanFn span, const Attr &a0, con
     const __m128i dm1 = _mm_sub_epi32(d, _mm_set1_epi32(1));
     int y = t.y0;
     ForBandRows(c, t.y0, t.y1 + 1, [&](int lo, int hi) {
+        if (lo - y >= kStepAtOnce) {
+            StepEdgesBy(p, r, nsq, sr, d, lo - y);
+            y = lo;
+        }
         for (; y < lo; y++)
             StepEdges(p, r, nsq, sr, d, dm1);
         _mm_store_si128(reinterpret_cast<__m128i *>(t.nq), p);

@@ -1002,7 +1002,7 @@ class Banded final : public GsRasterBackend {
     }
 
   private:
-    GsRasterizer r_[4];
+    GsRasterizer r_[9];
     int rows_ = 32, n_ = 1;
     bool byRows_ = false;
 };
@@ -1028,11 +1028,12 @@ class BandedCompare : public RasterCompare {
 };
 
 // Every kind of primitive and state, and textured triangles tall enough to
-// cross many bands, drawn by workers of bands of 32, 8 and 1 rows (and of
-// one band): a triangle set up once draws in each band what the general
-// pipeline draws there, its edges stepped across the bands left out.
+// cross many bands, drawn by up to nine workers of bands of 32, 8, 4, 3
+// and 1 rows (and of one band): a triangle set up once draws in each band
+// what the general pipeline draws there, its edges stepped across the
+// bands left out (a row at a time, or many at once).
 TEST_F(BandedCompare, InterleavedBandsDrawWhatEachBandAloneDraws) {
-    constexpr int kBands[][2] = {{32, 3}, {8, 4}, {32, 1}, {1, 2}};
+    constexpr int kBands[][2] = {{32, 3}, {8, 4}, {32, 1}, {1, 2}, {4, 9}, {32, 9}, {3, 5}};
     for (const auto &bands : kBands) {
         UseBands(bands[0], bands[1]);
         uint32_t x0 = 0, y0 = 0;
