@@ -180,9 +180,9 @@ struct alignas(64) Entry {
     int8_t env;  // drawing values of the batch that hold from this one on, or -1
     uint8_t count;
     GsVertex v[3];
-    int32_t y0, y1; // the rows it may draw, inside its scissor (none when y0 > y1)
-    uint64_t reach; // kBands: the lanes whose bands those rows reach; kBarrier: the lanes
-                    // whose arrivals it counts
+    int32_t y0, y1;   // the rows it may draw, inside its scissor (none when y0 > y1)
+    uint64_t reach;   // kBands: the lanes whose bands those rows reach; kBarrier: the lanes
+                      // whose arrivals it counts
     uint32_t lane;    // kWhole, kWork: the lane that draws or runs it (kEveryLane: each a part);
                       // kBarrier: its count
     uint64_t barrier; // kBarrier: its number, from 1 in order; kWork: its work's

@@ -835,9 +835,9 @@ inline void ForBandRows(int rows, int n, int index, int y0, int y1, Run run) {
     if ((rows & (rows - 1)) == 0 && n < static_cast<int>(kBandMagicN)) {
         // No division: band rows are a power of two, and n small.
         band = y0 >> __builtin_ctz(static_cast<unsigned>(rows));
-        const int left = band - static_cast<int>(BandQuot(static_cast<uint32_t>(band),
-                                                          static_cast<uint32_t>(n))) *
-                                    n;
+        const int left =
+            band -
+            static_cast<int>(BandQuot(static_cast<uint32_t>(band), static_cast<uint32_t>(n))) * n;
         const int ahead = index - left; // in (-n, n)
         band += ahead < 0 ? ahead + n : ahead;
     } else {
