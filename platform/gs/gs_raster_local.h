@@ -1199,6 +1199,30 @@ ZO_AVX2 inline __m256i Combine4(__m256i col, __m256i tex, __m256i f, const LaneC
     }
     return v;
 }
+// Eight pixels' colours cv and texels tx combined (fogged by the lanes' F
+// where the state fogs), packed, FBA's bit set.
+ZO_AVX2 __attribute__((always_inline)) inline void
+Combine8(const Ctx &c, const LaneCombine8 &l, __m256i cv, __m256i tx, __m256 f, uint32_t out[8]) {
+    const __m256i zero = _mm256_setzero_si256();
+    // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7 as halfwords.
+    __m256i lo, hi;
+    if (c.fge) {
+        const __m256i f32 = _mm256_cvttps_epi32(f), f16 = _mm256_packs_epi32(f32, f32);
+        const __m256i fw = _mm256_unpacklo_epi8(_mm256_packus_epi16(f16, f16), zero);
+        const __m256i f2 = _mm256_unpacklo_epi16(fw, fw);
+        lo = Combine4<true>(_mm256_unpacklo_epi8(cv, zero), _mm256_unpacklo_epi8(tx, zero),
+                            _mm256_unpacklo_epi32(f2, f2), l);
+        hi = Combine4<true>(_mm256_unpackhi_epi8(cv, zero), _mm256_unpackhi_epi8(tx, zero),
+                            _mm256_unpackhi_epi32(f2, f2), l);
+    } else {
+        lo = Combine4<false>(_mm256_unpacklo_epi8(cv, zero), _mm256_unpacklo_epi8(tx, zero), zero,
+                             l);
+        hi = Combine4<false>(_mm256_unpackhi_epi8(cv, zero), _mm256_unpackhi_epi8(tx, zero), zero,
+                             l);
+    }
+    _mm256_store_si256(reinterpret_cast<__m256i *>(out),
+                       _mm256_or_si256(_mm256_packus_epi16(lo, hi), l.fba));
+}
 // One value of four gathered records (the records i and i + 4 side by side).
 ZO_AVX2 inline __m256 Records2(const __m128 *r, int i) {
     return _mm256_insertf128_ps(_mm256_castps128_ps256(r[i]), r[i + 4], 1);
@@ -1322,29 +1346,15 @@ ZO_AVX2 __attribute__((noinline)) void TexturedGroups8(const Ctx &c, const Flat 
                 tx = _mm256_load_si256(reinterpret_cast<const __m256i *>(texel));
             }
             const __m256i cv = kGouraud ? Colours8(&b.col[i]) : flatv;
-            // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7 as halfwords.
-            __m256i lo, hi;
-            if (c.fge) {
-                // The records' F of eight lanes, ToColour'd into each pixel's halfwords.
-                const __m256 f = _mm256_shuffle_ps(
-                    _mm256_unpacklo_ps(Records2(b.rest, i), Records2(b.rest, i + 1)),
-                    _mm256_unpacklo_ps(Records2(b.rest, i + 2), Records2(b.rest, i + 3)), 0x44);
-                const __m256i f32 = _mm256_cvttps_epi32(f), f16 = _mm256_packs_epi32(f32, f32);
-                const __m256i fw = _mm256_unpacklo_epi8(_mm256_packus_epi16(f16, f16), zero);
-                const __m256i f2 = _mm256_unpacklo_epi16(fw, fw);
-                lo = Combine4<true>(_mm256_unpacklo_epi8(cv, zero), _mm256_unpacklo_epi8(tx, zero),
-                                    _mm256_unpacklo_epi32(f2, f2), l);
-                hi = Combine4<true>(_mm256_unpackhi_epi8(cv, zero), _mm256_unpackhi_epi8(tx, zero),
-                                    _mm256_unpackhi_epi32(f2, f2), l);
-            } else {
-                lo = Combine4<false>(_mm256_unpacklo_epi8(cv, zero), _mm256_unpacklo_epi8(tx, zero),
-                                     zero, l);
-                hi = Combine4<false>(_mm256_unpackhi_epi8(cv, zero), _mm256_unpackhi_epi8(tx, zero),
-                                     zero, l);
-            }
+            // The records' F of eight lanes, read only where the state fogs.
+            const __m256 f =
+                c.fge ? _mm256_shuffle_ps(
+                            _mm256_unpacklo_ps(Records2(b.rest, i), Records2(b.rest, i + 1)),
+                            _mm256_unpacklo_ps(Records2(b.rest, i + 2), Records2(b.rest, i + 3)),
+                            0x44)
+                      : _mm256_setzero_ps();
             alignas(32) uint32_t out[8];
-            _mm256_store_si256(reinterpret_cast<__m256i *>(out),
-                               _mm256_or_si256(_mm256_packus_epi16(lo, hi), l.fba));
+            Combine8(c, l, cv, tx, f, out);
             GroupStores<8, kZWrite, kZ24>(c, live, &g.za[k], &g.zv[k], &g.fa[k], out);
         }
     }

@@ -552,25 +552,8 @@ ZO_AVX2 __attribute__((noinline)) void FilteredGroups8(const Ctx &c, const Flat 
                 }
             }
             const __m256i cv = kGouraud ? Colours8(&b.col[i]) : flatv;
-            // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7 as halfwords.
-            __m256i lo, hi;
-            if (c.fge) {
-                const __m256i f32 = _mm256_cvttps_epi32(r.f), f16 = _mm256_packs_epi32(f32, f32);
-                const __m256i fw = _mm256_unpacklo_epi8(_mm256_packus_epi16(f16, f16), zero);
-                const __m256i f2 = _mm256_unpacklo_epi16(fw, fw);
-                lo = Combine4<true>(_mm256_unpacklo_epi8(cv, zero), _mm256_unpacklo_epi8(tx, zero),
-                                    _mm256_unpacklo_epi32(f2, f2), l);
-                hi = Combine4<true>(_mm256_unpackhi_epi8(cv, zero), _mm256_unpackhi_epi8(tx, zero),
-                                    _mm256_unpackhi_epi32(f2, f2), l);
-            } else {
-                lo = Combine4<false>(_mm256_unpacklo_epi8(cv, zero), _mm256_unpacklo_epi8(tx, zero),
-                                     zero, l);
-                hi = Combine4<false>(_mm256_unpackhi_epi8(cv, zero), _mm256_unpackhi_epi8(tx, zero),
-                                     zero, l);
-            }
             alignas(32) uint32_t out[8];
-            _mm256_store_si256(reinterpret_cast<__m256i *>(out),
-                               _mm256_or_si256(_mm256_packus_epi16(lo, hi), l.fba));
+            Combine8(c, l, cv, tx, r.f, out);
             if (!c.zwrite)
                 GroupStores<8, false, false>(c, live, &g.za[k], &g.zv[k], &g.fa[k], out);
             else if (z24)

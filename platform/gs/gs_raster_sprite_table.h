@@ -696,6 +696,12 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
     }
     auto tail = [&](int j, uint32_t frow, const uint32_t *px) {
         const int y = y0 + j;
+        if (!plainTail) { // the general rest of the pipeline, a pixel at a time
+            for (int i = 0; i < n; i++)
+                Shade(c, x0 + i, y, (frow + s.fcol[i]) & fb.mask, b.z, px[i] & 255,
+                      (px[i] >> 8) & 255, (px[i] >> 16) & 255, static_cast<int>(px[i] >> 24), b.f);
+            return;
+        }
         const uint32_t zrow = zrows ? s.zrow[j] : 0;
         if (fb.h16)
             shade16->Row(x0, y, frow, s.fcol, zrow, s.zcol, n, px);
@@ -821,15 +827,7 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
                         static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(v, zero)));
                     out[i] = Combine(c, tx, b.r, b.g, b.b, b.a);
                 }
-                if (plainTail) {
-                    tail(j, frow, out);
-                    continue;
-                }
-                for (i = 0; i < n; i++) {
-                    const uint32_t px = out[i];
-                    Shade(c, x0 + i, y, (frow + s.fcol[i]) & fb.mask, b.z, px & 255,
-                          (px >> 8) & 255, (px >> 16) & 255, static_cast<int>(px >> 24), b.f);
-                }
+                tail(j, frow, out);
                 continue;
             }
         }
@@ -886,15 +884,7 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
                                         : texel(r0, s.tcol[i], s.tu[i], v0);
                 out[i] = Combine(c, tx, b.r, b.g, b.b, b.a);
             }
-            if (plainTail) {
-                tail(j, frow, out);
-                continue;
-            }
-            for (i = 0; i < n; i++) {
-                const uint32_t px = out[i];
-                Shade(c, x0 + i, y, (frow + s.fcol[i]) & fb.mask, b.z, px & 255, (px >> 8) & 255,
-                      (px >> 16) & 255, static_cast<int>(px >> 24), b.f);
-            }
+            tail(j, frow, out);
             continue;
         }
         for (int i = 0; i < n; i++) {
