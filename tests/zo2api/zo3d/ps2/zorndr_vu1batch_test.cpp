@@ -8,44 +8,14 @@
 
 #include <cstring>
 
-#include "tests/platform/gfx_rig.h"
-#include "zo2api/zo3d/ps2/zorndr_vu1_local.h"
+#include "vu1_rig.h"
 
 namespace {
 
 constexpr uint32_t kTop = 0x100;
 
-class ZoVuBatches : public ::testing::Test {
+class ZoVuBatches : public zotest::Vu1ProgramRig {
   protected:
-    hw::Machine &m = *hw::Current();
-    zotest::RecordingSink sink;
-    hw::GsSink *old = nullptr;
-    uint32_t seed = 1;
-
-    void SetUp() override {
-        old = m.gif.sink();
-        m.gif.SetSink(&sink);
-        m.vu1.Reset();
-        ZoRndrVu1Register();
-    }
-    void TearDown() override {
-        ZoRndrVu1Unregister();
-        m.vu1.Reset();
-        m.gif.Reset();
-        m.gif.SetSink(old);
-    }
-
-    uint32_t Next() {
-        seed = seed * 1664525u + 1013904223u;
-        return seed >> 8;
-    }
-    float Between(float lo, float hi) { return lo + (hi - lo) * float(Next() & 0xFFFF) / 65535.0f; }
-    float *Vec(uint32_t qw) { return reinterpret_cast<float *>(m.vu1.DataMemory() + 16 * qw); }
-    uint32_t *Qw(uint32_t qw) { return reinterpret_cast<uint32_t *>(Vec(qw)); }
-    void Mark(uint32_t region, uint32_t block) {
-        const uint32_t w[2] = {ZORNDR_PROGRAM_MARK, block};
-        std::memcpy(m.vu1.MicroMemory() + 8 * region, w, 8);
-    }
     void Floats(uint32_t qw, int count, float lo, float hi) {
         for (int i = 0; i < count; i++)
             Vec(qw)[i] = Between(lo, hi);

@@ -10,42 +10,14 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/api.h"
-#include "tests/platform/gfx_rig.h"
-#include "zo2api/zo3d/ps2/zorndr_vu1_local.h"
+#include "vu1_rig.h"
 
 namespace {
 
 constexpr uint32_t kTop = 0x100;
 
-class ZoVuParticles : public ::testing::Test {
+class ZoVuParticles : public zotest::Vu1ProgramRig {
   protected:
-    hw::Machine &m = *hw::Current();
-    zotest::RecordingSink sink;
-    hw::GsSink *old = nullptr;
-    uint32_t seed = 1;
-
-    void SetUp() override {
-        old = m.gif.sink();
-        m.gif.SetSink(&sink);
-        m.vu1.Reset();
-        ZoRndrVu1Register();
-    }
-    void TearDown() override {
-        ZoRndrVu1Unregister();
-        m.vu1.Reset();
-        m.gif.Reset();
-        m.gif.SetSink(old);
-    }
-
-    uint32_t Next() {
-        seed = seed * 1664525u + 1013904223u;
-        return seed >> 8;
-    }
-    float Between(float lo, float hi) { return lo + (hi - lo) * float(Next() & 0xFFFF) / 65535.0f; }
-    float *Vec(uint32_t qw) { return reinterpret_cast<float *>(m.vu1.DataMemory() + 16 * qw); }
-    uint32_t *Qw(uint32_t qw) { return reinterpret_cast<uint32_t *>(Vec(qw)); }
-
     // A scene: a turned, moved model; a projection whose w is the depth, so
     // some slots fall behind the eye and some off the screen.
     void Scene() {

@@ -11,8 +11,7 @@
 
 #include "platform/core/log.h"
 #include "platform/gs/gs_regs.h"
-#include "tests/platform/gfx_rig.h"
-#include "zo2api/zo3d/ps2/zorndr_vu1_local.h"
+#include "vu1_rig.h"
 
 namespace {
 
@@ -29,17 +28,10 @@ struct In {
     uint32_t rgba[4];
 };
 
-class ZoRndrVu1Programs : public ::testing::Test {
+class ZoRndrVu1Programs : public zotest::Vu1ProgramRig {
   protected:
-    hw::Machine &m = *hw::Current();
-    zotest::RecordingSink sink;
-    hw::GsSink *old = nullptr;
-
     void SetUp() override {
-        old = m.gif.sink();
-        m.gif.SetSink(&sink);
-        m.vu1.Reset();
-        ZoRndrVu1Register();
+        Vu1ProgramRig::SetUp();
         Mark(ZORNDR_PROGRAM_LOWER, 3);
         Mark(ZORNDR_PROGRAM_UPPER, 10);
         // Model identity; screen: x, y in sixteenths around 2048, depth z * 1000;
@@ -49,19 +41,6 @@ class ZoRndrVu1Programs : public ::testing::Test {
         Matrix(8, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
         Tag(86, kFanTag);
     }
-    void TearDown() override {
-        ZoRndrVu1Unregister();
-        m.vu1.Reset();
-        m.gif.Reset();
-        m.gif.SetSink(old);
-    }
-
-    void Mark(uint32_t region, uint32_t block) {
-        const uint32_t w[2] = {ZORNDR_PROGRAM_MARK, block};
-        std::memcpy(m.vu1.MicroMemory() + 8 * region, w, 8);
-    }
-    float *Vec(uint32_t qw) { return reinterpret_cast<float *>(m.vu1.DataMemory() + 16 * qw); }
-    uint32_t *Qw(uint32_t qw) { return reinterpret_cast<uint32_t *>(Vec(qw)); }
     void Matrix(uint32_t at, std::vector<float> f) { std::memcpy(Vec(at), f.data(), 64); }
     void Tag(uint32_t at, uint64_t lo) {
         const uint32_t w[4] = {uint32_t(lo), uint32_t(lo >> 32), 0x512, 0};
