@@ -735,9 +735,10 @@ inline bool InColumns(const Ctx &c, int &lo, int &hi, Attr &at, const Attr &dx) 
 
 // The rows of a triangle drawn by a specialised routine: each sloped edge's
 // bound stepped exactly, the interpolants the routine uses set up per row as
-// the general path's Add(Scaled(...)) does (kRest: F, S, T and Q too), and
-// row(y, lo, hi, start) called for every row with pixels.
-template <bool kRest, typename Row>
+// the general path's Add(Scaled(...)) does (kRest: F, S, T and Q too; kCol:
+// the colour, which flat rows leave 0), and row(y, lo, hi, start) called for
+// every row with pixels.
+template <bool kRest, bool kCol = true, typename Row>
 __attribute__((always_inline)) inline void WalkRows(const Ctx &c, const TriRows &t, const Attr &a0,
                                                     const Attr &dx, const Attr &dy, Row &&row) {
     auto lanes = [](const int32_t *v) {
@@ -746,7 +747,9 @@ __attribute__((always_inline)) inline void WalkRows(const Ctx &c, const TriRows 
     __m128i p = lanes(t.nq), r = lanes(t.r);
     const __m128i nsq = lanes(t.nsq), sr = lanes(t.sr), d = lanes(t.d);
     const __m128i dm1 = _mm_sub_epi32(d, _mm_set1_epi32(1));
-    const __m128 ar = _mm_loadu_ps(&a0.r), dxr = _mm_loadu_ps(&dx.r), dyr = _mm_loadu_ps(&dy.r);
+    const __m128 ar = kCol ? _mm_loadu_ps(&a0.r) : _mm_setzero_ps(),
+                 dxr = kCol ? _mm_loadu_ps(&dx.r) : _mm_setzero_ps(),
+                 dyr = kCol ? _mm_loadu_ps(&dy.r) : _mm_setzero_ps();
     for (int y = t.y0; y <= t.y1; y++) {
         const __m128i other = _mm_shuffle_epi32(p, _MM_SHUFFLE(2, 3, 0, 1));
         const __m128i more = _mm_cmpgt_epi32(p, other);
@@ -764,7 +767,11 @@ __attribute__((always_inline)) inline void WalkRows(const Ctx &c, const TriRows 
         Attr at;
         at.z = a0.z + dx.z * px;
         at.z = at.z + dy.z * py;
-        _mm_storeu_ps(&at.r, _mm_add_ps(_mm_add_ps(ar, _mm_mul_ps(dxr, fx)), _mm_mul_ps(dyr, fy)));
+        if (kCol)
+            _mm_storeu_ps(&at.r,
+                          _mm_add_ps(_mm_add_ps(ar, _mm_mul_ps(dxr, fx)), _mm_mul_ps(dyr, fy)));
+        else
+            _mm_storeu_ps(&at.r, _mm_setzero_ps());
         if (kRest)
             _mm_storeu_ps(&at.f, _mm_add_ps(_mm_add_ps(_mm_loadu_ps(&a0.f),
                                                        _mm_mul_ps(_mm_loadu_ps(&dx.f), fx)),
@@ -860,7 +867,7 @@ __attribute__((always_inline)) inline void BatchRows(const Ctx &c, const TriRows
         groups(b, n);
         n = 0;
     };
-    WalkRows<true>(c, t, a0, dx, dy, [&](int y, int lo, int hi, const Attr &at) {
+    WalkRows<true, kCol>(c, t, a0, dx, dy, [&](int y, int lo, int hi, const Attr &at) {
         double z = at.z;
         __m128 col = _mm_loadu_ps(&at.r), rest = _mm_loadu_ps(&at.f);
         const auto ux = static_cast<uint32_t>(lo), uy = static_cast<uint32_t>(y);

@@ -122,7 +122,7 @@ void PlainBitsRows(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &d
         _mm_cvtsi32_si128(static_cast<int>(fba))};
     const __m128 dcol = _mm_loadu_ps(&dx.r);
     const double dz = dx.z;
-    WalkRows<false>(c, t, a0, dx, dy, [&](int y, int lo, int hi, const Attr &at) {
+    WalkRows<false, kGouraud>(c, t, a0, dx, dy, [&](int y, int lo, int hi, const Attr &at) {
         if (g.keep) // StoreKept's test once a row
             PlainBitsSpan<kGouraud, kTest, kZWrite, kZ24, true>(g, y, lo, hi, at, dcol, dz);
         else

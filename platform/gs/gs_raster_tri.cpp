@@ -27,12 +27,13 @@ float AffineRq(const Ctx &c, const GsVertex &a, const GsVertex &b, const GsVerte
 
 // Plane gradients of the interpolants per pixel from the vertices' values
 // and positions relative to the first (in pixels), inv = 1 / (x10 y20 -
-// x20 y10): depth in double, the first n float channels (0, 4 or 8) two at
+// x20 y10): depth in double, the colour (col) and F, S, T, Q (rest) two at
 // a time in the scalar arithmetic (float differences, double products), the
-// rest 0.
+// channels left out 0.
 __attribute__((always_inline)) inline void Gradients(const Attr &a0, const Attr &a1, const Attr &a2,
                                                      double x10, double y10, double x20, double y20,
-                                                     double inv, int n, Attr &dx, Attr &dy) {
+                                                     double inv, bool col, bool rest, Attr &dx,
+                                                     Attr &dy) {
     const double z1 = a1.z - a0.z, z2 = a2.z - a0.z;
     dx.z = (z1 * y20 - z2 * y10) * inv;
     dy.z = (z2 * x10 - z1 * x20) * inv;
@@ -41,7 +42,7 @@ __attribute__((always_inline)) inline void Gradients(const Attr &a0, const Attr 
     float *ox = &dx.r, *oy = &dy.r;
     const float *p0 = &a0.r, *p1 = &a1.r, *p2 = &a2.r;
     for (int i = 0; i < 8; i += 4) {
-        if (i >= n) {
+        if (!(i ? rest : col)) {
             _mm_storeu_ps(ox + i, _mm_setzero_ps());
             _mm_storeu_ps(oy + i, _mm_setzero_ps());
             continue;
@@ -291,36 +292,183 @@ __attribute__((always_inline)) inline bool SpanTriangleOf(const Ctx &c, const Gs
     rows.bx1 = box.x1;
     rows.ox = v0.x / 16.0;
     rows.oy = v0.y / 16.0;
-    // Plane gradients of the interpolants, per pixel; the untextured
-    // specialised spans without fog step depth and, Gouraud shaded, the
-    // colour only.
+    // Plane gradients of the interpolants, per pixel; the specialised spans
+    // step the colour only Gouraud shaded, F, S, T and Q only textured or
+    // fogged (kRest).
     constexpr bool rest = kRest;
     const Attr a0 = AttrOf(v0, c.fst, rest), a1 = AttrOf(v1, c.fst, rest),
                a2 = AttrOf(v2, c.fst, rest);
     const GsVertex &last = p.v[p.count - 1];
     Flat flat{!gsf::kPrimIip.Get(p.env.prim) || OneColour(last, v0, v1, v2), last.r, last.g, last.b,
               last.a};
-    const int used = rest ? 8 : (flat.on ? 0 : 4);
     Attr gx, gy;
-    Gradients(a0, a1, a2, ex[0] / 16.0, ey[0] / 16.0, -ex[2] / 16.0, -ey[2] / 16.0, inv, used, gx,
-              gy);
+    Gradients(a0, a1, a2, ex[0] / 16.0, ey[0] / 16.0, -ex[2] / 16.0, -ey[2] / 16.0, inv, !flat.on,
+              rest, gx, gy);
     flat.rq = kRest ? AffineRq(c, v0, v1, v2) : 0.0f;
     SpanBands(c, rows, spans[(flat.on ? 0 : 1) + (flat.rq != 0.0f ? 2 : 0)], a0, gx, gy, flat);
     return true;
 }
 
-// The set-up built for the base instruction set and for AVX2 (the same
-// arithmetic in three-operand instructions, so fewer register copies; no
-// fused multiply-adds), the latter where the machine has it.
+// The set-up built for the base instruction set.
 template <bool kRest>
 bool SpanTriangleBase(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const GsVertex &v1,
                       const GsVertex &v2, const SpanFn *spans) {
     return SpanTriangleOf<kRest>(c, p, v0, v1, v2, spans);
 }
+
+// SpanTriangleOf for machines with AVX2: the same arithmetic a lane (no
+// fused multiply-adds), the four edges' doubles in one register and their
+// lanes picked by a permute, so far fewer instructions a triangle.
+
+// The edges' lane picks of kEdgeLanes as permute indices (3: the zero lane),
+// by the edges going up (bits 0-2) and down (bits 3-5).
+struct EdgePicks {
+    alignas(16) int32_t sel[4];
+    alignas(16) int32_t none[4];
+};
+constexpr std::array<EdgePicks, 64> EdgePicksTable() {
+    std::array<EdgePicks, 64> t{};
+    for (uint32_t m = 0; m < 64; m++) {
+        uint32_t kinds = 0;
+        for (uint32_t i = 0; i < 3; i++)
+            kinds |= ((m >> i & 1) | (m >> (i + 3) & 1) << 1) << (2 * i);
+        for (int j = 0; j < 4; j++) {
+            t[m].sel[j] = kEdgeLanes[kinds].sel[j];
+            t[m].none[j] = kEdgeLanes[kinds].none[j];
+        }
+    }
+    return t;
+}
+constexpr std::array<EdgePicks, 64> kEdgePicks = EdgePicksTable();
+
+ZO_AVX2 inline __m128i PickLanes(__m128i v, __m128i sel) {
+    return _mm_castps_si128(_mm_permutevar_ps(_mm_castsi128_ps(v), sel));
+}
+
+// Gradients of four channels from p0, p1, p2 (as Gradients, a lane).
+ZO_AVX2 inline void Gradients4Wide(const float *p0, const float *p1, const float *p2, __m256d x10,
+                                   __m256d y10, __m256d x20, __m256d y20, __m256d inv, float *ox,
+                                   float *oy) {
+    const __m128 b0 = _mm_loadu_ps(p0);
+    const __m256d e1 = _mm256_cvtps_pd(_mm_sub_ps(_mm_loadu_ps(p1), b0)),
+                  e2 = _mm256_cvtps_pd(_mm_sub_ps(_mm_loadu_ps(p2), b0));
+    _mm_storeu_ps(ox, _mm256_cvtpd_ps(_mm256_mul_pd(
+                          _mm256_sub_pd(_mm256_mul_pd(e1, y20), _mm256_mul_pd(e2, y10)), inv)));
+    _mm_storeu_ps(oy, _mm256_cvtpd_ps(_mm256_mul_pd(
+                          _mm256_sub_pd(_mm256_mul_pd(e2, x10), _mm256_mul_pd(e1, x20)), inv)));
+}
+
+// floor(n / d) a lane (see Floor4: the quotient's floor is the exact one)
+// and the remainder (nlow: n's low 32 bits).
+ZO_AVX2 inline void FloorWide(__m256d n, __m256d d, __m128i nlow, __m128i di, __m128i &q,
+                              __m128i &r) {
+    q = _mm256_cvttpd_epi32(_mm256_floor_pd(_mm256_div_pd(n, d)));
+    r = _mm_sub_epi32(nlow, _mm_mullo_epi32(q, di));
+}
+
 template <bool kRest>
 ZO_AVX2 bool SpanTriangleAvx2(const Ctx &c, const GsPrimitive &p, const GsVertex &v0,
                               const GsVertex &v1, const GsVertex &v2, const SpanFn *spans) {
-    return SpanTriangleOf<kRest>(c, p, v0, v1, v2, spans);
+    // Edge i runs from vertex i to the next; the fourth is none (all 0).
+    const __m128i vx = _mm_setr_epi32(v0.x, v1.x, v2.x, 0), vy = _mm_setr_epi32(v0.y, v1.y, v2.y, 0);
+    auto next = [](__m128i v) { return _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 0, 2, 1)); };
+    const __m128i ex = _mm_sub_epi32(next(vx), vx), ey = _mm_sub_epi32(next(vy), vy);
+    const int32_t ex0 = v1.x - v0.x, ey0 = v1.y - v0.y, ex2 = v0.x - v2.x, ey2 = v0.y - v2.y;
+    // Twice the signed area: exact in double.
+    const double area = static_cast<double>(ex0) * -ey2 - static_cast<double>(-ex2) * ey0;
+    if (area == 0)
+        return true;
+    const double inv = 1.0 / (area * (1.0 / 256)); // in pixels
+    const int32_t xmin = Min3(v0.x, v1.x, v2.x), xmax = Max3(v0.x, v1.x, v2.x);
+    const int32_t ymin = Min3(v0.y, v1.y, v2.y), ymax = Max3(v0.y, v1.y, v2.y);
+    TriBox box = BoxOf(c, xmin, xmax, ymin, ymax);
+    if (box.y0 > box.y1 || box.x0 > box.x1 || box.x1 < c.cx0 || box.x0 > c.cx1)
+        return true;
+    if ((xmin <= -65536) | (ymin <= -65536) | (xmax >= 65536) | (ymax >= 65536))
+        return false;
+    const __m128i s = _mm_set1_epi32(area < 0 ? -1 : 0); // every edge reversed
+    const __m128i sdx = _mm_sub_epi32(_mm_xor_si128(ex, s), s),
+                  sdy = _mm_sub_epi32(_mm_xor_si128(ey, s), s);
+    // As SpanTriangleOf: a level edge going left ends the rows a row above
+    // its own when it lies on one.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i level = _mm_and_si128(_mm_cmpeq_epi32(sdy, zero), _mm_cmpgt_epi32(zero, sdx));
+    __m128i ends = _mm_sub_epi32(_mm_srai_epi32(_mm_add_epi32(vy, _mm_set1_epi32(15)), 4),
+                                 _mm_set1_epi32(1));
+    ends = _mm_or_si128(_mm_and_si128(level, ends), _mm_andnot_si128(level, _mm_set1_epi32(INT32_MAX)));
+    ends = _mm_min_epi32(ends, _mm_shuffle_epi32(ends, _MM_SHUFFLE(1, 0, 3, 2)));
+    ends = _mm_min_epi32(ends, _mm_shuffle_epi32(ends, _MM_SHUFFLE(2, 3, 0, 1)));
+    box.y1 = std::min(box.y1, _mm_cvtsi128_si32(ends));
+    if (box.y0 > box.y1)
+        return true;
+    // The lanes (left, left, right, right), an unused one from edge none
+    // (the fourth lane, all 0).
+    const unsigned up = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(zero, sdy))) & 7,
+                   down = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(sdy, zero))) & 7;
+    const EdgePicks &el = kEdgePicks[up | down << 3];
+    const __m128i sel = _mm_load_si128(reinterpret_cast<const __m128i *>(el.sel));
+    const __m128i dx = PickLanes(sdx, sel), dy = PickLanes(sdy, sel), ax = PickLanes(vx, sel);
+    const __m128i ry = _mm_sub_epi32(_mm_set1_epi32(box.y0 * 16), PickLanes(vy, sel));
+    const __m128i neg = _mm_srai_epi32(dy, 31), bias = _mm_xor_si128(neg, _mm_set1_epi32(-1));
+    __m128i d = _mm_slli_epi32(_mm_abs_epi32(dy), 4);
+    d = _mm_sub_epi32(d, _mm_cmpeq_epi32(d, zero)); // 1 for none
+    // k = dx (16 y0 - ay) + dy ax + bias: exact in double, its low 32 bits
+    // for the remainder; the quotients' step from 16 dx.
+    const __m256d k = _mm256_add_pd(
+        _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(dx), _mm256_cvtepi32_pd(ry)),
+                      _mm256_mul_pd(_mm256_cvtepi32_pd(dy), _mm256_cvtepi32_pd(ax))),
+        _mm256_cvtepi32_pd(bias));
+    const __m128i klow =
+        _mm_add_epi32(_mm_add_epi32(_mm_mullo_epi32(dx, ry), _mm_mullo_epi32(dy, ax)), bias);
+    const __m128i dx16 = _mm_slli_epi32(dx, 4);
+    const __m256d dd = _mm256_cvtepi32_pd(d);
+    __m128i q, r, sq, sr;
+    FloorWide(k, dd, klow, d, q, r);
+    FloorWide(_mm256_cvtepi32_pd(dx16), dd, dx16, d, sq, sr);
+    TriRows rows;
+    // An unused lane never binds.
+    const __m128i none = _mm_load_si128(reinterpret_cast<const __m128i *>(el.none));
+    const __m128i nq = _mm_sub_epi32(zero, q);
+    auto store = [](int32_t *out, __m128i v) {
+        _mm_store_si128(reinterpret_cast<__m128i *>(out), v);
+    };
+    store(rows.nq, _mm_blendv_epi8(nq, _mm_set1_epi32(-INT32_MAX), none));
+    store(rows.r, r);
+    store(rows.d, d);
+    store(rows.nsq, _mm_sub_epi32(zero, sq));
+    store(rows.sr, sr);
+    rows.y0 = box.y0;
+    rows.y1 = box.y1;
+    rows.bx0 = box.x0;
+    rows.bx1 = box.x1;
+    rows.ox = v0.x / 16.0;
+    rows.oy = v0.y / 16.0;
+    // The gradients as SpanTriangleOf finds them, those the spans use.
+    constexpr bool rest = kRest;
+    const Attr a0 = AttrOf(v0, c.fst, rest), a1 = AttrOf(v1, c.fst, rest),
+               a2 = AttrOf(v2, c.fst, rest);
+    const GsVertex &last = p.v[p.count - 1];
+    Flat flat{!gsf::kPrimIip.Get(p.env.prim) || OneColour(last, v0, v1, v2), last.r, last.g, last.b,
+              last.a};
+    const double x10 = ex0 / 16.0, y10 = ey0 / 16.0, x20 = -ex2 / 16.0, y20 = -ey2 / 16.0;
+    Attr gx, gy;
+    const double z1 = a1.z - a0.z, z2 = a2.z - a0.z;
+    gx.z = (z1 * y20 - z2 * y10) * inv;
+    gy.z = (z2 * x10 - z1 * x20) * inv;
+    const __m256d wx10 = _mm256_set1_pd(x10), wy10 = _mm256_set1_pd(y10),
+                  wx20 = _mm256_set1_pd(x20), wy20 = _mm256_set1_pd(y20),
+                  winv = _mm256_set1_pd(inv);
+    if (flat.on)
+        _mm_storeu_ps(&gx.r, _mm_setzero_ps()), _mm_storeu_ps(&gy.r, _mm_setzero_ps());
+    else
+        Gradients4Wide(&a0.r, &a1.r, &a2.r, wx10, wy10, wx20, wy20, winv, &gx.r, &gy.r);
+    if (rest)
+        Gradients4Wide(&a0.f, &a1.f, &a2.f, wx10, wy10, wx20, wy20, winv, &gx.f, &gy.f);
+    else
+        _mm_storeu_ps(&gx.f, _mm_setzero_ps()), _mm_storeu_ps(&gy.f, _mm_setzero_ps());
+    flat.rq = kRest ? AffineRq(c, v0, v1, v2) : 0.0f;
+    SpanBands(c, rows, spans[(flat.on ? 0 : 1) + (flat.rq != 0.0f ? 2 : 0)], a0, gx, gy, flat);
+    return true;
 }
 } // namespace
 
@@ -363,7 +511,7 @@ void DrawTriangle(const Ctx &c, const GsPrimitive &p, const GsVertex &v0, const 
     const double x10 = (v1->x - v0.x) / 16.0, y10 = (v1->y - v0.y) / 16.0;
     const double x20 = (v2->x - v0.x) / 16.0, y20 = (v2->y - v0.y) / 16.0;
     Attr dx, dy;
-    Gradients(a0, a1, a2, x10, y10, x20, y20, 1.0 / (x10 * y20 - x20 * y10), 8, dx, dy);
+    Gradients(a0, a1, a2, x10, y10, x20, y20, 1.0 / (x10 * y20 - x20 * y10), true, true, dx, dy);
     TriEdge e[3];
     for (int i = 0; i < 3; i++) {
         const GsVertex &a = *vs[i], &b = *vs[(i + 1) % 3];
