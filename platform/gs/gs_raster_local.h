@@ -750,16 +750,26 @@ __attribute__((always_inline)) inline void WalkRows(const Ctx &c, const TriRows 
     const __m128 ar = kCol ? _mm_loadu_ps(&a0.r) : _mm_setzero_ps(),
                  dxr = kCol ? _mm_loadu_ps(&dx.r) : _mm_setzero_ps(),
                  dyr = kCol ? _mm_loadu_ps(&dy.r) : _mm_setzero_ps();
-    for (int y = t.y0; y <= t.y1; y++) {
+    // What the rows read of the state and the triangle, taken once (as far
+    // as the compiler knows, the rows' stores could change them): the rows
+    // a scan mask leaves out by their lowest bit (none: -1), and whether
+    // the columns cut the box at all.
+    const int bx0 = t.bx0, bx1 = t.bx1, y1 = t.y1;
+    const double ox = t.ox;
+    const int skip = c.scanmsk == ScanMask::kEven ? 0 : c.scanmsk == ScanMask::kOdd ? 1 : -1;
+    const bool cut = c.cx0 > bx0 || bx1 > c.cx1;
+    // y - oy, whole sixteenths below 2^17: each row's one more is exact.
+    double py = static_cast<double>(t.y0) - t.oy;
+    for (int y = t.y0; y <= y1; y++, py += 1.0) {
         const __m128i other = _mm_shuffle_epi32(p, _MM_SHUFFLE(2, 3, 0, 1));
         const __m128i more = _mm_cmpgt_epi32(p, other);
         const __m128i top = _mm_or_si128(_mm_and_si128(more, p), _mm_andnot_si128(more, other));
-        int lo = std::max(t.bx0, _mm_cvtsi128_si32(top));
-        int hi = std::min(t.bx1, -_mm_cvtsi128_si32(_mm_unpackhi_epi64(top, top)));
+        int lo = std::max(bx0, _mm_cvtsi128_si32(top));
+        int hi = std::min(bx1, -_mm_cvtsi128_si32(_mm_unpackhi_epi64(top, top)));
         StepEdges(p, r, nsq, sr, d, dm1);
-        if (RowMasked(c, y) || lo > hi)
+        if ((y & 1) == skip || lo > hi)
             continue;
-        const double px = static_cast<double>(lo) - t.ox, py = static_cast<double>(y) - t.oy;
+        const double px = static_cast<double>(lo) - ox;
         // Every channel as the scalar at + dx * fx, then + dy * fy (those
         // not used have no gradient and stay).
         const __m128 fx = _mm_set1_ps(static_cast<float>(px)),
@@ -778,7 +788,7 @@ __attribute__((always_inline)) inline void WalkRows(const Ctx &c, const TriRows 
                                             _mm_mul_ps(_mm_loadu_ps(&dy.f), fy)));
         else
             at.f = at.s = at.t = at.q = 0.0f;
-        if (!InColumns(c, lo, hi, at, dx))
+        if (cut && !InColumns(c, lo, hi, at, dx))
             continue;
         row(y, lo, hi, at);
     }
