@@ -369,8 +369,10 @@ ZO_AVX2 inline void FloorWide(__m256d n, __m256d d, __m128i nlow, __m128i di, __
 template <bool kRest>
 ZO_AVX2 bool SpanTriangleAvx2(const Ctx &c, const GsPrimitive &p, const GsVertex &v0,
                               const GsVertex &v1, const GsVertex &v2, const SpanFn *spans) {
-    // Edge i runs from vertex i to the next; the fourth is none (all 0).
-    const __m128i vx = _mm_setr_epi32(v0.x, v1.x, v2.x, 0), vy = _mm_setr_epi32(v0.y, v1.y, v2.y, 0);
+    // Edge i runs from vertex i to the next; the fourth is none (the first
+    // vertex again: no edge, and one more lane for the bounds).
+    const __m128i vx = _mm_setr_epi32(v0.x, v1.x, v2.x, v0.x),
+                  vy = _mm_setr_epi32(v0.y, v1.y, v2.y, v0.y);
     auto next = [](__m128i v) { return _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 0, 2, 1)); };
     const __m128i ex = _mm_sub_epi32(next(vx), vx), ey = _mm_sub_epi32(next(vy), vy);
     const int32_t ex0 = v1.x - v0.x, ey0 = v1.y - v0.y, ex2 = v0.x - v2.x, ey2 = v0.y - v2.y;
@@ -379,12 +381,29 @@ ZO_AVX2 bool SpanTriangleAvx2(const Ctx &c, const GsPrimitive &p, const GsVertex
     if (area == 0)
         return true;
     const double inv = 1.0 / (area * (1.0 / 256)); // in pixels
-    const int32_t xmin = Min3(v0.x, v1.x, v2.x), xmax = Max3(v0.x, v1.x, v2.x);
-    const int32_t ymin = Min3(v0.y, v1.y, v2.y), ymax = Max3(v0.y, v1.y, v2.y);
-    TriBox box = BoxOf(c, xmin, xmax, ymin, ymax);
-    if (box.y0 > box.y1 || box.x0 > box.x1 || box.x1 < c.cx0 || box.x0 > c.cx1)
+    // BoxOf on two lanes: the least and greatest x and y (of x0 y0 x1 y1
+    // against x2 y2 x0 y0, then the pairs swapped).
+    const __m128i xy01 = _mm_unpacklo_epi32(vx, vy), xy20 = _mm_unpackhi_epi32(vx, vy);
+    __m128i mn = _mm_min_epi32(xy01, xy20), mx = _mm_max_epi32(xy01, xy20);
+    mn = _mm_min_epi32(mn, _mm_shuffle_epi32(mn, _MM_SHUFFLE(1, 0, 3, 2)));
+    mx = _mm_max_epi32(mx, _mm_shuffle_epi32(mx, _MM_SHUFFLE(1, 0, 3, 2)));
+    const __m128i scissor = _mm_shuffle_epi32(
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(&c.sx0)), _MM_SHUFFLE(3, 1, 2, 0));
+    const __m128i bounds = _mm_unpacklo_epi64(
+        _mm_srai_epi32(_mm_add_epi32(mn, _mm_set1_epi32(15)), 4), _mm_srai_epi32(mx, 4));
+    // x0 y0 x1 y1
+    const __m128i bv = _mm_blend_epi32(_mm_max_epi32(bounds, scissor),
+                                       _mm_min_epi32(bounds, scissor), 0xC);
+    TriBox box{_mm_extract_epi32(bv, 1), _mm_extract_epi32(bv, 3), _mm_cvtsi128_si32(bv),
+               _mm_extract_epi32(bv, 2)};
+    if ((_mm_movemask_ps(_mm_castsi128_ps(
+             _mm_cmpgt_epi32(bv, _mm_shuffle_epi32(bv, _MM_SHUFFLE(1, 0, 3, 2))))) &
+         3) != 0 ||
+        box.x1 < c.cx0 || box.x0 > c.cx1)
         return true;
-    if ((xmin <= -65536) | (ymin <= -65536) | (xmax >= 65536) | (ymax >= 65536))
+    if ((_mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(_mm_cmpgt_epi32(_mm_set1_epi32(-65536 + 1), mn),
+                                                       _mm_cmpgt_epi32(mx, _mm_set1_epi32(65535))))) &
+         3) != 0)
         return false;
     const __m128i s = _mm_set1_epi32(area < 0 ? -1 : 0); // every edge reversed
     const __m128i sdx = _mm_sub_epi32(_mm_xor_si128(ex, s), s),
@@ -402,7 +421,7 @@ ZO_AVX2 bool SpanTriangleAvx2(const Ctx &c, const GsPrimitive &p, const GsVertex
     if (box.y0 > box.y1)
         return true;
     // The lanes (left, left, right, right), an unused one from edge none
-    // (the fourth lane, all 0).
+    // (the fourth lane).
     const unsigned up = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(zero, sdy))) & 7,
                    down = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(sdy, zero))) & 7;
     const EdgePicks &el = kEdgePicks[up | down << 3];
