@@ -90,6 +90,44 @@ class RasterSetup : public GsCompared {
         }
     }
 
+    // A triangle of one pixel row, of about one pixel, or across the
+    // scissor's edges (a small scissor somewhere), with the vertices of
+    // Triangle.
+    enum Tiny { kOneRow, kOnePixel, kScissored, kTinies };
+    void TinyTriangle(Tiny tiny) {
+        W(gsreg::kXyoffset_1, 0);
+        W(gsreg::kScissor_1, tiny == kScissored ? Scissor(40 + Rnd() % 100, 150 + Rnd() % 60,
+                                                          20 + Rnd() % 40, 70 + Rnd() % 40)
+                                                : Scissor(0, 255, 0, 127));
+        W(gsreg::kPrim, Pick({3, 4, 5}) | prim);
+        const int cx = static_cast<int>(Rnd() % 240) * 16, cy = static_cast<int>(Rnd() % 120) * 16;
+        const uint32_t zbase = Rnd();
+        for (int v = 0; v < 3; v++) {
+            int x = cx, y = cy;
+            switch (tiny) {
+            case kOneRow: // within one row of pixel centres, up to 20 pixels across
+                x += static_cast<int>(Rnd() % (20 * 16));
+                y += static_cast<int>(Rnd() % 16);
+                break;
+            case kOnePixel: // within a pixel or two of one centre
+                x += static_cast<int>(Rnd() % 24) - 4;
+                y += static_cast<int>(Rnd() % 24) - 4;
+                break;
+            default: // up to 60 pixels about the scissor's corners and edges
+                x = Pick({40, 150, 100, 210}) * 16 + static_cast<int>(Rnd() % (60 * 16)) - 30 * 16;
+                y = Pick({20, 70, 50, 110}) * 16 + static_cast<int>(Rnd() % (60 * 16)) - 30 * 16;
+                break;
+            }
+            W(gsreg::kRgbaq, static_cast<uint64_t>(Rnd()) | 0x3F80000000000000ull);
+            W(gsreg::kFog, static_cast<uint64_t>(Rnd() % 256) << 56);
+            W(gsreg::kSt, St(static_cast<float>(Rnd() % 2000) / 1000.0f,
+                             static_cast<float>(Rnd() % 2000) / 1000.0f));
+            W(gsreg::kUv, Uv(Rnd() % 0x4000, Rnd() % 0x4000));
+            W(gsreg::kXyz2, Xyz(std::max(x, 0), std::max(y, 0),
+                                Rnd() % 2 ? zbase + Rnd() % 4096 : Rnd()));
+        }
+    }
+
     std::minstd_rand rng{23};
     uint32_t prim = 0;
 };
@@ -100,6 +138,17 @@ TEST_F(RasterSetup, EveryShapeMatchesTheGeneralPathOnBothInstructionSets) {
         if (i % 40 == 1)
             RandomState();
         Triangle(static_cast<Shape>(Rnd() % kShapes));
+        if (i % 50 == 0) {
+            ASSERT_EQ(FirstDifference(), -1) << "by triangle " << i;
+        }
+    }
+}
+
+TEST_F(RasterSetup, TinyAndScissoredTrianglesMatchTheGeneralPathOnBothInstructionSets) {
+    for (int i = 1; i <= 3000; i++) {
+        if (i % 40 == 1)
+            RandomState();
+        TinyTriangle(static_cast<Tiny>(Rnd() % kTinies));
         if (i % 50 == 0) {
             ASSERT_EQ(FirstDifference(), -1) << "by triangle " << i;
         }
