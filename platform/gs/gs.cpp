@@ -343,10 +343,21 @@ template <bool kSt> void Gs::VertexLoops(const uint32_t *q, uint32_t loops, uint
                          kSt ? uvHeld : _mm_and_si128(d0, uvMask));
         if (queued_ < need)
             continue;
-        if (draw)
+        if (draw && type == GsPrimType::kSprite) {
+            // Nothing is written between the loops' sprites but their
+            // vertices, so they are handed on together at the end.
+            FreshEnv();
+            prim_.count = queued_;
+            sprites_[spriteCount_++] = prim_;
+            if (spriteCount_ == kSpriteRun)
+                FlushSprites();
+        } else if (draw) {
             Emit();
+        }
         AdvanceQueue(type);
     }
+    if (spriteCount_)
+        FlushSprites();
     // What the loops' writes leave behind them.
     const uint32_t *lastLoop = end - 12;
     if (kSt) {
@@ -384,8 +395,31 @@ uint64_t Gs::SerialBase() {
 }
 
 void Gs::Emit() {
+    FreshEnv();
     GsPrimitive &p = prim_;
     p.count = queued_; // the vertex queue is the primitive's own
+    if (backend_ == &raster_) // a direct call for the machine's own
+        raster_.Draw(p);
+    else
+        backend_->Draw(p);
+}
+
+void Gs::FlushSprites() {
+    if (spriteCount_ == 1) {
+        if (backend_ == &raster_)
+            raster_.Draw(sprites_[0]);
+        else
+            backend_->Draw(sprites_[0]);
+    } else if (backend_ == &raster_) {
+        raster_.DrawSprites(sprites_, spriteCount_);
+    } else {
+        backend_->DrawSprites(sprites_, spriteCount_);
+    }
+    spriteCount_ = 0;
+}
+
+void Gs::FreshEnv() {
+    GsPrimitive &p = prim_;
     if (envStale_) {
         const uint64_t prim = regs_[gsreg::kPrim];
         const uint64_t attr = AttrBits();
@@ -420,10 +454,6 @@ void Gs::Emit() {
         e.serial = serialBase_ | serialCount_;
         envStale_ = false;
     }
-    if (backend_ == &raster_) // a direct call for the machine's own
-        raster_.Draw(p);
-    else
-        backend_->Draw(p);
 }
 
 void Gs::MaybeLoadClut(uint64_t tex0) {

@@ -146,6 +146,8 @@ class Gs : public GsSink, public IoDevice {
     void Kick(uint32_t xy, bool draw); // the low word of XYZ(F)2/3
     template <bool kSt> void VertexLoops(const uint32_t *q, uint32_t loops, uint32_t &pathQ);
     void Emit();
+    void FreshEnv(); // prim_'s register values copied again where stale
+    void FlushSprites();
     void LoadClut(uint64_t tex0);
     void MaybeLoadClut(uint64_t tex0);
     void StartTransfer(TransferDir dir);
@@ -185,6 +187,11 @@ class Gs : public GsSink, public IoDevice {
     // than a vertex's has been written.
     GsPrimitive prim_ = {};
     uint32_t queued_ = 0;
+    // Sprites of one vertex-loop packet, handed on together so that a back
+    // end can draw a screen pass's strips as one.
+    static constexpr int kSpriteRun = 32;
+    GsPrimitive sprites_[kSpriteRun] = {};
+    int spriteCount_ = 0;
     GsVertex cur_ = {}; // attributes of the next vertex (colour, ST, Q, UV, fog)
     bool envStale_ = true;
     // The primitive type and offset a vertex takes, latched until a register

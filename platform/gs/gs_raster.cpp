@@ -332,11 +332,11 @@ bool SameEnv(const GsDrawEnv &a, const GsDrawEnv &b) {
 }
 } // namespace
 
-void GsRasterizer::Draw(const GsPrimitive &p) {
+// The state is decoded again only when a register it depends on changed.
+inline __attribute__((always_inline)) void GsRasterizer::DecodeFor(const GsPrimitive &p) {
     using namespace raster;
     GsRasterState &s = *state_;
     Ctx &c = s.c;
-    // The state is decoded again only when a register it depends on changed.
     if (reference_ || !s.valid || c.mem != mem_ ||
         ((p.env.serial == 0 || p.env.serial != s.env.serial) && !SameEnv(s.env, p.env))) {
         Decode(c, mem_, p.env);
@@ -356,6 +356,13 @@ void GsRasterizer::Draw(const GsPrimitive &p) {
             GsReportUnmodelled(p.env, reported_);
     }
     s.env.serial = p.env.serial;
+}
+
+void GsRasterizer::Draw(const GsPrimitive &p) {
+    using namespace raster;
+    GsRasterState &s = *state_;
+    Ctx &c = s.c;
+    DecodeFor(p);
     // The rows and bands only narrow the rows drawn: every choice made from
     // the scissor at decoding stays the whole screen's.
     const int lo = std::max(s.sy0, rowLo_), hi = std::min(s.sy1, rowHi_);
@@ -408,6 +415,50 @@ void GsRasterizer::Draw(const GsPrimitive &p) {
         c.sy1 = to - 1;
         DrawRows(c, p, fast ? &s.scratch : nullptr);
     });
+}
+
+void GsRasterizer::DrawSprites(const GsPrimitive *prims, int n) {
+    for (int i = 0; i < n;) {
+        // Runs only where each strip would take the table sprites' rows,
+        // with every row of every band drawn (the bands' lanes draw theirs
+        // strip by strip).
+        const int done = reference_ || bandN_ != 1 || n - i < 2 ? 0 : DrawSpriteRun(prims + i, n - i);
+        if (done) {
+            i += done;
+            continue;
+        }
+        Draw(prims[i++]);
+    }
+}
+
+// The strips from the first drawn as one; the number drawn, or 0 (nothing
+// drawn) where the first does not start such a run.
+int GsRasterizer::DrawSpriteRun(const GsPrimitive *prims, int n) {
+    using namespace raster;
+    const GsPrimitive &p = prims[0];
+    if (p.type != GsPrimType::kSprite)
+        return 0;
+    GsRasterState &s = *state_;
+    Ctx &c = s.c;
+    DecodeFor(p);
+    if (!TableSpriteInBands(c))
+        return 0;
+    c.cx0 = colLo_;
+    c.cx1 = colHi_;
+    if (std::max(c.sx0, c.cx0) > std::min(c.sx1, c.cx1))
+        return 0;
+    c.primQ = p.v[1].q;
+    c.sy0 = std::max(s.sy0, rowLo_);
+    c.sy1 = std::min(s.sy1, rowHi_);
+    c.bandN = 1;
+    // Strips of the same state, one after another (the register side gives
+    // a packet's sprites one serial; others are compared).
+    int m = 1;
+    while (m < n && prims[m].type == GsPrimType::kSprite &&
+           ((p.env.serial != 0 && prims[m].env.serial == p.env.serial) ||
+            SameEnv(p.env, prims[m].env)))
+        m++;
+    return DrawSpriteStrips(c, prims, m, s.scratch);
 }
 
 } // namespace hw

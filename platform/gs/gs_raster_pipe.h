@@ -36,6 +36,9 @@ struct GsSpriteScratch {
     // the state draws.
     int32_t js[kMax];
     int rowCount;
+    // Set by a run of strips drawn as one: the table rows refuse (refused
+    // set, nothing drawn) where the texels may not lie apart from the pixels.
+    bool apartOnly = false, refused = false;
 };
 
 namespace raster {
@@ -865,6 +868,7 @@ bool FastTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1
                         const GsVertex &a, const GsVertex &b);
 bool TableSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y1,
                  const GsVertex &a, const GsVertex &b);
+int DrawSpriteStrips(const Ctx &c, const GsPrimitive *prims, int n, GsSpriteScratch &s);
 void PickSpans(const Ctx &c, SpanFn out[4], bool wide);
 void PickShadeSpans(const Ctx &c, SpanFn out[4]);
 bool LevelsApart(const Ctx &c);
