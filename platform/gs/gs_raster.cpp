@@ -423,16 +423,17 @@ void GsRasterizer::DrawSprites(const GsPrimitive *prims, int n) {
         // with every row of every band drawn (the bands' lanes draw theirs
         // strip by strip).
         const int done = reference_ || bandN_ != 1 || n - i < 2 ? 0 : DrawSpriteRun(prims + i, n - i);
-        if (done) {
+        if (done > 0) {
             i += done;
             continue;
         }
-        Draw(prims[i++]);
+        // A run that must go strip by strip is not tried again at each.
+        for (int k = std::max(-done, 1); k > 0; k--)
+            Draw(prims[i++]);
     }
 }
 
-// The strips from the first drawn as one; the number drawn, or 0 (nothing
-// drawn) where the first does not start such a run.
+// The strips from the first drawn as one: DrawSpriteStrips's count.
 int GsRasterizer::DrawSpriteRun(const GsPrimitive *prims, int n) {
     using namespace raster;
     const GsPrimitive &p = prims[0];
@@ -440,17 +441,6 @@ int GsRasterizer::DrawSpriteRun(const GsPrimitive *prims, int n) {
         return 0;
     GsRasterState &s = *state_;
     Ctx &c = s.c;
-    DecodeFor(p);
-    if (!TableSpriteInBands(c))
-        return 0;
-    c.cx0 = colLo_;
-    c.cx1 = colHi_;
-    if (std::max(c.sx0, c.cx0) > std::min(c.sx1, c.cx1))
-        return 0;
-    c.primQ = p.v[1].q;
-    c.sy0 = std::max(s.sy0, rowLo_);
-    c.sy1 = std::min(s.sy1, rowHi_);
-    c.bandN = 1;
     // Strips of the same state, one after another (the register side gives
     // a packet's sprites one serial; others are compared).
     int m = 1;
@@ -458,6 +448,17 @@ int GsRasterizer::DrawSpriteRun(const GsPrimitive *prims, int n) {
            ((p.env.serial != 0 && prims[m].env.serial == p.env.serial) ||
             SameEnv(p.env, prims[m].env)))
         m++;
+    DecodeFor(p);
+    if (!TableSpriteInBands(c))
+        return -m;
+    c.cx0 = colLo_;
+    c.cx1 = colHi_;
+    if (std::max(c.sx0, c.cx0) > std::min(c.sx1, c.cx1))
+        return -m;
+    c.primQ = p.v[1].q;
+    c.sy0 = std::max(s.sy0, rowLo_);
+    c.sy1 = std::min(s.sy1, rowHi_);
+    c.bandN = 1;
     return DrawSpriteStrips(c, prims, m, s.scratch);
 }
 

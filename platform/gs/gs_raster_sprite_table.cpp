@@ -195,7 +195,9 @@ bool TableSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y
 // rows (a screen pass's), drawn as one sprite: each strip's columns found
 // as for the strip alone and set side by side, the rows found once. The
 // pixels are each strip's, and drawn in another order only where no pixel
-// is written twice and nothing drawn reads what another strip writes.
+// is written twice and nothing drawn reads what another strip writes. The
+// strips drawn; 0 where the first starts no run, -m where the m strips of
+// its run must be drawn one by one (nothing drawn then).
 int DrawSpriteStrips(const Ctx &c, const GsPrimitive *prims, int n, GsSpriteScratch &s) {
     if (!TableFormat(c))
         return 0;
@@ -218,11 +220,11 @@ int DrawSpriteStrips(const Ctx &c, const GsPrimitive *prims, int n, GsSpriteScra
     // (past it pixels share pages with other rows) and memory, the frame
     // apart from the depth buffer where that is read or written.
     const bool depth = c.zwrite || (c.ztst != DepthTest::kAlways && c.ztst != DepthTest::kNever);
-    uint32_t fp[2], zp[2];
+    uint32_t fp[2], zp[2] = {0, 0};
     if (static_cast<uint32_t>(end) > c.fbw * 64 || !PagesOf(c.fbp / 32, c.fbw, c.fpsm, y0, y1, fp) ||
         (depth && (!PagesOf(c.zbp / 32, c.fbw, c.zpsm, y0, y1, zp) ||
                    !(fp[1] < zp[0] || zp[1] < fp[0]))))
-        return 0;
+        return -m;
     if (!TableRowsDrawn(c, s, y0, y1))
         return m;
     float lod = 0.0f;
@@ -244,7 +246,7 @@ int DrawSpriteStrips(const Ctx &c, const GsPrimitive *prims, int n, GsSpriteScra
     s.refused = false;
     const bool drawn = TableDraw(c, s, x0, y0, end, prims[0].v[1], lod);
     s.apartOnly = false;
-    return drawn && !s.refused ? m : 0;
+    return drawn && !s.refused ? m : -m;
 }
 
 } // namespace hw::raster
