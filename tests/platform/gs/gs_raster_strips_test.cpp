@@ -8,7 +8,9 @@
 #include <cstring>
 #include <vector>
 
+#include "../gfx_rig.h"
 #include "gs_fixture.h"
+#include "platform/gif/gif.h"
 
 namespace {
 
@@ -158,6 +160,63 @@ TEST_F(StripCompare, ScreenPassPacketsMatchStripByStrip) {
             ASSERT_EQ(FirstDifference(), -1)
                 << "pass " << (&pass - kPasses) << ", round " << round;
         }
+    }
+}
+
+// Screen passes as the renderer sends them: register lists of PRIM, RGBAQ,
+// ST, XYZ2, ST, XYZ2 a strip through the GIF, the blend changed by A+D
+// between two lists of one packet, filtered and nearest, into 32 and
+// 16-bit frames, some reading the frame they write.
+TEST_F(StripCompare, RegisterListScreenPassesMatchStripByStrip) {
+    constexpr uint32_t kPsm[] = {psm::kCt32, psm::kCt16, psm::kCt24};
+    Gif gif[3];
+    for (int k = 0; k < 3; k++) {
+        gif[k].Init();
+        gif[k].SetSink(gs[k].get());
+    }
+    for (int round = 0; round < 24; round++) {
+        const uint32_t fpsm = kPsm[round % 3], fbp = Rnd() % 40;
+        const bool selfRead = round % 4 == 3, bilinear = round % 2 == 0;
+        W(gsreg::kFrame_1, Frame(fbp, 4, fpsm, Pick({0, 0, 0xFF000000})));
+        W(gsreg::kZbuf_1, Zbuf(200 + Rnd() % 100, psm::kZ32, true));
+        W(gsreg::kTest_1, TestReg(Rnd() % 2, Rnd() % 8, Rnd() % 256, 0, true, 1));
+        W(gsreg::kTex0_1, Tex0(selfRead ? fbp * 32 : (380 + Rnd() % 20) * 32, 4,
+                               selfRead ? fpsm : psm::kCt32, 8, 8, Rnd() % 2, Rnd() % 4));
+        W(gsreg::kTex1_1, bilinear ? 0x60 : 0);
+        W(gsreg::kClamp_1, Rnd() % 2);
+        W(gsreg::kAlpha_1, 0x44);
+        W(gsreg::kDthe, Rnd() % 2);
+        W(gsreg::kScissor_1, Scissor(0, 255, 0, 159));
+        const float step = static_cast<float>(Pick({4, 8, 16})) / 8.0f / 256.0f;
+        const float u0 = static_cast<float>(Rnd() % 64) / 256.0f, v0 = u0 / 2.0f;
+        const uint64_t rgbaq = static_cast<uint64_t>(Rnd()) | 0x3F80000000000000ull;
+        const int y0 = static_cast<int>(Rnd() % 32), y1 = y0 + 40 + static_cast<int>(Rnd() % 80);
+        std::vector<uint32_t> q;
+        auto put = [&q](uint64_t a, uint64_t b) {
+            q.insert(q.end(), {static_cast<uint32_t>(a), static_cast<uint32_t>(a >> 32),
+                               static_cast<uint32_t>(b), static_cast<uint32_t>(b >> 32)});
+        };
+        auto list = [&](int from, int to, bool eop) {
+            put(zotest::GifTagLo(static_cast<uint32_t>(to - from), eop, kGifReglist, 6),
+                0x525210);
+            for (int k = from; k < to; k++) {
+                const int x0 = 16 * k, x1 = x0 + 16;
+                put(6 | 1 << 4 | 1 << 6, rgbaq);
+                put(St(u0 + step * static_cast<float>(x0), v0 + step * static_cast<float>(y0)),
+                    Xyz(x0 * 16, y0 * 16, 0));
+                put(St(u0 + step * static_cast<float>(x1), v0 + step * static_cast<float>(y1)),
+                    Xyz(x1 * 16, y1 * 16, 0));
+            }
+        };
+        list(0, 9, false);
+        put(zotest::GifTagLo(1, false, kGifPacked, 1), 0xE); // A+D: the blend otherwise
+        put(0x48 | static_cast<uint64_t>(Rnd() % 256) << 32, gsreg::kAlpha_1);
+        list(9, 16, true);
+        for (int k = 0; k < 3; k++) {
+            gif[k].Path2(q.data(), static_cast<uint32_t>(q.size() / 4));
+            gs[k]->Sync();
+        }
+        ASSERT_EQ(FirstDifference(), -1) << "round " << round;
     }
 }
 
