@@ -422,7 +422,8 @@ void GsRasterizer::DrawSprites(const GsPrimitive *prims, int n) {
         // Runs only where each strip would take the table sprites' rows,
         // with every row of every band drawn (the bands' lanes draw theirs
         // strip by strip).
-        const int done = reference_ || bandN_ != 1 || n - i < 2 ? 0 : DrawSpriteRun(prims + i, n - i);
+        const int done =
+            reference_ || bandN_ != 1 || n - i < 2 ? 0 : DrawSpriteRun(prims + i, n - i);
         if (done > 0) {
             i += done;
             continue;

@@ -221,9 +221,10 @@ int DrawSpriteStrips(const Ctx &c, const GsPrimitive *prims, int n, GsSpriteScra
     // apart from the depth buffer where that is read or written.
     const bool depth = c.zwrite || (c.ztst != DepthTest::kAlways && c.ztst != DepthTest::kNever);
     uint32_t fp[2], zp[2] = {0, 0};
-    if (static_cast<uint32_t>(end) > c.fbw * 64 || !PagesOf(c.fbp / 32, c.fbw, c.fpsm, y0, y1, fp) ||
-        (depth && (!PagesOf(c.zbp / 32, c.fbw, c.zpsm, y0, y1, zp) ||
-                   !(fp[1] < zp[0] || zp[1] < fp[0]))))
+    if (static_cast<uint32_t>(end) > c.fbw * 64 ||
+        !PagesOf(c.fbp / 32, c.fbw, c.fpsm, y0, y1, fp) ||
+        (depth &&
+         (!PagesOf(c.zbp / 32, c.fbw, c.zpsm, y0, y1, zp) || !(fp[1] < zp[0] || zp[1] < fp[0]))))
         return -m;
     if (!TableRowsDrawn(c, s, y0, y1))
         return m;

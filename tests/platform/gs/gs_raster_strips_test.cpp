@@ -104,17 +104,17 @@ TEST_F(StripCompare, ScreenPassPacketsMatchStripByStrip) {
             const uint32_t fbp = Rnd() % 40, fbw = 4 + Rnd() % 3;
             W(gsreg::kFrame_1, Frame(fbp, fbw, pass.fpsm, Pick({0, 0, 0xFF000000, Rnd()})));
             W(gsreg::kZbuf_1, Zbuf(200 + Rnd() % 100, psm::kZ32, Rnd() % 2));
-            W(gsreg::kTest_1, TestReg(Rnd() % 2, Rnd() % 8, Rnd() % 256, Rnd() % 4, Rnd() % 4 == 0,
-                                      Rnd() % 4 == 0 ? 2 + Rnd() % 2 : 1, Rnd() % 4 == 0,
-                                      Rnd() % 2));
+            W(gsreg::kTest_1,
+              TestReg(Rnd() % 2, Rnd() % 8, Rnd() % 256, Rnd() % 4, Rnd() % 4 == 0,
+                      Rnd() % 4 == 0 ? 2 + Rnd() % 2 : 1, Rnd() % 4 == 0, Rnd() % 2));
             const uint32_t tw = 8, th = 8;
             const uint32_t tpsm = pass.selfRead ? pass.fpsm : Pick({psm::kCt32, psm::kCt24});
             W(gsreg::kTex0_1, Tex0(pass.selfRead ? fbp * 32 : (380 + Rnd() % 20) * 32,
                                    pass.selfRead ? fbw : 4, tpsm, tw, th, Rnd() % 2, Rnd() % 4));
             W(gsreg::kTex1_1, pass.bilinear ? 0x60 : 0); // both filters linear, or both nearest
             W(gsreg::kClamp_1, Rnd() % 2);
-            W(gsreg::kAlpha_1, Pick({0x44, 0x48, 0x42, Rnd() & 0xFF}) |
-                                   static_cast<uint64_t>(Rnd() % 256) << 32);
+            W(gsreg::kAlpha_1,
+              Pick({0x44, 0x48, 0x42, Rnd() & 0xFF}) | static_cast<uint64_t>(Rnd() % 256) << 32);
             W(gsreg::kPabe, Rnd() % 4 == 0);
             W(gsreg::kFba_1, Rnd() % 4 == 0);
             W(gsreg::kColclamp, Rnd() % 2);
@@ -126,7 +126,8 @@ TEST_F(StripCompare, ScreenPassPacketsMatchStripByStrip) {
             // Strips from a corner of the texture down a band of rows.
             const float u0 = static_cast<float>(Rnd() % 64), v0 = static_cast<float>(Rnd() % 64);
             const float step = static_cast<float>(pass.step) / 8.0f;
-            const int y0 = static_cast<int>(Rnd() % 40), y1 = y0 + 20 + static_cast<int>(Rnd() % 60);
+            const int y0 = static_cast<int>(Rnd() % 40),
+                      y1 = y0 + 20 + static_cast<int>(Rnd() % 60);
             const uint32_t rgba = Rnd();
             const float qv = pass.st && Rnd() % 2 ? 2.0f : 1.0f;
             std::vector<uint32_t> q;
@@ -157,8 +158,7 @@ TEST_F(StripCompare, ScreenPassPacketsMatchStripByStrip) {
                 g->WriteVertexLoops(q.data(), loops, pass.st, pathQ);
                 g->Sync();
             }
-            ASSERT_EQ(FirstDifference(), -1)
-                << "pass " << (&pass - kPasses) << ", round " << round;
+            ASSERT_EQ(FirstDifference(), -1) << "pass " << (&pass - kPasses) << ", round " << round;
         }
     }
 }
@@ -197,8 +197,7 @@ TEST_F(StripCompare, RegisterListScreenPassesMatchStripByStrip) {
                                static_cast<uint32_t>(b), static_cast<uint32_t>(b >> 32)});
         };
         auto list = [&](int from, int to, bool eop) {
-            put(zotest::GifTagLo(static_cast<uint32_t>(to - from), eop, kGifReglist, 6),
-                0x525210);
+            put(zotest::GifTagLo(static_cast<uint32_t>(to - from), eop, kGifReglist, 6), 0x525210);
             for (int k = from; k < to; k++) {
                 const int x0 = 16 * k, x1 = x0 + 16;
                 put(6 | 1 << 4 | 1 << 6, rgbaq);
