@@ -37,10 +37,8 @@ struct GsSpriteScratch {
     int32_t js[kMax];
     int rowCount;
     // Set by a run of strips drawn as one: the table rows refuse (refused
-    // set, nothing drawn) where the texels may not lie apart from the
-    // pixels. gapped: the run has gaps, its columns' x in xs.
-    bool apartOnly = false, refused = false, gapped = false;
-    int32_t xs[kMax];
+    // set, nothing drawn) where the texels may not lie apart from the pixels.
+    bool apartOnly = false, refused = false;
 };
 
 namespace raster {

@@ -191,10 +191,9 @@ bool TableSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y
     return TableDraw(c, s, x0, y0, x1, b, lod);
 }
 
-// Strips of one state that TableSprite takes, one after another along the
-// same rows (a screen pass's, side by side or with gaps), drawn as one
-// sprite: each strip's columns found as for the strip alone and set side
-// by side, the rows found once. The
+// Strips of one state that TableSprite takes, side by side on the same
+// rows (a screen pass's), drawn as one sprite: each strip's columns found
+// as for the strip alone and set side by side, the rows found once. The
 // pixels are each strip's, and drawn in another order only where no pixel
 // is written twice and nothing drawn reads what another strip writes. The
 // strips drawn; 0 where the first starts no run, -m where the m strips of
@@ -206,18 +205,14 @@ int DrawSpriteStrips(const Ctx &c, const GsPrimitive *prims, int n, GsSpriteScra
     SpriteArea(c, prims[0].v[0], prims[0].v[1], x0, y0, x1, y1);
     if (x0 >= x1 || y0 >= y1)
         return 0;
-    // Strips after the one before, touching it or past a gap (none out of
-    // order or over another).
-    int m = 1, end = x1, cols = x1 - x0;
-    bool gapped = false;
+    // Strips touching the one before (none out of order or over another).
+    int m = 1, end = x1;
     for (; m < n; m++) {
         int sx0, sy0, sx1, sy1;
         SpriteArea(c, prims[m].v[0], prims[m].v[1], sx0, sy0, sx1, sy1);
-        if (sx0 < end || sx1 <= sx0 || !SameRows(c, prims[0], prims[m]))
+        if (sx0 != end || sx1 <= sx0 || !SameRows(c, prims[0], prims[m]))
             break;
-        gapped = gapped || sx0 != end;
         end = sx1;
-        cols += sx1 - sx0;
     }
     if (m < 2)
         return 0;
@@ -234,17 +229,15 @@ int DrawSpriteStrips(const Ctx &c, const GsPrimitive *prims, int n, GsSpriteScra
     if (!TableRowsDrawn(c, s, y0, y1))
         return m;
     float lod = 0.0f;
-    for (int k = 0, at = 0; k < m; k++) {
+    for (int k = 0, at = x0; k < m; k++) {
         const GsVertex &a = prims[k].v[0], &b = prims[k].v[1];
         int sx0, sy0, sx1, sy1;
         SpriteArea(c, a, b, sx0, sy0, sx1, sy1);
         float l;
-        if (!TableColumns(c, sx0, sx1, a, b, s.u16 + at, l) || (k && l != lod))
+        if (!TableColumns(c, sx0, sx1, a, b, s.u16 + (at - x0), l) || (k && l != lod))
             return 0;
         lod = l;
-        for (int x = sx0; gapped && x < sx1; x++)
-            s.xs[at + x - sx0] = x;
-        at += sx1 - sx0;
+        at = sx1;
     }
     TableRows(c, s, x0, y0, prims[0].v[0], prims[0].v[1]);
     // The texels must be read apart from the pixels written (the rows then
@@ -252,9 +245,8 @@ int DrawSpriteStrips(const Ctx &c, const GsPrimitive *prims, int n, GsSpriteScra
     // nothing, where they may not be.
     s.apartOnly = true;
     s.refused = false;
-    s.gapped = gapped;
-    const bool drawn = TableDraw(c, s, x0, y0, x0 + cols, prims[0].v[1], lod);
-    s.apartOnly = s.gapped = false;
+    const bool drawn = TableDraw(c, s, x0, y0, end, prims[0].v[1], lod);
+    s.apartOnly = false;
     return drawn && !s.refused ? m : -m;
 }
 

@@ -622,13 +622,9 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
             }
         }
     }
-    // The columns' own x: a run of strips with gaps between them keeps
-    // only its strips' columns.
-    const int32_t *xs = s.gapped ? s.xs : nullptr;
-    auto colX = [xs, x0](int i) { return static_cast<uint32_t>(xs ? xs[i] : x0 + i); };
     if (fb.on)
         for (int i = 0; i < n; i++)
-            s.fcol[i] = fb.Col(colX(i));
+            s.fcol[i] = fb.Col(static_cast<uint32_t>(x0 + i));
     // The rows' frame and depth address parts, found once (the depth's where
     // it is tested or written): a screen pass's strips have rows of only 8 to
     // 16 pixels.
@@ -670,7 +666,7 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
                 widen(tc, static_cast<int32_t>(s.tcol1[i]));
             widen(fc, static_cast<int32_t>(s.fcol[i]));
             if (c.zwrite && zb.on)
-                widen(zc, static_cast<int32_t>(zb.Col(colX(i))));
+                widen(zc, static_cast<int32_t>(zb.Col(static_cast<uint32_t>(x0 + i))));
         }
         auto bytes = [](const uint32_t *r, const int32_t *cc, int64_t unit, int64_t *out) {
             out[0] = (static_cast<int64_t>(r[0]) + cc[0]) * unit;
@@ -686,15 +682,13 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
             for (int i = 0; i < n; i++)
                 s.fuw[i] = static_cast<uint64_t>(s.fu[i]) * 0x0001000100010001ull;
     }
-    const Modulator mod = ModulatorOf(t, b.r, b.g, b.b, b.a, false);
-    const bool plainTail =
-        (rowFirst || (!kTex && fb.on)) && PlainTail(c) && (c.ztst == DepthTest::kAlways || zb.on);
-    // A gapped run goes only where the four-pixel tail needs no x of its
-    // own (the 16-bit frame's dither takes the phase of the row's first).
-    if ((kTex && s.apartOnly && !rowFirst) || (xs && plainTail && fb.h16 && c.dither)) {
+    if (kTex && s.apartOnly && !rowFirst) {
         s.refused = true;
         return;
     }
+    const Modulator mod = ModulatorOf(t, b.r, b.g, b.b, b.a, false);
+    const bool plainTail =
+        (rowFirst || (!kTex && fb.on)) && PlainTail(c) && (c.ztst == DepthTest::kAlways || zb.on);
     // Only one of the two is used; neither reads the state until then.
     std::optional<RowShader4<true>> shade16;
     std::optional<RowShader4<false>> shade32;
@@ -708,9 +702,8 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
         const int y = y0 + j;
         if (!plainTail) { // the general rest of the pipeline, a pixel at a time
             for (int i = 0; i < n; i++)
-                Shade(c, static_cast<int>(colX(i)), y, (frow + s.fcol[i]) & fb.mask, b.z,
-                      px[i] & 255, (px[i] >> 8) & 255, (px[i] >> 16) & 255,
-                      static_cast<int>(px[i] >> 24), b.f);
+                Shade(c, x0 + i, y, (frow + s.fcol[i]) & fb.mask, b.z, px[i] & 255,
+                      (px[i] >> 8) & 255, (px[i] >> 16) & 255, static_cast<int>(px[i] >> 24), b.f);
             return;
         }
         const uint32_t zrow = zrows ? s.zrow[j] : 0;
@@ -726,7 +719,7 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
     }
     if (plainTail && c.ztst != DepthTest::kAlways)
         for (int i = 0; i < n; i++)
-            s.zcol[i] = zb.Col(colX(i));
+            s.zcol[i] = zb.Col(static_cast<uint32_t>(x0 + i));
     const GsMemory &m = *c.mem;
     constexpr TexFmt kRead = kHigh != TexFmt::kNone ? kHigh : kFmt; // the texels' own format
     auto texel = [&](uint32_t row, uint32_t col, int u, int v) __attribute__((always_inline)) {
@@ -899,7 +892,7 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
             continue;
         }
         for (int i = 0; i < n; i++) {
-            const int x = static_cast<int>(colX(i));
+            const int x = x0 + i;
             int r = b.r, g = b.g, bl = b.b, a = b.a;
             if constexpr (kTex) {
                 uint32_t tx;
