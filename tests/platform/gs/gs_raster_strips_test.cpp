@@ -32,6 +32,7 @@ enum class Layout {
     kOutOfOrder, // two strips sent the other way round
     kOverlap,    // one strip starts before the last ends
     kColour,     // one strip of another colour
+    kAlternate,  // every other strip left out
 };
 
 struct Pass {
@@ -70,8 +71,8 @@ void PutStrip(std::vector<uint32_t> &q, bool st, int x0, int x1, int y0, int y1,
 
 // Filtered and nearest strips by UV and ST, into 32, 24 and 16-bit frames,
 // one texel a pixel, two and a half, strips of one width and of uneven
-// ones, a gap, strips out of order or over one another, a strip of its own
-// colour, and a pass reading the frame it writes, each state blended,
+// ones, a gap, every other strip, strips out of order or over one another,
+// a strip of its own colour, and a pass reading the frame it writes, each state blended,
 // alpha tested, clamped or repeated at random.
 TEST_F(StripCompare, ScreenPassPacketsMatchStripByStrip) {
     constexpr Pass kPasses[] = {
@@ -95,6 +96,10 @@ TEST_F(StripCompare, ScreenPassPacketsMatchStripByStrip) {
         {true, false, psm::kCt32, 16, {8, 8, 8}, Layout::kOverlap, false},
         {true, true, psm::kCt16, 8, {8, 8, 8}, Layout::kOverlap, false},
         {true, true, psm::kCt32, 8, {8, 8, 8}, Layout::kColour, false},
+        {true, true, psm::kCt32, 8, {8, 8, 8}, Layout::kAlternate, false},
+        {false, false, psm::kCt32, 16, {8, 16, 8}, Layout::kAlternate, false},
+        {true, false, psm::kCt16, 8, {8, 8, 8}, Layout::kAlternate, false},
+        {true, true, psm::kCt24, 4, {16, 16, 16}, Layout::kAlternate, false},
         {true, true, psm::kCt32, 8, {8, 8, 8}, Layout::kSideBySide, true},
         {false, false, psm::kCt32, 8, {16, 16, 16}, Layout::kSideBySide, true},
         {true, false, psm::kCt16, 4, {8, 8, 8}, Layout::kSideBySide, true},
@@ -138,6 +143,8 @@ TEST_F(StripCompare, ScreenPassPacketsMatchStripByStrip) {
             }
             const int strips = static_cast<int>(edges.size()) - 1, odd = 1 + strips / 2;
             for (int k = 0; k < strips; k++) {
+                if (pass.layout == Layout::kAlternate && k % 2)
+                    continue;
                 int a = edges[k], b = edges[k + 1];
                 if (pass.layout == Layout::kOutOfOrder && (k == odd || k == odd + 1)) {
                     a = edges[k == odd ? odd + 1 : odd];
