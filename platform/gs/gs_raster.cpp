@@ -450,7 +450,7 @@ int GsRasterizer::DrawSpriteRun(const GsPrimitive *prims, int n) {
             SameEnv(p.env, prims[m].env)))
         m++;
     DecodeFor(p);
-    if (!TableSpriteInBands(c))
+    if (!TableSpriteTakes(c))
         return -m;
     c.cx0 = colLo_;
     c.cx1 = colHi_;

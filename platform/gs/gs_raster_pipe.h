@@ -863,6 +863,7 @@ template <typename Run> inline void ForBandRows(const Ctx &c, int y0, int y1, Ru
 // (gs_raster_tri) and the choice of their rows (gs_raster_spans).
 void DrawSprite(const Ctx &c, const GsPrimitive &p, GsSpriteScratch *fast);
 bool TableSpriteInBands(const Ctx &c);
+bool TableSpriteTakes(const Ctx &c);
 bool DrawSpriteInBands(const Ctx &c, const GsPrimitive &p, GsSpriteScratch &s);
 bool FastTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y1,
                         const GsVertex &a, const GsVertex &b);
