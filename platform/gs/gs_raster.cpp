@@ -419,11 +419,8 @@ void GsRasterizer::Draw(const GsPrimitive &p) {
 
 void GsRasterizer::DrawSprites(const GsPrimitive *prims, int n) {
     for (int i = 0; i < n;) {
-        // Runs only where each strip would take the table sprites' rows,
-        // with every row of every band drawn (the bands' lanes draw theirs
-        // strip by strip).
-        const int done =
-            reference_ || bandN_ != 1 || n - i < 2 ? 0 : DrawSpriteRun(prims + i, n - i);
+        // Runs only where each strip would take the table sprites' rows.
+        const int done = reference_ || n - i < 2 ? 0 : DrawSpriteRun(prims + i, n - i);
         if (done > 0) {
             i += done;
             continue;
@@ -459,8 +456,13 @@ int GsRasterizer::DrawSpriteRun(const GsPrimitive *prims, int n) {
     c.primQ = p.v[1].q;
     c.sy0 = std::max(s.sy0, rowLo_);
     c.sy1 = std::min(s.sy1, rowHi_);
+    // The rows of the bands drawn, as DrawSpriteInBands takes them.
+    c.bandRows = bandRows_;
+    c.bandN = bandN_;
+    c.bandIndex = bandIndex_;
+    const int done = DrawSpriteStrips(c, prims, m, s.scratch);
     c.bandN = 1;
-    return DrawSpriteStrips(c, prims, m, s.scratch);
+    return done;
 }
 
 } // namespace hw

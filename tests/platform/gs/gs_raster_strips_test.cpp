@@ -11,6 +11,7 @@
 #include "../gfx_rig.h"
 #include "gs_fixture.h"
 #include "platform/gif/gif.h"
+#include "platform/gs/gs_raster_mt.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ class StripCompare : public GsCompared {
         seed = seed * 1664525 + 1013904223;
         return seed ^ (seed >> 15);
     }
+    void RegisterListPasses();
     uint32_t seed = 7;
 };
 
@@ -175,6 +177,22 @@ TEST_F(StripCompare, ScreenPassPacketsMatchStripByStrip) {
 // between two lists of one packet, filtered and nearest, into 32 and
 // 16-bit frames, some reading the frame they write.
 TEST_F(StripCompare, RegisterListScreenPassesMatchStripByStrip) {
+    RegisterListPasses();
+}
+
+// The same on worker threads (against the general pipeline on one): each
+// lane draws its bands and columns of a run of strips as one.
+TEST_F(StripCompare, RegisterListScreenPassesOnThreadsMatchStripByStrip) {
+    for (const int threads : {3, 6}) {
+        GsThreadedRaster mt(threads);
+        mt.Init(&gs[1]->memory());
+        gs[1]->SetBackend(&mt);
+        RegisterListPasses();
+        gs[1]->SetBackend(&base);
+    }
+}
+
+void StripCompare::RegisterListPasses() {
     constexpr uint32_t kPsm[] = {psm::kCt32, psm::kCt16, psm::kCt24};
     Gif gif[3];
     for (int k = 0; k < 3; k++) {
