@@ -22,7 +22,9 @@
 // texture lies apart from the buffers), and sprites whose coordinates
 // split into columns and rows take their texels from tables, a row's four
 // at a time, with the rest of the pipeline four pixels at a time for the
-// common states.
+// common states. Such sprites handed over together side by side on the
+// same rows (a screen pass's strips) are drawn as one, its rows across
+// them all, where the order of their pixels cannot matter.
 //
 // The rasteriser is built in sources by primitive kind, so that they
 // compile side by side: this one decodes the state, draws points and lines
