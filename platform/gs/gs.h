@@ -191,8 +191,9 @@ class Gs : public GsSink, public IoDevice {
     // than a vertex's has been written.
     GsPrimitive prim_ = {};
     uint32_t queued_ = 0;
-    // Sprites of one vertex-loop packet, handed on together so that a back
-    // end can draw a screen pass's strips as one.
+    // Sprites held back (while holding_, or through a packet's vertex
+    // loops), handed on together so that a back end can draw a screen
+    // pass's strips as one.
     static constexpr int kSpriteRun = 32;
     GsPrimitive sprites_[kSpriteRun] = {};
     int spriteCount_ = 0;

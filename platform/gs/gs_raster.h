@@ -49,9 +49,9 @@ class GsRasterBackend {
   public:
     virtual ~GsRasterBackend() = default;
     virtual void Draw(const GsPrimitive &prim) = 0;
-    // Sprites kicked one after another with no register written between
-    // them, drawn as Draw draws each in turn (a back end may draw a row of
-    // them as one where that gives the same pixels).
+    // Sprites kicked one after another with nothing changed between them
+    // but their vertices, drawn as Draw draws each in turn (a back end may
+    // draw a row of them as one where that gives the same pixels).
     virtual void DrawSprites(const GsPrimitive *prims, int n) {
         for (int i = 0; i < n; i++)
             Draw(prims[i]);
