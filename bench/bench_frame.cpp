@@ -216,6 +216,14 @@ class CountedRaster final : public hw::GsRasterBackend {
     }
     void Draw(const hw::GsPrimitive &p) override {
         out_->Draw(p);
+        Count(p);
+    }
+    void DrawSprites(const hw::GsPrimitive *prims, int n) override {
+        out_->DrawSprites(prims, n);
+        for (int i = 0; i < n; i++)
+            Count(prims[i]);
+    }
+    void Count(const hw::GsPrimitive &p) {
         if (p.env.serial != serial_ || !p.env.serial) {
             serial_ = p.env.serial;
             if (scissors_.empty() || scissors_.back() != p.env.scissor)

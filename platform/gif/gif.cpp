@@ -200,6 +200,10 @@ template <bool kDirect>
 uint32_t Gif::RunOn(Path p, const uint32_t *q, uint32_t n, bool toPacketEnd) {
     PathState &s = paths_[p];
     uint32_t done = 0;
+    // A run's sprites go to the back end together (a screen pass's strips
+    // come in one packet, a register list of sprites).
+    if (kDirect)
+        gs_->HoldSprites(true);
     while (done < n) {
         if (s.nloop == 0) {
             if (p == kPath3 && !s.open && Path3Masked())
@@ -270,6 +274,8 @@ uint32_t Gif::RunOn(Path p, const uint32_t *q, uint32_t n, bool toPacketEnd) {
                 break;
         }
     }
+    if (kDirect)
+        gs_->HoldSprites(false);
     return done;
 }
 

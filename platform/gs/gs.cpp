@@ -119,12 +119,16 @@ void Gs::Init() {
 }
 
 void Gs::SetBackend(GsRasterBackend *backend) {
+    if (spriteCount_)
+        FlushSprites();
     Sync();
     table_ = QueuedTable{}; // its count of drawing was the other back end's
     backend_ = backend ? backend : own_;
 }
 
 void Gs::SetThreads(int threads) {
+    if (spriteCount_)
+        FlushSprites();
     Sync();
     table_ = QueuedTable{};
     const bool own = backend_ == own_;
@@ -140,6 +144,8 @@ void Gs::SetThreads(int threads) {
 }
 
 void Gs::Reset() {
+    spriteCount_ = 0;
+    holding_ = false;
     std::memset(regs_, 0, sizeof regs_);
     regs_[gsreg::kPrmodecont] = 1;
     envStale_ = kickStale_ = true;
@@ -239,6 +245,10 @@ __attribute__((noinline)) void Gs::Write(uint32_t reg, uint32_t lo, uint32_t hi)
             queued_ = 0;
         return;
     }
+    // Sprites held back are drawn before anything else can change or use
+    // what they draw with.
+    if (spriteCount_)
+        FlushSprites();
     Latch(reg, lo, hi);
     envStale_ = kickStale_ = true;
     if (reg == gsreg::kPrim) { // the most frequent of the rest
@@ -320,6 +330,10 @@ template <bool kSt> void Gs::VertexLoops(const uint32_t *q, uint32_t loops, uint
     const __m128i zero = _mm_setzero_si128();
     const uint32_t *last2 = nullptr, *last3 = nullptr; // the last loops with XYZ2, with XYZ3
     const uint32_t *end = q + 12 * loops;
+    // Nothing is written between the loops' sprites but their vertices, so
+    // they are handed on together at the end.
+    const bool held = holding_;
+    holding_ = true;
     for (; q != end; q += 12) {
         const bool draw = !(q[11] >> 15 & 1); // ADC: XYZ3, no drawing
         (draw ? last2 : last3) = q;
@@ -347,6 +361,9 @@ template <bool kSt> void Gs::VertexLoops(const uint32_t *q, uint32_t loops, uint
             Emit();
         AdvanceQueue(type);
     }
+    holding_ = held;
+    if (!held && spriteCount_)
+        FlushSprites();
     // What the loops' writes leave behind them.
     const uint32_t *lastLoop = end - 12;
     if (kSt) {
@@ -384,8 +401,45 @@ uint64_t Gs::SerialBase() {
 }
 
 void Gs::Emit() {
+    FreshEnv();
     GsPrimitive &p = prim_;
     p.count = queued_; // the vertex queue is the primitive's own
+    if (holding_ && p.type == GsPrimType::kSprite) {
+        sprites_[spriteCount_++] = p;
+        if (spriteCount_ == kSpriteRun)
+            FlushSprites();
+        return;
+    }
+    if (spriteCount_)
+        FlushSprites();
+    if (backend_ == &raster_) // a direct call for the machine's own
+        raster_.Draw(p);
+    else
+        backend_->Draw(p);
+}
+
+void Gs::HoldSprites(bool on) {
+    holding_ = on;
+    if (!on && spriteCount_)
+        FlushSprites();
+}
+
+void Gs::FlushSprites() {
+    if (spriteCount_ == 1) {
+        if (backend_ == &raster_)
+            raster_.Draw(sprites_[0]);
+        else
+            backend_->Draw(sprites_[0]);
+    } else if (backend_ == &raster_) {
+        raster_.DrawSprites(sprites_, spriteCount_);
+    } else {
+        backend_->DrawSprites(sprites_, spriteCount_);
+    }
+    spriteCount_ = 0;
+}
+
+void Gs::FreshEnv() {
+    GsPrimitive &p = prim_;
     if (envStale_) {
         const uint64_t prim = regs_[gsreg::kPrim];
         const uint64_t attr = AttrBits();
@@ -420,10 +474,6 @@ void Gs::Emit() {
         e.serial = serialBase_ | serialCount_;
         envStale_ = false;
     }
-    if (backend_ == &raster_) // a direct call for the machine's own
-        raster_.Draw(p);
-    else
-        backend_->Draw(p);
 }
 
 void Gs::MaybeLoadClut(uint64_t tex0) {
@@ -626,6 +676,8 @@ bool Gs::PutPixel(Transfer &t, GsMemory *mem, uint32_t v) {
 void Gs::WriteImage(const uint64_t *data, uint32_t count) {
     if (count == 0)
         return;
+    if (spriteCount_)
+        FlushSprites();
     if (xfer_.dir != TransferDir::kHostToLocal) {
         Misuse("image data without a host-to-local transfer");
         return;
@@ -943,6 +995,8 @@ bool Gs::PutImage(Transfer &t, GsMemory *mem, const uint64_t *data, uint32_t cou
 }
 
 uint32_t Gs::ReadImage(uint64_t *data, uint32_t count) {
+    if (spriteCount_)
+        FlushSprites();
     if (xfer_.dir != TransferDir::kLocalToHost) {
         if (count)
             Misuse("image read without a local-to-host transfer");

@@ -74,6 +74,10 @@ class Gs : public GsSink, public IoDevice {
     // end. pathQ is the Q of the path's last ST (RGBAQ takes it), and the
     // loops' last ST leaves its own there.
     void WriteVertexLoops(const uint32_t *q, uint32_t loops, bool st, uint32_t &pathQ);
+    // While on, sprites are held back and handed to the back end together
+    // (a screen pass's strips), up to a write of anything but a vertex or
+    // an unchanged register, and at the latest when turned off.
+    void HoldSprites(bool on);
     // Host-to-local image data (also what HWREG feeds), 64-bit words in order.
     void WriteImage(const uint64_t *data, uint32_t count) override;
     // Local-to-host transfer: fills up to count words, returns how many.
@@ -146,6 +150,8 @@ class Gs : public GsSink, public IoDevice {
     void Kick(uint32_t xy, bool draw); // the low word of XYZ(F)2/3
     template <bool kSt> void VertexLoops(const uint32_t *q, uint32_t loops, uint32_t &pathQ);
     void Emit();
+    void FreshEnv(); // prim_'s register values copied again where stale
+    void FlushSprites();
     void LoadClut(uint64_t tex0);
     void MaybeLoadClut(uint64_t tex0);
     void StartTransfer(TransferDir dir);
@@ -185,6 +191,13 @@ class Gs : public GsSink, public IoDevice {
     // than a vertex's has been written.
     GsPrimitive prim_ = {};
     uint32_t queued_ = 0;
+    // Sprites held back (while holding_, or through a packet's vertex
+    // loops), handed on together so that a back end can draw a screen
+    // pass's strips as one.
+    static constexpr int kSpriteRun = 32;
+    GsPrimitive sprites_[kSpriteRun] = {};
+    int spriteCount_ = 0;
+    bool holding_ = false;
     GsVertex cur_ = {}; // attributes of the next vertex (colour, ST, Q, UV, fog)
     bool envStale_ = true;
     // The primitive type and offset a vertex takes, latched until a register

@@ -22,7 +22,9 @@
 // texture lies apart from the buffers), and sprites whose coordinates
 // split into columns and rows take their texels from tables, a row's four
 // at a time, with the rest of the pipeline four pixels at a time for the
-// common states.
+// common states. Such sprites handed over together side by side on the
+// same rows (a screen pass's strips) are drawn as one, its rows across
+// them all, where the order of their pixels cannot matter.
 //
 // The rasteriser is built in sources by primitive kind, so that they
 // compile side by side: this one decodes the state, draws points and lines
@@ -332,11 +334,11 @@ bool SameEnv(const GsDrawEnv &a, const GsDrawEnv &b) {
 }
 } // namespace
 
-void GsRasterizer::Draw(const GsPrimitive &p) {
+// The state is decoded again only when a register it depends on changed.
+inline __attribute__((always_inline)) void GsRasterizer::DecodeFor(const GsPrimitive &p) {
     using namespace raster;
     GsRasterState &s = *state_;
     Ctx &c = s.c;
-    // The state is decoded again only when a register it depends on changed.
     if (reference_ || !s.valid || c.mem != mem_ ||
         ((p.env.serial == 0 || p.env.serial != s.env.serial) && !SameEnv(s.env, p.env))) {
         Decode(c, mem_, p.env);
@@ -356,6 +358,13 @@ void GsRasterizer::Draw(const GsPrimitive &p) {
             GsReportUnmodelled(p.env, reported_);
     }
     s.env.serial = p.env.serial;
+}
+
+void GsRasterizer::Draw(const GsPrimitive &p) {
+    using namespace raster;
+    GsRasterState &s = *state_;
+    Ctx &c = s.c;
+    DecodeFor(p);
     // The rows and bands only narrow the rows drawn: every choice made from
     // the scissor at decoding stays the whole screen's.
     const int lo = std::max(s.sy0, rowLo_), hi = std::min(s.sy1, rowHi_);
@@ -408,6 +417,54 @@ void GsRasterizer::Draw(const GsPrimitive &p) {
         c.sy1 = to - 1;
         DrawRows(c, p, fast ? &s.scratch : nullptr);
     });
+}
+
+void GsRasterizer::DrawSprites(const GsPrimitive *prims, int n) {
+    for (int i = 0; i < n;) {
+        // Runs only where each strip would take the table sprites' rows.
+        const int done = reference_ || n - i < 2 ? 0 : DrawSpriteRun(prims + i, n - i);
+        if (done > 0) {
+            i += done;
+            continue;
+        }
+        // A run that must go strip by strip is not tried again at each.
+        for (int k = std::max(-done, 1); k > 0; k--)
+            Draw(prims[i++]);
+    }
+}
+
+// The strips from the first drawn as one: DrawSpriteStrips's count.
+int GsRasterizer::DrawSpriteRun(const GsPrimitive *prims, int n) {
+    using namespace raster;
+    const GsPrimitive &p = prims[0];
+    if (p.type != GsPrimType::kSprite)
+        return 0;
+    GsRasterState &s = *state_;
+    Ctx &c = s.c;
+    // Strips of the same state, one after another (the register side gives
+    // a packet's sprites one serial; others are compared).
+    int m = 1;
+    while (m < n && prims[m].type == GsPrimType::kSprite &&
+           ((p.env.serial != 0 && prims[m].env.serial == p.env.serial) ||
+            SameEnv(p.env, prims[m].env)))
+        m++;
+    DecodeFor(p);
+    if (!TableSpriteTakes(c))
+        return -m;
+    c.cx0 = colLo_;
+    c.cx1 = colHi_;
+    if (std::max(c.sx0, c.cx0) > std::min(c.sx1, c.cx1))
+        return -m;
+    c.primQ = p.v[1].q;
+    c.sy0 = std::max(s.sy0, rowLo_);
+    c.sy1 = std::min(s.sy1, rowHi_);
+    // The rows of the bands drawn, as DrawSpriteInBands takes them.
+    c.bandRows = bandRows_;
+    c.bandN = bandN_;
+    c.bandIndex = bandIndex_;
+    const int done = DrawSpriteStrips(c, prims, m, s.scratch);
+    c.bandN = 1;
+    return done;
 }
 
 } // namespace hw

@@ -49,6 +49,13 @@ class GsRasterBackend {
   public:
     virtual ~GsRasterBackend() = default;
     virtual void Draw(const GsPrimitive &prim) = 0;
+    // Sprites kicked one after another with nothing changed between them
+    // but their vertices, drawn as Draw draws each in turn (a back end may
+    // draw a row of them as one where that gives the same pixels).
+    virtual void DrawSprites(const GsPrimitive *prims, int n) {
+        for (int i = 0; i < n; i++)
+            Draw(prims[i]);
+    }
     // Returns once every primitive drawn so far is in local memory (a back
     // end drawing later, or elsewhere, waits for it here).
     virtual void Sync() {}
@@ -112,6 +119,9 @@ class GsRasterizer final : public GsRasterBackend {
     ~GsRasterizer() override;
     void Init(GsMemory *mem) { mem_ = mem; }
     void Draw(const GsPrimitive &prim) override;
+    // Strips side by side of one state and the same rows (a screen pass's)
+    // are drawn as one sprite whose rows cross them all.
+    void DrawSprites(const GsPrimitive *prims, int n) override;
     void SetReference(bool on) { reference_ = on; }
     // Specialised routines of the base instruction set only, even where the
     // machine has wider ones (the two give the same pixels; tests compare).
@@ -151,6 +161,8 @@ class GsRasterizer final : public GsRasterBackend {
     void SetQuiet(bool on) { quiet_ = on; }
 
   private:
+    void DecodeFor(const GsPrimitive &p); // the state decoded again if p's differs
+    int DrawSpriteRun(const GsPrimitive *prims, int n);
     GsMemory *mem_ = nullptr;
     std::unique_ptr<GsRasterState> state_;
     bool reference_ = false;

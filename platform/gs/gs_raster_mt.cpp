@@ -625,6 +625,10 @@ struct GsThreadedRaster::Impl {
         // last decoded, and a lane's table changes as another worker walks it.
         uint16_t clut[kClutHalves] = {};
         uint64_t clutMade = 0; // which table it is (0 none)
+        // Sprites of one set of values that follow one another in a lane,
+        // handed to the rasteriser together (a screen pass's strips).
+        static constexpr int kRun = 32;
+        GsPrimitive run[kRun];
     };
     // A lane walks every entry in order and draws its bands of each: the
     // bands index, index + lanes... A worker holds it while walking.
@@ -890,6 +894,24 @@ struct GsThreadedRaster::Impl {
             Vertices(p, e);
             w.raster.SetBands(l.rows, rowLanes, rowLane);
             w.raster.SetCols(cx0, cx1);
+            if (p.type == GsPrimType::kSprite) {
+                // The sprites after it that bring no values of their own.
+                int k = 0;
+                for (; next < b.count && k + 1 < Worker::kRun; next = NextFor(b, next + 1, index)) {
+                    const Entry &f = b.entries[next];
+                    if (f.kind != EntryKind::kBands || f.type != GsPrimType::kSprite ||
+                        f.env >= 0 || f.clut >= 0 || !(b.look[next] >> index & 1))
+                        break;
+                    if (k == 0)
+                        w.run[k++] = p;
+                    w.run[k] = p;
+                    Vertices(w.run[k++], f);
+                }
+                if (k) {
+                    w.raster.DrawSprites(w.run, k);
+                    continue;
+                }
+            }
             w.raster.Draw(p);
         }
         l.at = b.count;

@@ -36,6 +36,9 @@ struct GsSpriteScratch {
     // the state draws.
     int32_t js[kMax];
     int rowCount;
+    // Set by a run of strips drawn as one: the table rows refuse (refused
+    // set, nothing drawn) where the texels may not lie apart from the pixels.
+    bool apartOnly = false, refused = false;
 };
 
 namespace raster {
@@ -860,11 +863,13 @@ template <typename Run> inline void ForBandRows(const Ctx &c, int y0, int y1, Ru
 // (gs_raster_tri) and the choice of their rows (gs_raster_spans).
 void DrawSprite(const Ctx &c, const GsPrimitive &p, GsSpriteScratch *fast);
 bool TableSpriteInBands(const Ctx &c);
+bool TableSpriteTakes(const Ctx &c);
 bool DrawSpriteInBands(const Ctx &c, const GsPrimitive &p, GsSpriteScratch &s);
 bool FastTexturedSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y1,
                         const GsVertex &a, const GsVertex &b);
 bool TableSprite(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, int y1,
                  const GsVertex &a, const GsVertex &b);
+int DrawSpriteStrips(const Ctx &c, const GsPrimitive *prims, int n, GsSpriteScratch &s);
 void PickSpans(const Ctx &c, SpanFn out[4], bool wide);
 void PickShadeSpans(const Ctx &c, SpanFn out[4]);
 bool LevelsApart(const Ctx &c);

@@ -134,6 +134,16 @@ bool TableSpriteInBands(const Ctx &c) {
     return c.fge || c.date || c.dither || c.scanmsk >= ScanMask::kEven || c.abe ||
            (c.ztst != DepthTest::kNever && c.ztst != DepthTest::kAlways);
 }
+// Sprites of the states DrawSprite leaves to TableSprite: those above, and
+// UV sprites of nearest texels of level 0 whose state FastTexturedSprite
+// refuses (and with it SplitTexturedSprite, which takes fewer).
+bool TableSpriteTakes(const Ctx &c) {
+    if (TableSpriteInBands(c))
+        return true;
+    return c.tme && c.fst && NearestLevel0(c) &&
+           (c.fge || c.date || c.scanmsk >= ScanMask::kEven || c.ztst != DepthTest::kAlways ||
+            (c.abe && !c.pabe) || (c.ate && c.afail != AlphaFail::kKeep));
+}
 // Such a sprite in the bands of c; false, drawing nothing, where TableSprite
 // does not take it.
 bool DrawSpriteInBands(const Ctx &c, const GsPrimitive &p, GsSpriteScratch &s) {

@@ -682,6 +682,10 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
             for (int i = 0; i < n; i++)
                 s.fuw[i] = static_cast<uint64_t>(s.fu[i]) * 0x0001000100010001ull;
     }
+    if (kTex && s.apartOnly && !rowFirst) {
+        s.refused = true;
+        return;
+    }
     const Modulator mod = ModulatorOf(t, b.r, b.g, b.b, b.a, false);
     const bool plainTail =
         (rowFirst || (!kTex && fb.on)) && PlainTail(c) && (c.ztst == DepthTest::kAlways || zb.on);
