@@ -1010,12 +1010,28 @@ __attribute__((always_inline)) inline void GroupStores(const Ctx &c, unsigned li
         }
         out = mixed;
     }
-    if (live == (1u << kN) - 1 && !keep) { // the common group: no tests a pixel
+    if (live == (1u << kN) - 1) { // the common group: no tests a pixel
+        if (!keep) {
+#pragma GCC unroll 8
+            for (int i = 0; i < kN; i++) {
+                if (kZWrite)
+                    w[za[i]] = kZ24 ? ((w[za[i]] & 0xFF000000) | zv[i]) : zv[i];
+                w[fa[i]] = out[i];
+            }
+            return;
+        }
+        // The bits written taken out of the colours four at a time.
+        alignas(16) uint32_t put[kN];
+        const __m128i drop = _mm_set1_epi32(static_cast<int>(keep));
+        for (int i = 0; i < kN; i += 4)
+            _mm_store_si128(reinterpret_cast<__m128i *>(put + i),
+                            _mm_andnot_si128(drop, _mm_loadu_si128(
+                                                       reinterpret_cast<const __m128i *>(out + i))));
 #pragma GCC unroll 8
         for (int i = 0; i < kN; i++) {
             if (kZWrite)
                 w[za[i]] = kZ24 ? ((w[za[i]] & 0xFF000000) | zv[i]) : zv[i];
-            w[fa[i]] = out[i];
+            w[fa[i]] = (w[fa[i]] & keep) | put[i];
         }
         return;
     }
