@@ -1158,13 +1158,25 @@ ZO_AVX2 inline __m256i Wrap8(__m256i i, const LaneWrap8 &w) {
 ZO_AVX2 inline __m256i Move8(__m256i v, int mask, int shift) {
     return _mm256_slli_epi32(_mm256_and_si256(v, _mm256_set1_epi32(mask)), shift);
 }
+// x's and y's bits of PageBits32 apart: the low four bits of each spread by
+// a byte shuffle (a lane's other bytes index entry 0, which is 0), the rest
+// moved whole.
+ZO_AVX2 inline __m256i XBits8(__m256i x) {
+    const __m256i spread = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 64, 65, 68, 69, 72, 73, 76,
+                                            77, 0, 1, 4, 5, 8, 9, 12, 13, 64, 65, 68, 69, 72, 73,
+                                            76, 77);
+    const __m256i lo = _mm256_shuffle_epi8(spread, _mm256_and_si256(x, _mm256_set1_epi32(15)));
+    return _mm256_or_si256(lo, _mm256_or_si256(Move8(x, 16, 4), Move8(x, 0x7E0, 5)));
+}
+ZO_AVX2 inline __m256i YBits8(__m256i y) {
+    const __m256i spread =
+        _mm256_setr_epi8(0, 2, 16, 18, 32, 34, 48, 50, -128, -126, -112, -110, -96, -94, -80, -78,
+                         0, 2, 16, 18, 32, 34, 48, 50, -128, -126, -112, -110, -96, -94, -80, -78);
+    const __m256i lo = _mm256_shuffle_epi8(spread, _mm256_and_si256(y, _mm256_set1_epi32(15)));
+    return _mm256_or_si256(lo, Move8(y, 16, 5));
+}
 ZO_AVX2 inline __m256i PageBits32x8(__m256i x, __m256i y) {
-    const __m256i a = _mm256_or_si256(_mm256_and_si256(x, _mm256_set1_epi32(1)), Move8(x, 6, 1));
-    const __m256i b = _mm256_or_si256(Move8(x, 8, 3), Move8(x, 16, 4));
-    const __m256i e = _mm256_or_si256(Move8(x, 0x7E0, 5), Move8(y, 1, 1));
-    const __m256i f = _mm256_or_si256(Move8(y, 6, 3), Move8(y, 8, 4));
-    return _mm256_or_si256(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(e, f)),
-                           Move8(y, 16, 5));
+    return _mm256_or_si256(XBits8(x), YBits8(y));
 }
 // The texel words' addresses of eight lanes (as Texels32x4 has them), and
 // the words as texels of the format.

@@ -253,16 +253,11 @@ void FilteredBatch(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &d
 
 // XPart32 and YPart32 of eight lanes.
 ZO_AVX2 inline __m256i XPart32x8(__m256i x, __m256i kx) {
-    const __m256i a = _mm256_or_si256(_mm256_and_si256(x, _mm256_set1_epi32(1)), Move8(x, 6, 1));
-    const __m256i b = _mm256_or_si256(Move8(x, 8, 3), Move8(x, 16, 4));
-    return _mm256_xor_si256(_mm256_or_si256(_mm256_or_si256(a, b), Move8(x, 0x7E0, 5)), kx);
+    return _mm256_xor_si256(XBits8(x), kx);
 }
 ZO_AVX2 inline __m256i YPart32x8(__m256i y, __m256i ky, __m256i bw, __m256i base) {
-    const __m256i a = _mm256_or_si256(Move8(y, 1, 1), Move8(y, 6, 3));
-    const __m256i b = _mm256_or_si256(Move8(y, 8, 4), Move8(y, 16, 5));
     const __m256i rows = _mm256_slli_epi32(_mm256_mullo_epi16(_mm256_srli_epi32(y, 5), bw), 11);
-    return _mm256_add_epi32(_mm256_xor_si256(_mm256_or_si256(a, b), ky),
-                            _mm256_add_epi32(rows, base));
+    return _mm256_add_epi32(_mm256_xor_si256(YBits8(y), ky), _mm256_add_epi32(rows, base));
 }
 // Spread4 of eight lanes: pixels 0, 1 | 4, 5 and 2, 3 | 6, 7, as the
 // bytes' unpacks into halfwords place them.
