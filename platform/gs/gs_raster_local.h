@@ -1293,7 +1293,6 @@ ZO_AVX2 __attribute__((noinline)) void TexturedGroups8(const Ctx &c, const Flat 
     const __m256 w16 = _mm256_set1_ps(static_cast<float>(tex.w * 16)),
                  h16 = _mm256_set1_ps(static_cast<float>(tex.h * 16));
     const __m256i flatv = _mm256_set1_epi32(static_cast<int>(FlatColour(flat)));
-    const bool keep = c.fkeep != 0;
     GroupsOf8 g;
     for (int j = 0; j < n; j += kPass) {
         const int m = std::min(n, j + kPass);
@@ -1322,8 +1321,6 @@ ZO_AVX2 __attribute__((noinline)) void TexturedGroups8(const Ctx &c, const Flat 
             g.live[k / 8] = static_cast<uint8_t>(live);
             if (!live)
                 continue;
-            if (keep)
-                PrefetchKeptFrame<8>(c, &g.fa[k]);
             // The records' S, T and Q as values of eight lanes.
             const __m256 r0 = Records2(b.rest, i), r1 = Records2(b.rest, i + 1),
                          r2 = Records2(b.rest, i + 2), r3 = Records2(b.rest, i + 3);

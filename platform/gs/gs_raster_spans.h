@@ -463,7 +463,7 @@ ZO_AVX2 __attribute__((noinline)) void FilteredGroups8(const Ctx &c, const Flat 
     const __m256i zmax = _mm256_set1_epi32(static_cast<int>(c.zmax));
     const __m256d ztop = _mm256_set1_pd(c.zmax);
     const __m256i flatv = _mm256_set1_epi32(static_cast<int>(FlatColour(flat)));
-    const bool z24 = c.zmax == 0xFFFFFF, keep = c.fkeep != 0;
+    const bool z24 = c.zmax == 0xFFFFFF;
     const __m256 w16 = _mm256_set1_ps(static_cast<float>(c.tex.w * 16)),
                  h16 = _mm256_set1_ps(static_cast<float>(c.tex.h * 16));
     const LodKeys8 keys = LodKeys8Of(c);
@@ -499,8 +499,6 @@ ZO_AVX2 __attribute__((noinline)) void FilteredGroups8(const Ctx &c, const Flat 
             g.live[k / 8] = static_cast<uint8_t>(live);
             if (!live)
                 continue;
-            if (keep)
-                PrefetchKeptFrame<8>(c, &g.fa[k]);
             const Rest8 r = Rest8Of(b, i);
             __m256i u16, v16;
             if (c.fst) {
