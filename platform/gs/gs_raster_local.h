@@ -1125,15 +1125,19 @@ ZO_AVX2 inline __m256i GreaterU8(__m256i a, __m256i b) {
     const __m256i sign = _mm256_set1_epi32(static_cast<int>(0x80000000u));
     return _mm256_cmpgt_epi32(_mm256_xor_si256(a, sign), _mm256_xor_si256(b, sign));
 }
-// DepthUpTo2 of four lanes.
-ZO_AVX2 inline __m128i DepthUpTo4(__m256d z, __m256d top) {
-    const __m256d two31 = _mm256_set1_pd(2147483648.0);
+// Four depths clamped to [0, top] (NaN to 0) and cut to whole numbers
+// below 2^32, plus 2^52 so that each one's low word is that number.
+ZO_AVX2 inline __m256 DepthWords4(__m256d z, __m256d top) {
     z = _mm256_min_pd(_mm256_max_pd(z, _mm256_setzero_pd()), top);
-    const __m256d big = _mm256_cmp_pd(two31, z, _CMP_LE_OS);
-    const __m128i i = _mm256_cvttpd_epi32(_mm256_sub_pd(z, _mm256_and_pd(big, two31)));
-    const __m128i high = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(
-        _mm256_castpd_si256(big), _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
-    return _mm_xor_si128(i, _mm_and_si128(high, _mm_set1_epi32(static_cast<int>(0x80000000u))));
+    return _mm256_castpd_ps(_mm256_add_pd(_mm256_round_pd(z, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC),
+                                          _mm256_set1_pd(4503599627370496.0)));
+}
+// DepthUpTo2 of eight depths from z: the low words of 0 .. 3 and 4 .. 7
+// taken as 0, 1, 4, 5 | 2, 3, 6, 7, then put in order.
+ZO_AVX2 inline __m256i DepthUpTo8(const double *z, __m256d top) {
+    const __m256 w = _mm256_shuffle_ps(DepthWords4(_mm256_load_pd(z), top),
+                                       DepthWords4(_mm256_load_pd(z + 4), top), 0x88);
+    return _mm256_permute4x64_epi64(_mm256_castps_si256(w), 0xD8);
 }
 ZO_AVX2 inline __m256i FloorToInt8(__m256 v) {
     v = _mm256_max_ps(_mm256_min_ps(v, _mm256_set1_ps(1.0e9f)), _mm256_set1_ps(-1.0e9f));
@@ -1303,8 +1307,7 @@ ZO_AVX2 __attribute__((noinline)) void TexturedGroups8(const Ctx &c, const Flat 
             __m256i za = zero, zs = zero;
             if (kDepth) {
                 za = Addr32x8(pos, zk, zbase);
-                zs = _mm256_set_m128i(DepthUpTo4(_mm256_load_pd(&b.z[i + 4]), ztop),
-                                      DepthUpTo4(_mm256_load_pd(&b.z[i]), ztop));
+                zs = DepthUpTo8(&b.z[i], ztop);
                 _mm256_store_si256(at(g.za), za);
                 _mm256_store_si256(at(g.zv), zs);
             }

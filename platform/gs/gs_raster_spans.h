@@ -481,8 +481,7 @@ ZO_AVX2 __attribute__((noinline)) void FilteredGroups8(const Ctx &c, const Flat 
             auto at = [k](auto *a) { return reinterpret_cast<__m256i *>(a + k); };
             const __m256i pos = _mm256_load_si256(reinterpret_cast<const __m256i *>(&b.pos[i]));
             const __m256i zav = Addr32x8(pos, zk, zbase);
-            const __m256i zs = _mm256_set_m128i(DepthUpTo4(_mm256_load_pd(&b.z[i + 4]), ztop),
-                                                DepthUpTo4(_mm256_load_pd(&b.z[i]), ztop));
+            const __m256i zs = DepthUpTo8(&b.z[i], ztop);
             _mm256_store_si256(at(g.za), zav);
             _mm256_store_si256(at(g.zv), zs);
             _mm256_store_si256(at(g.fa), Addr32x8(pos, fk, fbase));
