@@ -1139,11 +1139,11 @@ ZO_AVX2 inline __m256i DepthUpTo8(const double *z, __m256d top) {
                                        DepthWords4(_mm256_load_pd(z + 4), top), 0x88);
     return _mm256_permute4x64_epi64(_mm256_castps_si256(w), 0xD8);
 }
+// FloorToInt of eight lanes: clamped (NaN to the top) and rounded down,
+// which the conversion then keeps.
 ZO_AVX2 inline __m256i FloorToInt8(__m256 v) {
     v = _mm256_max_ps(_mm256_min_ps(v, _mm256_set1_ps(1.0e9f)), _mm256_set1_ps(-1.0e9f));
-    const __m256i i = _mm256_cvttps_epi32(v);
-    return _mm256_add_epi32(
-        i, _mm256_castps_si256(_mm256_cmp_ps(v, _mm256_cvtepi32_ps(i), _CMP_LT_OS)));
+    return _mm256_cvttps_epi32(_mm256_round_ps(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
 }
 // Wrap4 on eight lanes: the clamps as a maximum then a minimum.
 struct LaneWrap8 {
