@@ -1025,8 +1025,8 @@ __attribute__((always_inline)) inline void GroupStores(const Ctx &c, unsigned li
         const __m128i drop = _mm_set1_epi32(static_cast<int>(keep));
         for (int i = 0; i < kN; i += 4)
             _mm_store_si128(reinterpret_cast<__m128i *>(put + i),
-                            _mm_andnot_si128(drop, _mm_loadu_si128(
-                                                       reinterpret_cast<const __m128i *>(out + i))));
+                            _mm_andnot_si128(
+                                drop, _mm_loadu_si128(reinterpret_cast<const __m128i *>(out + i))));
 #pragma GCC unroll 8
         for (int i = 0; i < kN; i++) {
             if (kZWrite)
@@ -1129,8 +1129,9 @@ ZO_AVX2 inline __m256i GreaterU8(__m256i a, __m256i b) {
 // below 2^32, plus 2^52 so that each one's low word is that number.
 ZO_AVX2 inline __m256 DepthWords4(__m256d z, __m256d top) {
     z = _mm256_min_pd(_mm256_max_pd(z, _mm256_setzero_pd()), top);
-    return _mm256_castpd_ps(_mm256_add_pd(_mm256_round_pd(z, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC),
-                                          _mm256_set1_pd(4503599627370496.0)));
+    return _mm256_castpd_ps(
+        _mm256_add_pd(_mm256_round_pd(z, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC),
+                      _mm256_set1_pd(4503599627370496.0)));
 }
 // DepthUpTo2 of eight depths from z: the low words of 0 .. 3 and 4 .. 7
 // taken as 0, 1, 4, 5 | 2, 3, 6, 7, then put in order.
@@ -1166,9 +1167,9 @@ ZO_AVX2 inline __m256i Move8(__m256i v, int mask, int shift) {
 // a byte shuffle (a lane's other bytes index entry 0, which is 0), the rest
 // moved whole.
 ZO_AVX2 inline __m256i XBits8(__m256i x) {
-    const __m256i spread = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 64, 65, 68, 69, 72, 73, 76,
-                                            77, 0, 1, 4, 5, 8, 9, 12, 13, 64, 65, 68, 69, 72, 73,
-                                            76, 77);
+    const __m256i spread =
+        _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 64, 65, 68, 69, 72, 73, 76, 77, 0, 1, 4, 5, 8, 9,
+                         12, 13, 64, 65, 68, 69, 72, 73, 76, 77);
     const __m256i lo = _mm256_shuffle_epi8(spread, _mm256_and_si256(x, _mm256_set1_epi32(15)));
     return _mm256_or_si256(lo, _mm256_or_si256(Move8(x, 16, 4), Move8(x, 0x7E0, 5)));
 }

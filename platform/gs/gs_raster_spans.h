@@ -404,15 +404,15 @@ ZO_AVX2 inline LodKeys8 LodKeys8Of(const Ctx &c) {
 }
 // Lod of eight lanes' Q.
 ZO_AVX2 __attribute__((always_inline)) inline __m256 LodOf8(const Ctx &c, const LodKeys8 &k,
-                                                             __m256 q) {
+                                                            __m256 q) {
     if (c.lodFixed)
         return _mm256_set1_ps(c.fixedLod);
     const __m256 aq = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), q);
     // FastLog2 is exponent + mantissa / 2^23, rounded once: the same sum is
     // the float's bits less 127 * 2^23 as a whole number over 2^23, and one
     // conversion rounds it alike (the scalings by powers of two are exact).
-    const __m256 lg = _mm256_cvtepi32_ps(
-        _mm256_sub_epi32(_mm256_castps_si256(aq), _mm256_set1_epi32(127 << 23)));
+    const __m256 lg =
+        _mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_castps_si256(aq), _mm256_set1_epi32(127 << 23)));
     const __m256 lz = _mm256_sub_ps(_mm256_set1_ps(c.lodK), _mm256_mul_ps(lg, k.scale));
     const __m256 z = _mm256_cmp_ps(aq, _mm256_setzero_ps(), _CMP_EQ_OQ);
     return _mm256_blendv_ps(lz, _mm256_set1_ps(static_cast<float>(c.mxl)), z);
