@@ -1027,12 +1027,28 @@ __attribute__((always_inline)) inline void GroupStores(const Ctx &c, unsigned li
         }
         out = mixed;
     }
-    if (live == (1u << kN) - 1 && !keep) { // the common group: no tests a pixel
+    if (live == (1u << kN) - 1) { // the common group: no tests a pixel
+        if (!keep) {
+#pragma GCC unroll 8
+            for (int i = 0; i < kN; i++) {
+                if (kZWrite)
+                    w[za[i]] = kZ24 ? ((w[za[i]] & 0xFF000000) | zv[i]) : zv[i];
+                w[fa[i]] = out[i];
+            }
+            return;
+        }
+        // The bits written taken out of the colours four at a time.
+        alignas(16) uint32_t put[kN];
+        const __m128i drop = _mm_set1_epi32(static_cast<int>(keep));
+        for (int i = 0; i < kN; i += 4)
+            _mm_store_si128(reinterpret_cast<__m128i *>(put + i),
+                            _mm_andnot_si128(
+                                drop, _mm_loadu_si128(reinterpret_cast<const __m128i *>(out + i))));
 #pragma GCC unroll 8
         for (int i = 0; i < kN; i++) {
             if (kZWrite)
                 w[za[i]] = kZ24 ? ((w[za[i]] & 0xFF000000) | zv[i]) : zv[i];
-            w[fa[i]] = out[i];
+            w[fa[i]] = (w[fa[i]] & keep) | put[i];
         }
         return;
     }
@@ -1126,21 +1142,26 @@ ZO_AVX2 inline __m256i GreaterU8(__m256i a, __m256i b) {
     const __m256i sign = _mm256_set1_epi32(static_cast<int>(0x80000000u));
     return _mm256_cmpgt_epi32(_mm256_xor_si256(a, sign), _mm256_xor_si256(b, sign));
 }
-// DepthUpTo2 of four lanes.
-ZO_AVX2 inline __m128i DepthUpTo4(__m256d z, __m256d top) {
-    const __m256d two31 = _mm256_set1_pd(2147483648.0);
+// Four depths clamped to [0, top] (NaN to 0) and cut to whole numbers
+// below 2^32, plus 2^52 so that each one's low word is that number.
+ZO_AVX2 inline __m256 DepthWords4(__m256d z, __m256d top) {
     z = _mm256_min_pd(_mm256_max_pd(z, _mm256_setzero_pd()), top);
-    const __m256d big = _mm256_cmp_pd(two31, z, _CMP_LE_OS);
-    const __m128i i = _mm256_cvttpd_epi32(_mm256_sub_pd(z, _mm256_and_pd(big, two31)));
-    const __m128i high = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(
-        _mm256_castpd_si256(big), _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
-    return _mm_xor_si128(i, _mm_and_si128(high, _mm_set1_epi32(static_cast<int>(0x80000000u))));
+    return _mm256_castpd_ps(
+        _mm256_add_pd(_mm256_round_pd(z, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC),
+                      _mm256_set1_pd(4503599627370496.0)));
 }
+// DepthUpTo2 of eight depths from z: the low words of 0 .. 3 and 4 .. 7
+// taken as 0, 1, 4, 5 | 2, 3, 6, 7, then put in order.
+ZO_AVX2 inline __m256i DepthUpTo8(const double *z, __m256d top) {
+    const __m256 w = _mm256_shuffle_ps(DepthWords4(_mm256_load_pd(z), top),
+                                       DepthWords4(_mm256_load_pd(z + 4), top), 0x88);
+    return _mm256_permute4x64_epi64(_mm256_castps_si256(w), 0xD8);
+}
+// FloorToInt of eight lanes: clamped (NaN to the top) and rounded down,
+// which the conversion then keeps.
 ZO_AVX2 inline __m256i FloorToInt8(__m256 v) {
     v = _mm256_max_ps(_mm256_min_ps(v, _mm256_set1_ps(1.0e9f)), _mm256_set1_ps(-1.0e9f));
-    const __m256i i = _mm256_cvttps_epi32(v);
-    return _mm256_add_epi32(
-        i, _mm256_castps_si256(_mm256_cmp_ps(v, _mm256_cvtepi32_ps(i), _CMP_LT_OS)));
+    return _mm256_cvttps_epi32(_mm256_round_ps(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
 }
 // Wrap4 on eight lanes: the clamps as a maximum then a minimum.
 struct LaneWrap8 {
@@ -1159,13 +1180,25 @@ ZO_AVX2 inline __m256i Wrap8(__m256i i, const LaneWrap8 &w) {
 ZO_AVX2 inline __m256i Move8(__m256i v, int mask, int shift) {
     return _mm256_slli_epi32(_mm256_and_si256(v, _mm256_set1_epi32(mask)), shift);
 }
+// x's and y's bits of PageBits32 apart: the low four bits of each spread by
+// a byte shuffle (a lane's other bytes index entry 0, which is 0), the rest
+// moved whole.
+ZO_AVX2 inline __m256i XBits8(__m256i x) {
+    const __m256i spread =
+        _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 64, 65, 68, 69, 72, 73, 76, 77, 0, 1, 4, 5, 8, 9,
+                         12, 13, 64, 65, 68, 69, 72, 73, 76, 77);
+    const __m256i lo = _mm256_shuffle_epi8(spread, _mm256_and_si256(x, _mm256_set1_epi32(15)));
+    return _mm256_or_si256(lo, _mm256_or_si256(Move8(x, 16, 4), Move8(x, 0x7E0, 5)));
+}
+ZO_AVX2 inline __m256i YBits8(__m256i y) {
+    const __m256i spread =
+        _mm256_setr_epi8(0, 2, 16, 18, 32, 34, 48, 50, -128, -126, -112, -110, -96, -94, -80, -78,
+                         0, 2, 16, 18, 32, 34, 48, 50, -128, -126, -112, -110, -96, -94, -80, -78);
+    const __m256i lo = _mm256_shuffle_epi8(spread, _mm256_and_si256(y, _mm256_set1_epi32(15)));
+    return _mm256_or_si256(lo, Move8(y, 16, 5));
+}
 ZO_AVX2 inline __m256i PageBits32x8(__m256i x, __m256i y) {
-    const __m256i a = _mm256_or_si256(_mm256_and_si256(x, _mm256_set1_epi32(1)), Move8(x, 6, 1));
-    const __m256i b = _mm256_or_si256(Move8(x, 8, 3), Move8(x, 16, 4));
-    const __m256i e = _mm256_or_si256(Move8(x, 0x7E0, 5), Move8(y, 1, 1));
-    const __m256i f = _mm256_or_si256(Move8(y, 6, 3), Move8(y, 8, 4));
-    return _mm256_or_si256(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(e, f)),
-                           Move8(y, 16, 5));
+    return _mm256_or_si256(XBits8(x), YBits8(y));
 }
 // The texel words' addresses of eight lanes (as Texels32x4 has them), and
 // the words as texels of the format.
@@ -1282,7 +1315,6 @@ ZO_AVX2 __attribute__((noinline)) void TexturedGroups8(const Ctx &c, const Flat 
     const __m256 w16 = _mm256_set1_ps(static_cast<float>(tex.w * 16)),
                  h16 = _mm256_set1_ps(static_cast<float>(tex.h * 16));
     const __m256i flatv = _mm256_set1_epi32(static_cast<int>(FlatColour(flat)));
-    const bool keep = c.fkeep != 0;
     GroupsOf8 g;
     for (int j = 0; j < n; j += kPass) {
         const int m = std::min(n, j + kPass);
@@ -1293,8 +1325,7 @@ ZO_AVX2 __attribute__((noinline)) void TexturedGroups8(const Ctx &c, const Flat 
             __m256i za = zero, zs = zero;
             if (kDepth) {
                 za = Addr32x8(pos, zk, zbase);
-                zs = _mm256_set_m128i(DepthUpTo4(_mm256_load_pd(&b.z[i + 4]), ztop),
-                                      DepthUpTo4(_mm256_load_pd(&b.z[i]), ztop));
+                zs = DepthUpTo8(&b.z[i], ztop);
                 _mm256_store_si256(at(g.za), za);
                 _mm256_store_si256(at(g.zv), zs);
             }
@@ -1311,8 +1342,6 @@ ZO_AVX2 __attribute__((noinline)) void TexturedGroups8(const Ctx &c, const Flat 
             g.live[k / 8] = static_cast<uint8_t>(live);
             if (!live)
                 continue;
-            if (keep)
-                PrefetchKeptFrame<8>(c, &g.fa[k]);
             // The records' S, T and Q as values of eight lanes.
             const __m256 r0 = Records2(b.rest, i), r1 = Records2(b.rest, i + 1),
                          r2 = Records2(b.rest, i + 2), r3 = Records2(b.rest, i + 3);

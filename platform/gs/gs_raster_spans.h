@@ -253,16 +253,11 @@ void FilteredBatch(const Ctx &c, const TriRows &t, const Attr &a0, const Attr &d
 
 // XPart32 and YPart32 of eight lanes.
 ZO_AVX2 inline __m256i XPart32x8(__m256i x, __m256i kx) {
-    const __m256i a = _mm256_or_si256(_mm256_and_si256(x, _mm256_set1_epi32(1)), Move8(x, 6, 1));
-    const __m256i b = _mm256_or_si256(Move8(x, 8, 3), Move8(x, 16, 4));
-    return _mm256_xor_si256(_mm256_or_si256(_mm256_or_si256(a, b), Move8(x, 0x7E0, 5)), kx);
+    return _mm256_xor_si256(XBits8(x), kx);
 }
 ZO_AVX2 inline __m256i YPart32x8(__m256i y, __m256i ky, __m256i bw, __m256i base) {
-    const __m256i a = _mm256_or_si256(Move8(y, 1, 1), Move8(y, 6, 3));
-    const __m256i b = _mm256_or_si256(Move8(y, 8, 4), Move8(y, 16, 5));
     const __m256i rows = _mm256_slli_epi32(_mm256_mullo_epi16(_mm256_srli_epi32(y, 5), bw), 11);
-    return _mm256_add_epi32(_mm256_xor_si256(_mm256_or_si256(a, b), ky),
-                            _mm256_add_epi32(rows, base));
+    return _mm256_add_epi32(_mm256_xor_si256(YBits8(y), ky), _mm256_add_epi32(rows, base));
 }
 // Spread4 of eight lanes: pixels 0, 1 | 4, 5 and 2, 3 | 6, 7, as the
 // bytes' unpacks into halfwords place them.
@@ -392,6 +387,57 @@ ZO_AVX2 inline __m256i MixLevels8(__m256i a, __m256i b, __m256i f) {
         _mm256_srli_epi16(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), w[1]), 4));
 }
 
+// The constants of a state's levels of detail and SampleLod4Of's key a
+// lane (the level in the low byte, 256 linear, 512 mixed).
+struct LodKeys8 {
+    __m256 scale; // 2^L / 2^23, for the level of detail from Q's bits
+    __m256i magKey, minKey, mxl;
+    bool mipmapped, nearest;
+};
+ZO_AVX2 inline LodKeys8 LodKeys8Of(const Ctx &c) {
+    return {_mm256_set1_ps(std::ldexp(1.0f, c.lodL - 23)),
+            _mm256_set1_epi32(c.mmag == TexMag::kLinear ? 256 : 0),
+            _mm256_set1_epi32(LinearTexels(c.mmin) ? 256 : 0),
+            _mm256_set1_epi32(c.mxl),
+            c.mxl != 0 && Mipmapped(c.mmin),
+            NearestLevel(c.mmin)};
+}
+// Lod of eight lanes' Q.
+ZO_AVX2 __attribute__((always_inline)) inline __m256 LodOf8(const Ctx &c, const LodKeys8 &k,
+                                                            __m256 q) {
+    if (c.lodFixed)
+        return _mm256_set1_ps(c.fixedLod);
+    const __m256 aq = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), q);
+    // FastLog2 is exponent + mantissa / 2^23, rounded once: the same sum is
+    // the float's bits less 127 * 2^23 as a whole number over 2^23, and one
+    // conversion rounds it alike (the scalings by powers of two are exact).
+    const __m256 lg =
+        _mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_castps_si256(aq), _mm256_set1_epi32(127 << 23)));
+    const __m256 lz = _mm256_sub_ps(_mm256_set1_ps(c.lodK), _mm256_mul_ps(lg, k.scale));
+    const __m256 z = _mm256_cmp_ps(aq, _mm256_setzero_ps(), _CMP_EQ_OQ);
+    return _mm256_blendv_ps(lz, _mm256_set1_ps(static_cast<float>(c.mxl)), z);
+}
+// The key the eight lanes of lod share, or -1.
+ZO_AVX2 __attribute__((always_inline)) inline int KeyOf8(const LodKeys8 &k, __m256 lod) {
+    const __m256i le0 = _mm256_castps_si256(_mm256_cmp_ps(lod, _mm256_setzero_ps(), _CMP_LE_OS));
+    __m256i key;
+    if (!k.mipmapped) {
+        key = _mm256_blendv_epi8(k.minKey, k.magKey, le0);
+    } else {
+        __m256i lvl =
+            _mm256_cvttps_epi32(k.nearest ? _mm256_add_ps(lod, _mm256_set1_ps(0.5f)) : lod);
+        lvl = _mm256_blendv_epi8(lvl, k.mxl, _mm256_cmpgt_epi32(lvl, k.mxl));
+        __m256i kk = _mm256_or_si256(lvl, k.minKey);
+        if (!k.nearest)
+            kk = _mm256_or_si256(
+                kk, _mm256_andnot_si256(_mm256_cmpeq_epi32(lvl, k.mxl), _mm256_set1_epi32(512)));
+        key = _mm256_blendv_epi8(kk, k.magKey, le0);
+    }
+    const bool one = _mm256_movemask_epi8(_mm256_cmpeq_epi32(
+                         key, _mm256_permutevar8x32_epi32(key, _mm256_setzero_si256()))) == -1;
+    return one ? _mm256_cvtsi256_si32(key) : -1;
+}
+
 // What the first pass over up to four groups of eight leaves the second
 // (as GroupsOf8 for the textured groups): each pixel's depth and frame
 // addresses, depth, texel coordinates, level of detail and texel words'
@@ -416,16 +462,14 @@ ZO_AVX2 __attribute__((noinline)) void FilteredGroups8(const Ctx &c, const Flat 
                   fbase = _mm256_set1_epi32(static_cast<int>(c.fbp * 64));
     const __m256i zmax = _mm256_set1_epi32(static_cast<int>(c.zmax));
     const __m256d ztop = _mm256_set1_pd(c.zmax);
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i flatv = _mm256_set1_epi32(static_cast<int>(FlatColour(flat)));
-    const bool z24 = c.zmax == 0xFFFFFF, keep = c.fkeep != 0;
+    const bool z24 = c.zmax == 0xFFFFFF;
     const __m256 w16 = _mm256_set1_ps(static_cast<float>(c.tex.w * 16)),
                  h16 = _mm256_set1_ps(static_cast<float>(c.tex.h * 16));
-    // SampleLod4Of's key a lane: the level in the low byte, 256 linear, 512 mixed.
-    const bool mipmapped = c.mxl != 0 && Mipmapped(c.mmin), nearest = NearestLevel(c.mmin);
-    const __m256i magKey = _mm256_set1_epi32(c.mmag == TexMag::kLinear ? 256 : 0),
-                  minKey = _mm256_set1_epi32(LinearTexels(c.mmin) ? 256 : 0);
-    const __m256i mxlv = _mm256_set1_epi32(c.mxl);
+    const LodKeys8 keys = LodKeys8Of(c);
+    const bool flatLod = c.lodFixed || c.fst;
+    const __m256 lod0 = LodOf8(c, keys, _mm256_set1_ps(c.primQ));
+    const int key0 = flatLod ? KeyOf8(keys, lod0) : -1;
     // The levels' constants as groups first take them: small triangles take one or two.
     Level8 lv[7];
     unsigned found = 0;
@@ -437,8 +481,7 @@ ZO_AVX2 __attribute__((noinline)) void FilteredGroups8(const Ctx &c, const Flat 
             auto at = [k](auto *a) { return reinterpret_cast<__m256i *>(a + k); };
             const __m256i pos = _mm256_load_si256(reinterpret_cast<const __m256i *>(&b.pos[i]));
             const __m256i zav = Addr32x8(pos, zk, zbase);
-            const __m256i zs = _mm256_set_m128i(DepthUpTo4(_mm256_load_pd(&b.z[i + 4]), ztop),
-                                                DepthUpTo4(_mm256_load_pd(&b.z[i]), ztop));
+            const __m256i zs = DepthUpTo8(&b.z[i], ztop);
             _mm256_store_si256(at(g.za), zav);
             _mm256_store_si256(at(g.zv), zs);
             _mm256_store_si256(at(g.fa), Addr32x8(pos, fk, fbase));
@@ -455,8 +498,6 @@ ZO_AVX2 __attribute__((noinline)) void FilteredGroups8(const Ctx &c, const Flat 
             g.live[k / 8] = static_cast<uint8_t>(live);
             if (!live)
                 continue;
-            if (keep)
-                PrefetchKeptFrame<8>(c, &g.fa[k]);
             const Rest8 r = Rest8Of(b, i);
             __m256i u16, v16;
             if (c.fst) {
@@ -468,47 +509,12 @@ ZO_AVX2 __attribute__((noinline)) void FilteredGroups8(const Ctx &c, const Flat 
                 u16 = FloorToInt8(_mm256_mul_ps(_mm256_div_ps(r.s, qq), w16));
                 v16 = FloorToInt8(_mm256_mul_ps(_mm256_div_ps(r.t, qq), h16));
             }
-            __m256 lod;
-            if (c.lodFixed) {
-                lod = _mm256_set1_ps(c.fixedLod);
-            } else {
-                const __m256 aq =
-                    _mm256_andnot_ps(_mm256_set1_ps(-0.0f), c.fst ? _mm256_set1_ps(c.primQ) : r.q);
-                const __m256i bits = _mm256_castps_si256(aq);
-                const __m256 e = _mm256_cvtepi32_ps(_mm256_sub_epi32(
-                    _mm256_and_si256(_mm256_srli_epi32(bits, 23), _mm256_set1_epi32(255)),
-                    _mm256_set1_epi32(127)));
-                // The mantissa over 2^23 as a product: a power of two, so exact either way.
-                const __m256 mm = _mm256_mul_ps(
-                    _mm256_cvtepi32_ps(_mm256_and_si256(bits, _mm256_set1_epi32(0x7FFFFF))),
-                    _mm256_set1_ps(1.0f / 8388608.0f));
-                const __m256 lz = _mm256_add_ps(
-                    _mm256_mul_ps(_mm256_sub_ps(_mm256_setzero_ps(), _mm256_add_ps(e, mm)),
-                                  _mm256_set1_ps(static_cast<float>(1 << c.lodL))),
-                    _mm256_set1_ps(c.lodK));
-                const __m256 z = _mm256_cmp_ps(aq, _mm256_setzero_ps(), _CMP_EQ_OQ);
-                lod = _mm256_blendv_ps(lz, _mm256_set1_ps(static_cast<float>(c.mxl)), z);
-            }
-            const __m256i le0 =
-                _mm256_castps_si256(_mm256_cmp_ps(lod, _mm256_setzero_ps(), _CMP_LE_OS));
-            __m256i key;
-            if (!mipmapped) {
-                key = _mm256_blendv_epi8(minKey, magKey, le0);
-            } else {
-                __m256i lvl =
-                    _mm256_cvttps_epi32(nearest ? _mm256_add_ps(lod, _mm256_set1_ps(0.5f)) : lod);
-                lvl = _mm256_blendv_epi8(lvl, mxlv, _mm256_cmpgt_epi32(lvl, mxlv));
-                __m256i kk = _mm256_or_si256(lvl, minKey);
-                if (!nearest)
-                    kk = _mm256_or_si256(kk, _mm256_andnot_si256(_mm256_cmpeq_epi32(lvl, mxlv),
-                                                                 _mm256_set1_epi32(512)));
-                key = _mm256_blendv_epi8(kk, magKey, le0);
-            }
-            const bool one = _mm256_movemask_epi8(_mm256_cmpeq_epi32(
-                                 key, _mm256_permutevar8x32_epi32(key, zero))) == -1;
-            const int k0 = one ? _mm256_cvtsi256_si32(key) : -1;
+            // One level of detail for the primitive (K, or Q of the vertices
+            // by S and T): its key found once.
+            const __m256 lod = flatLod ? lod0 : LodOf8(c, keys, r.q);
+            const int k0 = flatLod ? key0 : KeyOf8(keys, lod);
             g.key[k / 8] = k0;
-            if (!one)
+            if (k0 < 0)
                 continue;
             _mm256_store_si256(at(g.u16), u16);
             _mm256_store_si256(at(g.v16), v16);
