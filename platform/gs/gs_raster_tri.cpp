@@ -392,8 +392,8 @@ ZO_AVX2 bool SpanTriangleAvx2(const Ctx &c, const GsPrimitive &p, const GsVertex
     const __m128i bounds = _mm_unpacklo_epi64(
         _mm_srai_epi32(_mm_add_epi32(mn, _mm_set1_epi32(15)), 4), _mm_srai_epi32(mx, 4));
     // x0 y0 x1 y1
-    const __m128i bv = _mm_blend_epi32(_mm_max_epi32(bounds, scissor),
-                                       _mm_min_epi32(bounds, scissor), 0xC);
+    const __m128i bv =
+        _mm_blend_epi32(_mm_max_epi32(bounds, scissor), _mm_min_epi32(bounds, scissor), 0xC);
     TriBox box{_mm_extract_epi32(bv, 1), _mm_extract_epi32(bv, 3), _mm_cvtsi128_si32(bv),
                _mm_extract_epi32(bv, 2)};
     if ((_mm_movemask_ps(_mm_castsi128_ps(
@@ -401,8 +401,9 @@ ZO_AVX2 bool SpanTriangleAvx2(const Ctx &c, const GsPrimitive &p, const GsVertex
          3) != 0 ||
         box.x1 < c.cx0 || box.x0 > c.cx1)
         return true;
-    if ((_mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(_mm_cmpgt_epi32(_mm_set1_epi32(-65536 + 1), mn),
-                                                       _mm_cmpgt_epi32(mx, _mm_set1_epi32(65535))))) &
+    if ((_mm_movemask_ps(
+             _mm_castsi128_ps(_mm_or_si128(_mm_cmpgt_epi32(_mm_set1_epi32(-65536 + 1), mn),
+                                           _mm_cmpgt_epi32(mx, _mm_set1_epi32(65535))))) &
          3) != 0)
         return false;
     const __m128i s = _mm_set1_epi32(area < 0 ? -1 : 0); // every edge reversed
@@ -412,9 +413,10 @@ ZO_AVX2 bool SpanTriangleAvx2(const Ctx &c, const GsPrimitive &p, const GsVertex
     // its own when it lies on one.
     const __m128i zero = _mm_setzero_si128();
     const __m128i level = _mm_and_si128(_mm_cmpeq_epi32(sdy, zero), _mm_cmpgt_epi32(zero, sdx));
-    __m128i ends = _mm_sub_epi32(_mm_srai_epi32(_mm_add_epi32(vy, _mm_set1_epi32(15)), 4),
-                                 _mm_set1_epi32(1));
-    ends = _mm_or_si128(_mm_and_si128(level, ends), _mm_andnot_si128(level, _mm_set1_epi32(INT32_MAX)));
+    __m128i ends =
+        _mm_sub_epi32(_mm_srai_epi32(_mm_add_epi32(vy, _mm_set1_epi32(15)), 4), _mm_set1_epi32(1));
+    ends = _mm_or_si128(_mm_and_si128(level, ends),
+                        _mm_andnot_si128(level, _mm_set1_epi32(INT32_MAX)));
     ends = _mm_min_epi32(ends, _mm_shuffle_epi32(ends, _MM_SHUFFLE(1, 0, 3, 2)));
     ends = _mm_min_epi32(ends, _mm_shuffle_epi32(ends, _MM_SHUFFLE(2, 3, 0, 1)));
     box.y1 = std::min(box.y1, _mm_cvtsi128_si32(ends));
@@ -433,10 +435,10 @@ ZO_AVX2 bool SpanTriangleAvx2(const Ctx &c, const GsPrimitive &p, const GsVertex
     d = _mm_sub_epi32(d, _mm_cmpeq_epi32(d, zero)); // 1 for none
     // k = dx (16 y0 - ay) + dy ax + bias: exact in double, its low 32 bits
     // for the remainder; the quotients' step from 16 dx.
-    const __m256d k = _mm256_add_pd(
-        _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(dx), _mm256_cvtepi32_pd(ry)),
-                      _mm256_mul_pd(_mm256_cvtepi32_pd(dy), _mm256_cvtepi32_pd(ax))),
-        _mm256_cvtepi32_pd(bias));
+    const __m256d k =
+        _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(dx), _mm256_cvtepi32_pd(ry)),
+                                    _mm256_mul_pd(_mm256_cvtepi32_pd(dy), _mm256_cvtepi32_pd(ax))),
+                      _mm256_cvtepi32_pd(bias));
     const __m128i klow =
         _mm_add_epi32(_mm_add_epi32(_mm_mullo_epi32(dx, ry), _mm_mullo_epi32(dy, ax)), bias);
     const __m128i dx16 = _mm_slli_epi32(dx, 4);

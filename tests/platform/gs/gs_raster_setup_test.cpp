@@ -123,8 +123,8 @@ class RasterSetup : public GsCompared {
             W(gsreg::kSt, St(static_cast<float>(Rnd() % 2000) / 1000.0f,
                              static_cast<float>(Rnd() % 2000) / 1000.0f));
             W(gsreg::kUv, Uv(Rnd() % 0x4000, Rnd() % 0x4000));
-            W(gsreg::kXyz2, Xyz(std::max(x, 0), std::max(y, 0),
-                                Rnd() % 2 ? zbase + Rnd() % 4096 : Rnd()));
+            W(gsreg::kXyz2,
+              Xyz(std::max(x, 0), std::max(y, 0), Rnd() % 2 ? zbase + Rnd() % 4096 : Rnd()));
         }
     }
 
