@@ -608,10 +608,24 @@ bool Copy16Rows(const Ctx &c, const Tex &t, const Modulator &m, const GsSpriteSc
         const __m128i d = dith[y & 3];
         for (int i = 0; i < n; i += 8) {
             const int count = std::min(8, n - i);
+            const uint32_t *tc = s.tcol + i, *fc = s.fcol + i;
+            auto at = [&](int k) { return h[(trow + tc[k]) & 0x1FFFFF]; };
+            __m128i v;
             alignas(16) uint16_t in[8] = {}, out[8];
-            for (int k = 0; k < count; k++)
-                in[k] = h[(trow + s.tcol[i + k]) & 0x1FFFFF];
-            const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(in));
+            if (count == 8) { // lane by lane, as eight stores read back as one would stall
+                v = _mm_cvtsi32_si128(at(0));
+                v = _mm_insert_epi16(v, at(1), 1);
+                v = _mm_insert_epi16(v, at(2), 2);
+                v = _mm_insert_epi16(v, at(3), 3);
+                v = _mm_insert_epi16(v, at(4), 4);
+                v = _mm_insert_epi16(v, at(5), 5);
+                v = _mm_insert_epi16(v, at(6), 6);
+                v = _mm_insert_epi16(v, at(7), 7);
+            } else {
+                for (int k = 0; k < count; k++)
+                    in[k] = at(k);
+                v = _mm_load_si128(reinterpret_cast<const __m128i *>(in));
+            }
             __m128i r = zero;
             for (int sh = 0; sh < 15; sh += 5) {
                 const __m128i ch = _mm_and_si128(_mm_srli_epi16(v, sh), low5);
@@ -624,10 +638,24 @@ bool Copy16Rows(const Ctx &c, const Tex &t, const Modulator &m, const GsSpriteSc
             if (aemZero) // black below the top bit has no alpha
                 low = _mm_andnot_si128(_mm_cmpeq_epi16(_mm_and_si128(v, low15), zero), low);
             const __m128i abit = _mm_or_si128(_mm_and_si128(top, bitTop), _mm_andnot_si128(top, low));
-            _mm_store_si128(reinterpret_cast<__m128i *>(out),
-                            _mm_or_si128(_mm_or_si128(r, abit), fbav));
+            const __m128i o = _mm_or_si128(_mm_or_si128(r, abit), fbav);
+            auto put = [&](int k, int e) {
+                h[(frow + fc[k]) & 0x1FFFFF] = static_cast<uint16_t>(e);
+            };
+            if (count == 8) {
+                put(0, _mm_extract_epi16(o, 0));
+                put(1, _mm_extract_epi16(o, 1));
+                put(2, _mm_extract_epi16(o, 2));
+                put(3, _mm_extract_epi16(o, 3));
+                put(4, _mm_extract_epi16(o, 4));
+                put(5, _mm_extract_epi16(o, 5));
+                put(6, _mm_extract_epi16(o, 6));
+                put(7, _mm_extract_epi16(o, 7));
+                continue;
+            }
+            _mm_store_si128(reinterpret_cast<__m128i *>(out), o);
             for (int k = 0; k < count; k++)
-                h[(frow + s.fcol[i + k]) & 0x1FFFFF] = out[k];
+                put(k, out[k]);
         }
     }
     return true;
