@@ -874,8 +874,25 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
             _mm_storel_epi64(reinterpret_cast<__m128i *>(h + i), v);
         }
     };
+    // The frame's (and tested depth's) lines of the rows two on fetched
+    // ahead: a 32-bit page keeps two rows' eight pixels in a line, in an
+    // order the hardware's prefetch does not follow, and these rows mostly
+    // wait on them.
+    const bool ahead = plainTail && fb.on && !fb.h16;
+    const bool aheadZ = ahead && zrows && c.ztst != DepthTest::kAlways && !zb.h16;
     for (int q = 0; q < rowCount; q++) {
         const int j = js[q], y = y0 + j;
+        if (ahead && (y & 1) == 0 && q + 2 < rowCount) { // the next pair of rows
+            const uint32_t fr = s.frow[js[q + 2]], zr = aheadZ ? s.zrow[js[q + 2]] : 0;
+            for (int i = 0; i < n; i += 8) {
+                _mm_prefetch(reinterpret_cast<const char *>(c.words + ((fr + s.fcol[i]) & 0xFFFFF)),
+                             _MM_HINT_T0);
+                if (aheadZ)
+                    _mm_prefetch(
+                        reinterpret_cast<const char *>(c.words + ((zr + s.zcol[i]) & 0xFFFFF)),
+                        _MM_HINT_T0);
+            }
+        }
         if (RowMasked(c, y))
             continue;
         const uint32_t frow = fb.on ? s.frow[j] : 0;
