@@ -557,6 +557,110 @@ ZO_AVX2 int FilteredDown4(const uint64_t *h0, const uint64_t *h1, int fv, int n,
     return i;
 }
 
+// The rows of a nearest 16-bit texture over a 16-bit frame where a pixel is
+// its texel's colour, dithered (a screen pass copying a 16-bit buffer):
+// nothing read from the frame, no test, and a texture function that passes
+// the texel's colour and its alpha (or the colour's). Each pixel is then
+// found in its own halfword, eight at a time, without widening to RGBA
+// words and back: a channel c of five bits becomes (8c + dither) saturated
+// (or wrapped) to a byte, taken back to five bits; the alpha bit is the
+// texel's alpha's top bit (or the colour's) and FBA's. False, drawing
+// nothing, for other states.
+bool Copy16Rows(const Ctx &c, const Tex &t, const Modulator &m, const GsSpriteScratch &s, int x0,
+                int y0, int n) {
+    if (c.abe || c.date || c.fkeep != 0 || c.ate || c.fge || c.ztst != DepthTest::kAlways)
+        return false;
+    alignas(16) int16_t mul[8], add[8];
+    _mm_store_si128(reinterpret_cast<__m128i *>(mul), m.mul);
+    _mm_store_si128(reinterpret_cast<__m128i *>(add), m.add);
+    for (int k = 0; k < 3; k++)
+        if (mul[k] != 128 || add[k] != 0)
+            return false;
+    const int ma = mul[3], aa = add[3];
+    const bool texAlpha = ma == 128 && aa == 0;
+    if (!texAlpha && ma != 0)
+        return false;
+    const int16_t fba = static_cast<int16_t>(c.fba ? 0x8000 : 0);
+    // The alpha bit of texels with the top bit set and of those without.
+    const __m128i bitTop = _mm_set1_epi16(static_cast<int16_t>(
+                      (texAlpha ? (t.ta1 & 0x80) : (aa & 0x80)) ? 0x8000 : 0)),
+                  bitLow = _mm_set1_epi16(static_cast<int16_t>(
+                      (texAlpha ? (t.ta0 & 0x80) : (aa & 0x80)) ? 0x8000 : 0));
+    const bool aemZero = texAlpha && t.aem && (t.ta0 & 0x80) != 0;
+    // The dither of eight pixels from x0 by the row (the phase repeats every four).
+    __m128i dith[4];
+    for (int ry = 0; ry < 4; ry++) {
+        int16_t d[8];
+        for (int k = 0; k < 8; k++)
+            d[k] = static_cast<int16_t>(c.dither ? c.dm[ry][(x0 + k) & 3] : 0);
+        dith[ry] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d));
+    }
+    const __m128i zero = _mm_setzero_si128(), low5 = _mm_set1_epi16(31),
+                  byte = _mm_set1_epi16(255), low15 = _mm_set1_epi16(0x7FFF),
+                  fbav = _mm_set1_epi16(fba);
+    uint16_t *h = c.halves;
+    const bool clamp = c.clamp;
+    for (int q = 0; q < s.rowCount; q++) {
+        const int j = s.js[q], y = y0 + j;
+        if (RowMasked(c, y))
+            continue;
+        const uint32_t trow = s.trow[j], frow = s.frow[j];
+        const __m128i d = dith[y & 3];
+        for (int i = 0; i < n; i += 8) {
+            const int count = std::min(8, n - i);
+            const uint32_t *tc = s.tcol + i, *fc = s.fcol + i;
+            auto at = [&](int k) { return h[(trow + tc[k]) & 0x1FFFFF]; };
+            __m128i v;
+            alignas(16) uint16_t in[8] = {}, out[8];
+            if (count == 8) { // lane by lane, as eight stores read back as one would stall
+                v = _mm_cvtsi32_si128(at(0));
+                v = _mm_insert_epi16(v, at(1), 1);
+                v = _mm_insert_epi16(v, at(2), 2);
+                v = _mm_insert_epi16(v, at(3), 3);
+                v = _mm_insert_epi16(v, at(4), 4);
+                v = _mm_insert_epi16(v, at(5), 5);
+                v = _mm_insert_epi16(v, at(6), 6);
+                v = _mm_insert_epi16(v, at(7), 7);
+            } else {
+                for (int k = 0; k < count; k++)
+                    in[k] = at(k);
+                v = _mm_load_si128(reinterpret_cast<const __m128i *>(in));
+            }
+            __m128i r = zero;
+            for (int sh = 0; sh < 15; sh += 5) {
+                const __m128i ch = _mm_and_si128(_mm_srli_epi16(v, sh), low5);
+                __m128i x = _mm_add_epi16(_mm_slli_epi16(ch, 3), d);
+                x = clamp ? _mm_max_epi16(x, zero) : _mm_and_si128(x, byte);
+                r = _mm_or_si128(r, _mm_slli_epi16(_mm_srli_epi16(x, 3), sh));
+            }
+            const __m128i top = _mm_srai_epi16(v, 15);
+            __m128i low = bitLow;
+            if (aemZero) // black below the top bit has no alpha
+                low = _mm_andnot_si128(_mm_cmpeq_epi16(_mm_and_si128(v, low15), zero), low);
+            const __m128i abit = _mm_or_si128(_mm_and_si128(top, bitTop), _mm_andnot_si128(top, low));
+            const __m128i o = _mm_or_si128(_mm_or_si128(r, abit), fbav);
+            auto put = [&](int k, int e) {
+                h[(frow + fc[k]) & 0x1FFFFF] = static_cast<uint16_t>(e);
+            };
+            if (count == 8) {
+                put(0, _mm_extract_epi16(o, 0));
+                put(1, _mm_extract_epi16(o, 1));
+                put(2, _mm_extract_epi16(o, 2));
+                put(3, _mm_extract_epi16(o, 3));
+                put(4, _mm_extract_epi16(o, 4));
+                put(5, _mm_extract_epi16(o, 5));
+                put(6, _mm_extract_epi16(o, 6));
+                put(7, _mm_extract_epi16(o, 7));
+                continue;
+            }
+            _mm_store_si128(reinterpret_cast<__m128i *>(out), o);
+            for (int k = 0; k < count; k++)
+                put(k, out[k]);
+        }
+    }
+    return true;
+}
+
 // The rows of a sprite through the general pipeline in its order, the
 // texels found from tables (kNone: untextured): U of the level drawn
 // depends on the column only, V on the row only, and the level of detail
@@ -689,6 +793,9 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
     const Modulator mod = ModulatorOf(t, b.r, b.g, b.b, b.a, false);
     const bool plainTail =
         (rowFirst || (!kTex && fb.on)) && PlainTail(c) && (c.ztst == DepthTest::kAlways || zb.on);
+    if constexpr (kHalves && !kBilinear)
+        if (rowFirst && plainTail && fb.h16 && Copy16Rows(c, t, mod, s, x0, y0, n))
+            return;
     // Only one of the two is used; neither reads the state until then.
     std::optional<RowShader4<true>> shade16;
     std::optional<RowShader4<false>> shade32;
@@ -767,8 +874,25 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
             _mm_storel_epi64(reinterpret_cast<__m128i *>(h + i), v);
         }
     };
+    // The frame's (and tested depth's) lines of the rows two on fetched
+    // ahead: a 32-bit page keeps two rows' eight pixels in a line, in an
+    // order the hardware's prefetch does not follow, and these rows mostly
+    // wait on them.
+    const bool ahead = plainTail && fb.on && !fb.h16;
+    const bool aheadZ = ahead && zrows && c.ztst != DepthTest::kAlways && !zb.h16;
     for (int q = 0; q < rowCount; q++) {
         const int j = js[q], y = y0 + j;
+        if (ahead && (y & 1) == 0 && q + 2 < rowCount) { // the next pair of rows
+            const uint32_t fr = s.frow[js[q + 2]], zr = aheadZ ? s.zrow[js[q + 2]] : 0;
+            for (int i = 0; i < n; i += 8) {
+                _mm_prefetch(reinterpret_cast<const char *>(c.words + ((fr + s.fcol[i]) & 0xFFFFF)),
+                             _MM_HINT_T0);
+                if (aheadZ)
+                    _mm_prefetch(
+                        reinterpret_cast<const char *>(c.words + ((zr + s.zcol[i]) & 0xFFFFF)),
+                        _MM_HINT_T0);
+            }
+        }
         if (RowMasked(c, y))
             continue;
         const uint32_t frow = fb.on ? s.frow[j] : 0;

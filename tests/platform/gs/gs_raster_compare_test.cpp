@@ -508,6 +508,76 @@ TEST_F(RasterCompare, UnscaledCopiesToSixteenBitFramesMatchTheGeneralPipeline) {
     }
 }
 
+// 16-bit textures copied texel for texel onto 16-bit frames, as a screen
+// pass copies a 16-bit buffer in strips 8 pixels wide with gaps between:
+// dithered or not, saturated or wrapped, the alpha bit from the texel (TA0
+// and TA1 apart, black without alpha or not), the colour or FBA, and
+// states whose pixels are not the texels as they are (blended, alpha
+// tested, masked, another texture function or colour).
+TEST_F(RasterCompare, SixteenBitCopiesToSixteenBitFramesMatchTheGeneralPipeline) {
+    struct Case {
+        bool tcc;
+        uint32_t tfx, alpha, ta0, ta1;
+        bool aem, fba, dither, clamp, abe, ate;
+        uint32_t fbmsk;
+    };
+    constexpr Case kCases[] = {
+        {true, 0, 0x80, 0xC0, 0x30, false, false, true, true, false, false, 0},
+        {true, 1, 0x80, 0x90, 0x10, true, false, true, false, false, false, 0},
+        {true, 0, 0x80, 0x20, 0xF0, true, false, false, true, false, false, 0},
+        {true, 0, 0x80, 0x20, 0x10, false, true, true, true, false, false, 0},
+        {false, 0, 0x40, 0xC0, 0xC0, false, false, true, true, false, false, 0},
+        {false, 1, 0xC0, 0x00, 0x00, false, false, true, false, false, false, 0},
+        {true, 2, 0x80, 0xC0, 0x30, false, false, true, true, false, false, 0},
+        {true, 0, 0x70, 0xC0, 0x30, false, false, true, true, false, false, 0},
+        {true, 0, 0x80, 0xC0, 0x30, false, false, true, true, true, false, 0},
+        {true, 0, 0x80, 0xC0, 0x30, false, false, true, true, false, true, 0},
+        {true, 0, 0x80, 0xC0, 0x30, false, false, true, true, false, false, 0x801F},
+    };
+    int index = 0;
+    for (const Case &k : kCases) {
+        for (int round = 0; round < 3; round++) {
+            W(gsreg::kFrame_1, Frame(Rnd() % 40, 4 + Rnd() % 4,
+                                     Pick({psm::kCt16, psm::kCt16s}), k.fbmsk));
+            W(gsreg::kZbuf_1, Zbuf(200 + Rnd() % 100, psm::kZ32, true));
+            W(gsreg::kTest_1, TestReg(k.ate, Rnd() % 8, Rnd() % 256, Rnd() % 4, true, 1));
+            W(gsreg::kAlpha_1, Alpha(0, 1, 0, 1));
+            W(gsreg::kTex0_1, Tex0((380 + Rnd() % 20) * 32, 4 + Rnd() % 4,
+                                   Pick({psm::kCt16, psm::kCt16s}), 8, 8, k.tcc, k.tfx));
+            W(gsreg::kTex1_1, 0);
+            W(gsreg::kClamp_1, 0);
+            W(gsreg::kFba_1, k.fba);
+            W(gsreg::kColclamp, k.clamp);
+            W(gsreg::kDthe, k.dither);
+            W(gsreg::kDimx, static_cast<uint64_t>(Rnd()) << 32 | Rnd());
+            W(gsreg::kTexa, k.ta0 | k.aem << 15 | static_cast<uint64_t>(k.ta1) << 32);
+            W(gsreg::kScanmsk, round == 2 ? 2 + Rnd() % 2 : 0);
+            W(gsreg::kScissor_1, Scissor(0, 255, 0, 159));
+            W(gsreg::kPrim, 6 | (1 << 4) | (k.abe << 6) | (1 << 8));
+            W(gsreg::kRgbaq, (0x808080u | k.alpha << 24) | 0x3F80000000000000ull);
+            // Black texels, with the top bit and without, among the texture's.
+            for (int e = 0; e < 16384; e++) {
+                const uint32_t i = 380 * 2048 + Rnd() % (132 * 2048);
+                for (auto &g : gs)
+                    g->memory().Words()[i] &= 0x80008000u;
+            }
+            const int x = static_cast<int>(Rnd() % 64), y = static_cast<int>(Rnd() % 64);
+            const int v = static_cast<int>(Rnd() % 64), h = 1 + static_cast<int>(Rnd() % 90);
+            const int width = static_cast<int>(Pick({8, 8, 16, 5, 13}));
+            const int strips = 1 + static_cast<int>(Rnd() % 6);
+            for (int e = 0; e < strips; e++) { // a gap as wide as a strip between
+                const int sx = x + 2 * e * width, u = sx + static_cast<int>(Rnd() % 3) * 8;
+                W(gsreg::kUv, Uv(u * 16 + 8, v * 16 + 8));
+                W(gsreg::kXyz2, Xyz(sx * 16, y * 16, Rnd()));
+                W(gsreg::kUv, Uv((u + width) * 16 + 8, (v + h) * 16 + 8));
+                W(gsreg::kXyz2, Xyz((sx + width) * 16, (y + h) * 16, Rnd()));
+            }
+            ASSERT_EQ(FirstDifference(), -1) << "case " << index << ", round " << round;
+        }
+        index++;
+    }
+}
+
 // The same sprites depth-tested (no depth written) over 32-bit frames: the
 // depth buffer apart from the frame, or on the frame's own pages with only
 // the alpha bit written (as a pass that marks the pixels in front does), or
