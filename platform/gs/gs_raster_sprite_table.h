@@ -582,10 +582,10 @@ bool Copy16Rows(const Ctx &c, const Tex &t, const Modulator &m, const GsSpriteSc
         return false;
     const int16_t fba = static_cast<int16_t>(c.fba ? 0x8000 : 0);
     // The alpha bit of texels with the top bit set and of those without.
-    const __m128i bitTop = _mm_set1_epi16(static_cast<int16_t>(
-                      (texAlpha ? (t.ta1 & 0x80) : (aa & 0x80)) ? 0x8000 : 0)),
-                  bitLow = _mm_set1_epi16(static_cast<int16_t>(
-                      (texAlpha ? (t.ta0 & 0x80) : (aa & 0x80)) ? 0x8000 : 0));
+    const __m128i bitTop = _mm_set1_epi16(
+                      static_cast<int16_t>((texAlpha ? (t.ta1 & 0x80) : (aa & 0x80)) ? 0x8000 : 0)),
+                  bitLow = _mm_set1_epi16(
+                      static_cast<int16_t>((texAlpha ? (t.ta0 & 0x80) : (aa & 0x80)) ? 0x8000 : 0));
     const bool aemZero = texAlpha && t.aem && (t.ta0 & 0x80) != 0;
     // The dither of eight pixels from x0 by the row (the phase repeats every four).
     __m128i dith[4];
@@ -595,9 +595,8 @@ bool Copy16Rows(const Ctx &c, const Tex &t, const Modulator &m, const GsSpriteSc
             d[k] = static_cast<int16_t>(c.dither ? c.dm[ry][(x0 + k) & 3] : 0);
         dith[ry] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d));
     }
-    const __m128i zero = _mm_setzero_si128(), low5 = _mm_set1_epi16(31),
-                  byte = _mm_set1_epi16(255), low15 = _mm_set1_epi16(0x7FFF),
-                  fbav = _mm_set1_epi16(fba);
+    const __m128i zero = _mm_setzero_si128(), low5 = _mm_set1_epi16(31), byte = _mm_set1_epi16(255),
+                  low15 = _mm_set1_epi16(0x7FFF), fbav = _mm_set1_epi16(fba);
     uint16_t *h = c.halves;
     const bool clamp = c.clamp;
     for (int q = 0; q < s.rowCount; q++) {
@@ -637,7 +636,8 @@ bool Copy16Rows(const Ctx &c, const Tex &t, const Modulator &m, const GsSpriteSc
             __m128i low = bitLow;
             if (aemZero) // black below the top bit has no alpha
                 low = _mm_andnot_si128(_mm_cmpeq_epi16(_mm_and_si128(v, low15), zero), low);
-            const __m128i abit = _mm_or_si128(_mm_and_si128(top, bitTop), _mm_andnot_si128(top, low));
+            const __m128i abit =
+                _mm_or_si128(_mm_and_si128(top, bitTop), _mm_andnot_si128(top, low));
             const __m128i o = _mm_or_si128(_mm_or_si128(r, abit), fbav);
             auto put = [&](int k, int e) {
                 h[(frow + fc[k]) & 0x1FFFFF] = static_cast<uint16_t>(e);

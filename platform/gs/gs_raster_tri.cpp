@@ -211,6 +211,28 @@ inline void SpanBands(const Ctx &c, TriRows &t, SpanFn span, const Attr &a0, con
 // stay within 32 bits; false outside that space (for the general path).
 // kRest: the spans step F, S, T and Q (textured or fogged), else they read
 // neither those nor the texture.
+// The edges' stepping values and the box the rows walk, as both set-ups
+// leave them (nq: the lanes' negated first quotients, an unused lane's
+// already one that never binds).
+__attribute__((always_inline)) inline void KeepRows(TriRows &rows, __m128i nq, __m128i r, __m128i d,
+                                                    __m128i sq, __m128i sr, const TriBox &box,
+                                                    const GsVertex &v0) {
+    auto store = [](int32_t *out, __m128i v) {
+        _mm_store_si128(reinterpret_cast<__m128i *>(out), v);
+    };
+    store(rows.nq, nq);
+    store(rows.r, r);
+    store(rows.d, d);
+    store(rows.nsq, _mm_sub_epi32(_mm_setzero_si128(), sq));
+    store(rows.sr, sr);
+    rows.y0 = box.y0;
+    rows.y1 = box.y1;
+    rows.bx0 = box.x0;
+    rows.bx1 = box.x1;
+    rows.ox = v0.x / 16.0;
+    rows.oy = v0.y / 16.0;
+}
+
 template <bool kRest>
 __attribute__((always_inline)) inline bool SpanTriangleOf(const Ctx &c, const GsPrimitive &p,
                                                           const GsVertex &v0, const GsVertex &v1,
@@ -277,21 +299,10 @@ __attribute__((always_inline)) inline bool SpanTriangleOf(const Ctx &c, const Gs
     // An unused lane never binds.
     const __m128i none = _mm_load_si128(reinterpret_cast<const __m128i *>(el.none));
     const __m128i nq = _mm_sub_epi32(_mm_setzero_si128(), q);
-    auto store = [](int32_t *out, __m128i v) {
-        _mm_store_si128(reinterpret_cast<__m128i *>(out), v);
-    };
-    store(rows.nq, _mm_or_si128(_mm_andnot_si128(none, nq),
-                                _mm_and_si128(none, _mm_set1_epi32(-INT32_MAX))));
-    store(rows.r, r);
-    store(rows.d, d);
-    store(rows.nsq, _mm_sub_epi32(_mm_setzero_si128(), sq));
-    store(rows.sr, sr);
-    rows.y0 = box.y0;
-    rows.y1 = box.y1;
-    rows.bx0 = box.x0;
-    rows.bx1 = box.x1;
-    rows.ox = v0.x / 16.0;
-    rows.oy = v0.y / 16.0;
+    KeepRows(
+        rows,
+        _mm_or_si128(_mm_andnot_si128(none, nq), _mm_and_si128(none, _mm_set1_epi32(-INT32_MAX))),
+        r, d, sq, sr, box, v0);
     // Plane gradients of the interpolants, per pixel; the specialised spans
     // step the colour only Gouraud shaded, F, S, T and Q only textured or
     // fogged (kRest).
@@ -450,20 +461,7 @@ ZO_AVX2 bool SpanTriangleAvx2(const Ctx &c, const GsPrimitive &p, const GsVertex
     // An unused lane never binds.
     const __m128i none = _mm_load_si128(reinterpret_cast<const __m128i *>(el.none));
     const __m128i nq = _mm_sub_epi32(zero, q);
-    auto store = [](int32_t *out, __m128i v) {
-        _mm_store_si128(reinterpret_cast<__m128i *>(out), v);
-    };
-    store(rows.nq, _mm_blendv_epi8(nq, _mm_set1_epi32(-INT32_MAX), none));
-    store(rows.r, r);
-    store(rows.d, d);
-    store(rows.nsq, _mm_sub_epi32(zero, sq));
-    store(rows.sr, sr);
-    rows.y0 = box.y0;
-    rows.y1 = box.y1;
-    rows.bx0 = box.x0;
-    rows.bx1 = box.x1;
-    rows.ox = v0.x / 16.0;
-    rows.oy = v0.y / 16.0;
+    KeepRows(rows, _mm_blendv_epi8(nq, _mm_set1_epi32(-INT32_MAX), none), r, d, sq, sr, box, v0);
     // The gradients as SpanTriangleOf finds them, those the spans use.
     constexpr bool rest = kRest;
     const Attr a0 = AttrOf(v0, c.fst, rest), a1 = AttrOf(v1, c.fst, rest),

@@ -537,8 +537,8 @@ TEST_F(RasterCompare, SixteenBitCopiesToSixteenBitFramesMatchTheGeneralPipeline)
     int index = 0;
     for (const Case &k : kCases) {
         for (int round = 0; round < 3; round++) {
-            W(gsreg::kFrame_1, Frame(Rnd() % 40, 4 + Rnd() % 4,
-                                     Pick({psm::kCt16, psm::kCt16s}), k.fbmsk));
+            W(gsreg::kFrame_1,
+              Frame(Rnd() % 40, 4 + Rnd() % 4, Pick({psm::kCt16, psm::kCt16s}), k.fbmsk));
             W(gsreg::kZbuf_1, Zbuf(200 + Rnd() % 100, psm::kZ32, true));
             W(gsreg::kTest_1, TestReg(k.ate, Rnd() % 8, Rnd() % 256, Rnd() % 4, true, 1));
             W(gsreg::kAlpha_1, Alpha(0, 1, 0, 1));
