@@ -211,6 +211,15 @@ inline void SpanBands(const Ctx &c, TriRows &t, SpanFn span, const Attr &a0, con
 // stay within 32 bits; false outside that space (for the general path).
 // kRest: the spans step F, S, T and Q (textured or fogged), else they read
 // neither those nor the texture.
+// A triangle's colour where it is flat: the last vertex's, for flat
+// shading or where the three vertices agree.
+inline Flat FlatOf(const GsPrimitive &p, const GsVertex &v0, const GsVertex &v1,
+                   const GsVertex &v2) {
+    const GsVertex &last = p.v[p.count - 1];
+    return Flat{!gsf::kPrimIip.Get(p.env.prim) || OneColour(last, v0, v1, v2), last.r, last.g,
+                last.b, last.a};
+}
+
 // The edges' stepping values and the box the rows walk, as both set-ups
 // leave them (nq: the lanes' negated first quotients, an unused lane's
 // already one that never binds).
@@ -309,9 +318,7 @@ __attribute__((always_inline)) inline bool SpanTriangleOf(const Ctx &c, const Gs
     constexpr bool rest = kRest;
     const Attr a0 = AttrOf(v0, c.fst, rest), a1 = AttrOf(v1, c.fst, rest),
                a2 = AttrOf(v2, c.fst, rest);
-    const GsVertex &last = p.v[p.count - 1];
-    Flat flat{!gsf::kPrimIip.Get(p.env.prim) || OneColour(last, v0, v1, v2), last.r, last.g, last.b,
-              last.a};
+    Flat flat = FlatOf(p, v0, v1, v2);
     Attr gx, gy;
     Gradients(a0, a1, a2, ex[0] / 16.0, ey[0] / 16.0, -ex[2] / 16.0, -ey[2] / 16.0, inv, !flat.on,
               rest, gx, gy);
@@ -466,9 +473,7 @@ ZO_AVX2 bool SpanTriangleAvx2(const Ctx &c, const GsPrimitive &p, const GsVertex
     constexpr bool rest = kRest;
     const Attr a0 = AttrOf(v0, c.fst, rest), a1 = AttrOf(v1, c.fst, rest),
                a2 = AttrOf(v2, c.fst, rest);
-    const GsVertex &last = p.v[p.count - 1];
-    Flat flat{!gsf::kPrimIip.Get(p.env.prim) || OneColour(last, v0, v1, v2), last.r, last.g, last.b,
-              last.a};
+    Flat flat = FlatOf(p, v0, v1, v2);
     const double x10 = ex0 / 16.0, y10 = ey0 / 16.0, x20 = -ex2 / 16.0, y20 = -ey2 / 16.0;
     Attr gx, gy;
     const double z1 = a1.z - a0.z, z2 = a2.z - a0.z;

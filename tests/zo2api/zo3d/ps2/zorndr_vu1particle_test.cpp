@@ -79,21 +79,6 @@ class ZoVuParticles : public zotest::Vu1ProgramRig {
             }
         }
     }
-    // FNV-1a over the register writes and the whole of data memory.
-    uint64_t Sum() const {
-        uint64_t h = 1469598103934665603ull;
-        auto add = [&h](const void *data, size_t n) {
-            const uint8_t *b = static_cast<const uint8_t *>(data);
-            for (size_t i = 0; i < n; i++)
-                h = (h ^ b[i]) * 1099511628211ull;
-        };
-        for (const auto &w : sink.writes) {
-            add(&w.reg, sizeof w.reg);
-            add(&w.value, sizeof w.value);
-        }
-        add(m.vu1.DataMemory(), hw::kVu1DataBytes);
-        return h;
-    }
 };
 
 struct Case {
