@@ -64,7 +64,7 @@ constexpr uint8_t kAnyArrangement = 255;   // pages read at any pixel (a texture
 constexpr uint8_t kWorkArrangement = 254;  // pages a transfer's work writes
 constexpr uint8_t kPartsArrangement = 253; // pages the parts of a work write
 static_assert(kArrangements < kPartsArrangement);
-constexpr uint32_t kEveryLane = UINT32_MAX; // a work whose parts go round the lanes
+constexpr uint8_t kEveryLane = 255; // a work whose parts go round the lanes
 constexpr int kGsMaxRow = 2047;
 // Checks before sleeping, some ten microseconds' worth: the other side
 // mostly answers within that, and past it the processor goes to threads
@@ -169,28 +169,31 @@ constexpr uint32_t kClutSlots = (kClutHalves * 2 + sizeof(Call) - 1) / sizeof(Ca
 // A primitive but for its drawing values, which the lanes keep from the
 // entry that last changed them (every lane walks every entry in order):
 // most primitives share them with the one before, and the entries stay
-// small for the register side to write and the workers to read. Every
-// lane an entry reaches fetches its lines from the feeding thread's: what
-// a banded primitive's lanes read fills the first two whole lines (its
-// lanes are in the batch's look), the rest a third.
+// small for the register side to write and the workers to read. Two whole
+// lines: every lane an entry reaches fetches them from the feeding
+// thread's, and a banded primitive's lanes are in the batch's look, not in
+// the entry.
 struct alignas(64) Entry {
     GsPrimType type;
     EntryKind kind;
-    int8_t clut; // a colour table of the batch that holds from this one on, or -1
-    int8_t env;  // drawing values of the batch that hold from this one on, or -1
+    int8_t clut;  // a colour table of the batch that holds from this one on, or -1
+    int8_t env;   // drawing values of the batch that hold from this one on, or -1
     uint8_t count;
-    GsVertex v[3];
-    int32_t y0, y1;   // the rows it may draw, inside its scissor (none when y0 > y1)
-    uint64_t reach;   // kBands: the lanes whose bands those rows reach; kBarrier: the lanes
-                      // whose arrivals it counts
-    uint32_t lane;    // kWhole, kWork: the lane that draws or runs it (kEveryLane: each a part);
-                      // kBarrier: its count
-    uint64_t barrier; // kBarrier: its number, from 1 in order; kWork: its work's
-    uint64_t due;     // kBarrier: the arrivals counted once it is passed
-    int32_t rows;     // kBarrier: the band rows of what follows
+    uint8_t lane; // kWhole, kWork: the lane that draws or runs it (kEveryLane: each a part)
+    union {
+        GsVertex v[3]; // kBands, kWhole
+        struct {
+            uint64_t reach;   // the lanes whose arrivals it counts
+            uint64_t number;  // from 1 in order
+            uint64_t due;     // the arrivals counted once it is passed
+            uint32_t count;   // barrier entries queued up to this one
+            int32_t rows;     // the band rows of what follows
+        } barrier;            // kBarrier
+        uint32_t work;        // kWork: its work in the batch's
+    };
 };
-constexpr size_t kEntryDrawn = offsetof(Entry, y0); // what a banded primitive's lanes read
-static_assert(kEntryDrawn == 128 && sizeof(Entry) == 192);
+static_assert(sizeof(Entry) == 128 && offsetof(Entry, v) == 8);
+static_assert(kGsMaxThreads * 4 < kEveryLane);
 static_assert(kBatchCluts <= 127 && kBatchEnvs <= 127);
 // In an entry's look beside its lanes: it brings drawing values or a colour
 // table, which every lane takes.
@@ -803,15 +806,15 @@ struct GsThreadedRaster::Impl {
     // before any of them went on), so they do not hold it up. False when it
     // is not passed yet.
     bool Arrive(Lane &l, int index, const Entry &e) {
-        l.gate.store(e.lane, std::memory_order_relaxed);
-        if ((e.reach >> index & 1) && arrivals.fetch_add(1) + 1 == e.due) {
-            passedAt.store(e.barrier);
-            passed.store(e.lane);
+        l.gate.store(e.barrier.count, std::memory_order_relaxed);
+        if ((e.barrier.reach >> index & 1) && arrivals.fetch_add(1) + 1 == e.barrier.due) {
+            passedAt.store(e.barrier.number);
+            passed.store(e.barrier.count);
             events++;
             WakeWorker();
             return true;
         }
-        return e.lane <= passed.load();
+        return e.barrier.count <= passed.load();
     }
 
     static void TakeValues(Lane &l) {
@@ -855,7 +858,7 @@ struct GsThreadedRaster::Impl {
             // while this one draws.
             next = NextFor(b, i + 1, index);
             if (next < b.count)
-                PrefetchForRead(&b.entries[next], kEntryDrawn);
+                PrefetchForRead(&b.entries[next], sizeof(Entry));
             const Entry &e = b.entries[i];
             if (e.clut >= 0) {
                 l.clutFrom = b.cluts[e.clut];
@@ -864,7 +867,7 @@ struct GsThreadedRaster::Impl {
             if (e.env >= 0)
                 l.env = &b.envs[e.env];
             if (e.kind == EntryKind::kBarrier) {
-                l.rows = e.rows;
+                l.rows = e.barrier.rows;
                 l.at = i + 1;
                 if (!Arrive(l, index, e))
                     return false;
@@ -872,13 +875,13 @@ struct GsThreadedRaster::Impl {
             }
             if (e.kind == EntryKind::kWork) {
                 if (e.lane == kEveryLane)
-                    b.work[e.barrier](static_cast<uint32_t>(index), static_cast<uint32_t>(lanes));
-                else if (e.lane == static_cast<uint32_t>(index))
-                    b.work[e.barrier](0, 1);
+                    b.work[e.work](static_cast<uint32_t>(index), static_cast<uint32_t>(lanes));
+                else if (e.lane == index)
+                    b.work[e.work](0, 1);
                 continue;
             }
             if (e.kind == EntryKind::kWhole) {
-                if (e.lane == static_cast<uint32_t>(index)) {
+                if (e.lane == index) {
                     GsPrimitive &p = Values(w, l);
                     Vertices(p, e);
                     w.raster.SetBands(kBandRows, 1, 0);
@@ -1016,9 +1019,9 @@ struct GsThreadedRaster::Impl {
         }
         Entry &e = NewEntry(EntryKind::kWork);
         Batch &b = batches[filling % kBatches];
-        e.lane = parts ? kEveryLane : (wholes - 1) % static_cast<uint32_t>(lanes);
+        e.lane = parts ? kEveryLane : static_cast<uint8_t>((wholes - 1) % static_cast<uint32_t>(lanes));
         working |= parts ? ~uint64_t{0} : uint64_t{1} << e.lane;
-        e.barrier = b.work.size();
+        e.work = static_cast<uint32_t>(b.work.size());
         b.work.push_back(std::move(work));
         busy = true;
         fenced = false;
@@ -1076,13 +1079,13 @@ struct GsThreadedRaster::Impl {
     // follows.
     void QueueBarrier() {
         Entry &e = NewEntry(EntryKind::kBarrier);
-        e.barrier = ++barriers;
-        e.lane = ++barrierEntries;
-        e.rows = rows;
+        e.barrier.number = ++barriers;
+        e.barrier.count = ++barrierEntries;
+        e.barrier.rows = rows;
         const uint64_t counted = working & ((uint64_t{1} << lanes) - 1);
-        e.reach = counted ? counted : 1; // one lane counts where none has anything to do
-        arrivalsDue += static_cast<uint64_t>(__builtin_popcountll(e.reach));
-        e.due = arrivalsDue;
+        e.barrier.reach = counted ? counted : 1; // one lane counts where none has anything to do
+        arrivalsDue += static_cast<uint64_t>(__builtin_popcountll(e.barrier.reach));
+        e.barrier.due = arrivalsDue;
         working = 0;
     }
 
@@ -1213,12 +1216,18 @@ struct GsThreadedRaster::Impl {
     // Work in 1/kRowUnit of a row of a small primitive: a row costs that and
     // a unit a pixel; setting a triangle up for a band as much as four rows,
     // anything else (a sprite, a line) a row.
-    static constexpr int64_t kRowUnit = 256;
+    static constexpr int32_t kRowUnit = 256;
+    // Entries counted in a stretch at most: their rows' work, summed up to
+    // each row, then stays in 32 bits (2^31 / (kRowUnit + 2048)); a longer
+    // stretch is known by its first ones.
+    static constexpr uint32_t kCountedMost = 1u << 19;
+    static_assert(int64_t{kCountedMost} * (kRowUnit + kGsMaxCol + 1) < INT32_MAX);
     // Rows [y0, y1] of a banded entry some pixels wide, counted by the rows
     // it starts and ends on: two counts an entry, whatever the band sizes.
     void Count(int32_t y0, int32_t y1, int32_t wide, bool triangle) {
-        if (y0 > y1)
+        if (y0 > y1 || counted == kCountedMost)
             return;
+        counted++;
         const int32_t setUp = triangle ? 4 : 1;
         firstRows[y0] += setUp;
         lastRows[y1] += setUp;
@@ -1238,7 +1247,7 @@ struct GsThreadedRaster::Impl {
             // before its first.
             const int first = b * rows, last = std::min(first + rows - 1, countHi);
             const int64_t run = firstRows[last] - (first > countLo ? lastRows[first - 1] : 0);
-            load[rowLaneOf[b]] += kRowUnit * run;
+            load[rowLaneOf[b]] += int64_t{kRowUnit} * run;
         }
         for (int y = countLo; y <= countHi; y++)
             load[rowLaneOf[y / rows]] += covered[y];
@@ -1275,6 +1284,7 @@ struct GsThreadedRaster::Impl {
         }
         countLo = INT32_MAX;
         countHi = -1;
+        counted = 0;
     }
 
     // The plan of drawing values: found again among the last ones by the
@@ -1341,7 +1351,7 @@ struct GsThreadedRaster::Impl {
                 for (int l = 0; l < plan.levels; l++)
                     Touch(plan.tex[l], false);
                 const uint32_t by = wholes++ % static_cast<uint32_t>(lanes);
-                Append(p, EntryKind::kWhole).lane = by;
+                Append(p, EntryKind::kWhole).lane = static_cast<uint8_t>(by);
                 working |= uint64_t{1} << by;
                 Barrier();
                 return;
@@ -1411,9 +1421,6 @@ struct GsThreadedRaster::Impl {
                 reach = RunOf(rowLaneOf[b0], b1 - b0 + 1); // the lanes are the row lanes here
             }
         }
-        e.y0 = y0;
-        e.y1 = y1;
-        e.reach = reach;
         working |= reach;
         // Pixels across, for the work counted (a triangle's rows are about
         // half as wide, alike in every band).
@@ -1717,8 +1724,6 @@ struct GsThreadedRaster::Impl {
         e.clut = static_cast<int8_t>(clut);
         e.env = static_cast<int8_t>(env);
         e.kind = kind;
-        e.y0 = 0;
-        e.y1 = -1;
         busy = true;
         fenced = false;
         return e;
@@ -1815,7 +1820,8 @@ struct GsThreadedRaster::Impl {
     uint64_t lastStart = 0;  // the values that started the one before
     // Set-ups of the entries by their first and by their last rows.
     int32_t firstRows[kGsMaxRow + 1] = {}, lastRows[kGsMaxRow + 1] = {};
-    int64_t covered[kGsMaxRow + 2] = {}; // where entries' work starts and ends by rows
+    int32_t covered[kGsMaxRow + 2] = {}; // where entries' work starts and ends by rows
+    uint32_t counted = 0;                // entries counted in them
     // Each band's row lane (its lane where columns are not split).
     uint8_t rowLaneOf[kGsMaxRow / kFinestRows + 2] = {};
     // The lanes of the first column in k bands of rows from row lane at on,
