@@ -72,8 +72,10 @@ constexpr int kGsMaxRow = 2047;
 constexpr int kSpins = 500;
 constexpr uint32_t kAhead = 8;      // entries written ahead of their lines' ownership
 constexpr uint32_t kCallsAhead = 8; // calls read ahead of their lines
-constexpr uint32_t kCalls = 8192;   // the register side's calls under way (slots of the ring)
-constexpr uint32_t kCallChunk = 32; // slots handed over at once: the counter's line moves seldom
+constexpr uint32_t kCalls = 8192;    // the register side's calls under way (slots of the ring)
+// Slots handed over at once: the counter's line, which the feeding thread
+// reads as it waits, moves seldom (and its store's fence waits on it seldom).
+constexpr uint32_t kCallChunk = 128;
 // Lanes a worker: the bands go round the lanes, and a worker draws any lane
 // that has entries to walk, so a slow processor or a heavy band holds no
 // other worker at a barrier. Three, or two or four where that makes the
@@ -976,9 +978,12 @@ struct GsThreadedRaster::Impl {
         for (uint32_t i = s.lo, pg = i; i <= s.hi; pg = ++i % kPages)
             at[pg] = {barriers, filling + 1};
     }
+    // Asked by the register side once the feeding thread is idle (every
+    // call queued), which then reads and stamps its pages.
     bool PagesFree(uint32_t first, uint32_t last, bool write) {
         if (!busy)
             return true;
+        StampHeld();
         // Entries after barrier k are finished once every lane has reached
         // barrier k + 1, or the workers were idle since.
         const uint64_t done = std::max(doneBelow, passedAt.load(std::memory_order_acquire));
@@ -1052,6 +1057,7 @@ struct GsThreadedRaster::Impl {
 
     // Nothing queued so far stands in the way of what comes next.
     void Forget() {
+        StampHeld();
         heldCount = heldNext = 0;
         std::memset(owner, 0, sizeof owner);
         std::memset(reader, 0, sizeof reader);
@@ -1140,12 +1146,15 @@ struct GsThreadedRaster::Impl {
     // Pages taken since the last barrier stay free to the arrangement and
     // use that took them (nothing else may take them another way), so they
     // are found again without a walk over them; only their stamps follow
-    // the batches.
+    // the batches, kept with them and given to the pages once asked for
+    // (a state's frame and depth pages, each batch, would take a walk over
+    // some three hundred pages).
     struct Held {
         PageSpan s;
         uint8_t by;
         bool written;
-        uint64_t batch;
+        uint64_t barrier, batch; // the stamp of its latest entry
+        uint64_t stamped;        // the batch its pages' stamps hold
     };
     Held *FindHeld(const PageSpan &s, uint8_t by, bool written) {
         for (uint32_t i = 0; i < heldCount; i++)
@@ -1160,14 +1169,34 @@ struct GsThreadedRaster::Impl {
     void Hold(const PageSpan &s, uint8_t by, bool written) {
         if (Held *h = FindHeld(s, by, written)) {
             if (h->batch != filling + 1) {
-                Touch(s, written);
+                h->barrier = barriers;
                 h->batch = filling + 1;
             }
             return;
         }
         Take(s, by, written);
-        held[heldNext++ % kHeld] = {s, by, written, filling + 1};
+        Held &h = held[heldNext++ % kHeld];
+        if (heldCount == kHeld)
+            StampHeld(h); // its place is taken
+        h = {s, by, written, barriers, filling + 1, filling + 1};
         heldCount = std::min<uint32_t>(heldCount + 1, kHeld);
+    }
+    // The held pages' latest stamps given to the pages. Every stamp given
+    // later is as late or later in both counts, so each page keeps the
+    // latest of its own and the held one.
+    void StampHeld(Held &h) {
+        if (h.stamped == h.batch)
+            return;
+        Stamp *at = h.written ? drawnAt : readAt;
+        for (uint32_t i = h.s.lo, pg = i; i <= h.s.hi; pg = ++i % kPages) {
+            at[pg].barrier = std::max(at[pg].barrier, h.barrier);
+            at[pg].batch = std::max(at[pg].batch, h.batch);
+        }
+        h.stamped = h.batch;
+    }
+    void StampHeld() {
+        for (uint32_t i = 0; i < heldCount; i++)
+            StampHeld(held[i]);
     }
 
     // The band rows for a stretch between two barriers: those that spread

@@ -1099,3 +1099,48 @@ TEST(ThreadedRaster, PagesAWorkStillWritesAreNotFreeWithoutWaiting) {
     many.Sync();
     EXPECT_TRUE(many.PagesFree(kWorkPage, kWorkPage, false));
 }
+
+// Pages one state draws into over many batches are free only once its
+// last batch is drawn, not once the batch that first took them is: a few
+// light batches, then a heavy one over the same pages, then light ones (the
+// reference drawn first, so the workers are still at the heavy batch).
+TEST(ThreadedRaster, PagesOfAStateOverManyBatchesWaitForItsLastOne) {
+    DirectPair both(3, 40503u);
+    uint16_t clut[512];
+    for (int i = 0; i < 512; i++)
+        clut[i] = static_cast<uint16_t>(i * 31 + 7);
+    GsPrimitive p = TableSprite(clut);
+    constexpr uint32_t kFramePages = 140;
+    std::vector<GsPrimitive> prims;
+    auto sprite = [&](int x, int y, int w, int h, int k) {
+        p.v[0].x = x * 16;
+        p.v[0].y = y * 16;
+        p.v[1].x = (x + w) * 16;
+        p.v[1].y = (y + h) * 16;
+        p.v[0].u = p.v[0].v = static_cast<int32_t>(k % 64) * 16;
+        p.v[1].u = p.v[1].v = 128 * 16;
+        prims.push_back(p);
+    };
+    for (int k = 0; k < 768; k++)
+        sprite(k % 640, 0, 1, 1, k);
+    for (int k = 0; k < 24; k++)
+        sprite(0, 0, 640, 448, k);
+    for (int k = 0; k < 300; k++)
+        sprite(k % 640, 447, 1, 1, k);
+    for (const GsPrimitive &q : prims)
+        both.one.Draw(q);
+    for (const GsPrimitive &q : prims)
+        both.many.Draw(q);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < end) {
+        if (both.many.PagesFree(0, kFramePages - 1, false)) {
+            EXPECT_EQ(
+                std::memcmp(both.mem[0].Bytes(), both.mem[1].Bytes(), kFramePages * kGsPageBytes),
+                0);
+            break;
+        }
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(both.Same());
+    EXPECT_TRUE(both.many.PagesFree(0, kFramePages - 1, true));
+}
