@@ -76,6 +76,7 @@ constexpr uint32_t kCalls = 8192;    // the register side's calls under way (slo
 // Slots handed over at once: the counter's line, which the feeding thread
 // reads as it waits, moves seldom (and its store's fence waits on it seldom).
 constexpr uint32_t kCallChunk = 128;
+constexpr uint32_t kSendAhead = 32; // slots owned ahead of the register side's writes
 // Lanes a worker: the bands go round the lanes, and a worker draws any lane
 // that has entries to walk, so a slow processor or a heavy band holds no
 // other worker at a barrier. Three, or two or four where that makes the
@@ -1480,7 +1481,7 @@ struct GsThreadedRaster::Impl {
         if (written - handed >= kCallChunk)
             HandOver();
         // The slots to write next were last read by the feeding thread.
-        PrefetchForWrite(&calls[(written + kCallChunk) % kCalls], sizeof(Call));
+        PrefetchForWrite(&calls[(written + kSendAhead) % kCalls], sizeof(Call));
     }
     void HandOver() {
         handed = written;
