@@ -1442,8 +1442,14 @@ struct GsThreadedRaster::Impl {
                     const int last = columns - 1;
                     const int c0 = std::min(x0 / kColumnPixels, last),
                               c1 = std::min(x1 / kColumnPixels, last);
-                    const uint64_t cols = ((uint64_t{1} << (c1 - c0 + 1)) - 1) << c0;
-                    reach = cols * RunOf(rowLaneOf[b0], std::min(b1 - b0 + 1, rowLanes));
+                    // The run's lanes lie a band's four columns apart and
+                    // the columns take four bits: the product has no carries,
+                    // so each half is multiplied alone (not 64 by 64 bits).
+                    static_assert(kColumns == 4);
+                    const uint32_t cols = ((1u << (c1 - c0 + 1)) - 1) << c0;
+                    const uint64_t run = RunOf(rowLaneOf[b0], std::min(b1 - b0 + 1, rowLanes));
+                    reach = uint64_t{static_cast<uint32_t>(run >> 32) * cols} << 32 |
+                            static_cast<uint32_t>(run) * cols;
                 }
             } else if (b1 - b0 + 1 >= lanes) {
                 reach = ~uint64_t{0};

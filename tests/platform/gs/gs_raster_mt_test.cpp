@@ -774,7 +774,8 @@ TEST_P(ThreadedCompare, StripsOverTheirOwnPagesAfterCrowdedRowsMatchOneThread) {
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, ThreadedCompare, ::testing::Values(2, 3, 6, 8));
+// Twelve: more lanes than 32 (an entry's lanes past the low half of its word).
+INSTANTIATE_TEST_SUITE_P(Threads, ThreadedCompare, ::testing::Values(2, 3, 6, 8, 12));
 
 // Back ends fed directly, one on the calling thread and one on threads,
 // each over its own copy of the same memory.
