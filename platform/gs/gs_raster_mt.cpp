@@ -72,7 +72,7 @@ constexpr int kGsMaxRow = 2047;
 constexpr int kSpins = 500;
 constexpr uint32_t kAhead = 8;      // entries written ahead of their lines' ownership
 constexpr uint32_t kCallsAhead = 8; // calls read ahead of their lines
-constexpr uint32_t kCalls = 8192;    // the register side's calls under way (slots of the ring)
+constexpr uint32_t kCalls = 8192;   // the register side's calls under way (slots of the ring)
 // Slots handed over at once: the counter's line, which the feeding thread
 // reads as it waits, moves seldom (and its store's fence waits on it seldom).
 constexpr uint32_t kCallChunk = 128;
@@ -179,20 +179,20 @@ constexpr uint32_t kClutSlots = (kClutHalves * 2 + sizeof(Call) - 1) / sizeof(Ca
 struct alignas(64) Entry {
     GsPrimType type;
     EntryKind kind;
-    int8_t clut;  // a colour table of the batch that holds from this one on, or -1
-    int8_t env;   // drawing values of the batch that hold from this one on, or -1
+    int8_t clut; // a colour table of the batch that holds from this one on, or -1
+    int8_t env;  // drawing values of the batch that hold from this one on, or -1
     uint8_t count;
     uint8_t lane; // kWhole, kWork: the lane that draws or runs it (kEveryLane: each a part)
     union {
         GsVertex v[3]; // kBands, kWhole
         struct {
-            uint64_t reach;   // the lanes whose arrivals it counts
-            uint64_t number;  // from 1 in order
-            uint64_t due;     // the arrivals counted once it is passed
-            uint32_t count;   // barrier entries queued up to this one
-            int32_t rows;     // the band rows of what follows
-        } barrier;            // kBarrier
-        uint32_t work;        // kWork: its work in the batch's
+            uint64_t reach;  // the lanes whose arrivals it counts
+            uint64_t number; // from 1 in order
+            uint64_t due;    // the arrivals counted once it is passed
+            uint32_t count;  // barrier entries queued up to this one
+            int32_t rows;    // the band rows of what follows
+        } barrier;           // kBarrier
+        uint32_t work;       // kWork: its work in the batch's
     };
 };
 static_assert(sizeof(Entry) == 128 && offsetof(Entry, v) == 8);
@@ -1025,7 +1025,8 @@ struct GsThreadedRaster::Impl {
         }
         Entry &e = NewEntry(EntryKind::kWork);
         Batch &b = batches[filling % kBatches];
-        e.lane = parts ? kEveryLane : static_cast<uint8_t>((wholes - 1) % static_cast<uint32_t>(lanes));
+        e.lane =
+            parts ? kEveryLane : static_cast<uint8_t>((wholes - 1) % static_cast<uint32_t>(lanes));
         working |= parts ? ~uint64_t{0} : uint64_t{1} << e.lane;
         e.work = static_cast<uint32_t>(b.work.size());
         b.work.push_back(std::move(work));
