@@ -557,6 +557,89 @@ ZO_AVX2 int FilteredDown4(const uint64_t *h0, const uint64_t *h1, int fv, int n,
     return i;
 }
 
+// Eight 16-bit texels v to the frame's halfwords as Copy16Rows finds them
+// (dither d of their row and columns).
+struct Copy16Convert {
+    __m128i bitTop, bitLow, fbav;
+    bool aemZero, clamp;
+    __attribute__((always_inline)) __m128i operator()(__m128i v, __m128i d) const {
+        const __m128i zero = _mm_setzero_si128(), low5 = _mm_set1_epi16(31),
+                      byte = _mm_set1_epi16(255), low15 = _mm_set1_epi16(0x7FFF);
+        __m128i r = zero;
+        for (int sh = 0; sh < 15; sh += 5) {
+            const __m128i ch = _mm_and_si128(_mm_srli_epi16(v, sh), low5);
+            __m128i x = _mm_add_epi16(_mm_slli_epi16(ch, 3), d);
+            x = clamp ? _mm_max_epi16(x, zero) : _mm_and_si128(x, byte);
+            r = _mm_or_si128(r, _mm_slli_epi16(_mm_srli_epi16(x, 3), sh));
+        }
+        const __m128i top = _mm_srai_epi16(v, 15);
+        __m128i low = bitLow;
+        if (aemZero) // black below the top bit has no alpha
+            low = _mm_andnot_si128(_mm_cmpeq_epi16(_mm_and_si128(v, low15), zero), low);
+        const __m128i abit = _mm_or_si128(_mm_and_si128(top, bitTop), _mm_andnot_si128(top, low));
+        return _mm_or_si128(_mm_or_si128(r, abit), fbav);
+    }
+};
+
+// Where eight pixels of a row from a multiple of eight lie in a 16-bit
+// page (and eight texels of a 16-bit texture so read), in halfwords from
+// the first: in pairs of words, every other halfword.
+constexpr uint32_t kPaired16[8] = {0, 2, 8, 10, 16, 18, 24, 26};
+
+// Copy16Rows's rows where every group of eight texels and of eight pixels
+// lies as kPaired16 (a screen pass copying a 16-bit buffer by 8-pixel
+// strips): a group's texels read as four quadwords and packed, its pixels
+// written at fixed offsets, no address found a pixel. A group whose
+// halfwords would pass the end of memory goes lane by lane.
+ZO_AVX2 void Copy16PairedRows(const Ctx &c, const GsSpriteScratch &s, int y0, int n,
+                              const Copy16Convert &conv, const __m128i *dith) {
+    uint16_t *h = c.halves;
+    constexpr uint32_t kMask = 0x1FFFFF, kLast = kMask - 27; // the last base whose group fits
+    for (int q = 0; q < s.rowCount; q++) {
+        const int j = s.js[q], y = y0 + j;
+        if (RowMasked(c, y))
+            continue;
+        const uint32_t trow = s.trow[j], frow = s.frow[j];
+        const __m128i d = dith[y & 3];
+        for (int i = 0; i < n; i += 8) {
+            const uint32_t tb = (trow + s.tcol[i]) & kMask, fb = (frow + s.fcol[i]) & kMask;
+            __m128i v;
+            if (tb <= kLast) {
+                const uint16_t *p = h + tb;
+                auto quads = [p](int a, int b) {
+                    return _mm_and_si128(
+                        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + a)),
+                                           _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + b))),
+                        _mm_set1_epi32(0xFFFF));
+                };
+                v = _mm_packus_epi32(quads(0, 8), quads(16, 24));
+            } else {
+                alignas(16) uint16_t in[8];
+                for (int k = 0; k < 8; k++)
+                    in[k] = h[(tb + kPaired16[k]) & kMask];
+                v = _mm_load_si128(reinterpret_cast<const __m128i *>(in));
+            }
+            const __m128i o = conv(v, d);
+            if (fb <= kLast) {
+                uint16_t *f = h + fb;
+                f[0] = static_cast<uint16_t>(_mm_extract_epi16(o, 0));
+                f[2] = static_cast<uint16_t>(_mm_extract_epi16(o, 1));
+                f[8] = static_cast<uint16_t>(_mm_extract_epi16(o, 2));
+                f[10] = static_cast<uint16_t>(_mm_extract_epi16(o, 3));
+                f[16] = static_cast<uint16_t>(_mm_extract_epi16(o, 4));
+                f[18] = static_cast<uint16_t>(_mm_extract_epi16(o, 5));
+                f[24] = static_cast<uint16_t>(_mm_extract_epi16(o, 6));
+                f[26] = static_cast<uint16_t>(_mm_extract_epi16(o, 7));
+                continue;
+            }
+            alignas(16) uint16_t out[8];
+            _mm_store_si128(reinterpret_cast<__m128i *>(out), o);
+            for (int k = 0; k < 8; k++)
+                h[(fb + kPaired16[k]) & kMask] = out[k];
+        }
+    }
+}
+
 // The rows of a nearest 16-bit texture over a 16-bit frame where a pixel is
 // its texel's colour, dithered (a screen pass copying a 16-bit buffer):
 // nothing read from the frame, no test, and a texture function that passes
@@ -580,13 +663,15 @@ bool Copy16Rows(const Ctx &c, const Tex &t, const Modulator &m, const GsSpriteSc
     const bool texAlpha = ma == 128 && aa == 0;
     if (!texAlpha && ma != 0)
         return false;
-    const int16_t fba = static_cast<int16_t>(c.fba ? 0x8000 : 0);
+    Copy16Convert conv;
+    conv.fbav = _mm_set1_epi16(static_cast<int16_t>(c.fba ? 0x8000 : 0));
     // The alpha bit of texels with the top bit set and of those without.
-    const __m128i bitTop = _mm_set1_epi16(
-                      static_cast<int16_t>((texAlpha ? (t.ta1 & 0x80) : (aa & 0x80)) ? 0x8000 : 0)),
-                  bitLow = _mm_set1_epi16(
-                      static_cast<int16_t>((texAlpha ? (t.ta0 & 0x80) : (aa & 0x80)) ? 0x8000 : 0));
-    const bool aemZero = texAlpha && t.aem && (t.ta0 & 0x80) != 0;
+    conv.bitTop = _mm_set1_epi16(
+        static_cast<int16_t>((texAlpha ? (t.ta1 & 0x80) : (aa & 0x80)) ? 0x8000 : 0));
+    conv.bitLow = _mm_set1_epi16(
+        static_cast<int16_t>((texAlpha ? (t.ta0 & 0x80) : (aa & 0x80)) ? 0x8000 : 0));
+    conv.aemZero = texAlpha && t.aem && (t.ta0 & 0x80) != 0;
+    conv.clamp = c.clamp;
     // The dither of eight pixels from x0 by the row (the phase repeats every four).
     __m128i dith[4];
     for (int ry = 0; ry < 4; ry++) {
@@ -595,10 +680,18 @@ bool Copy16Rows(const Ctx &c, const Tex &t, const Modulator &m, const GsSpriteSc
             d[k] = static_cast<int16_t>(c.dither ? c.dm[ry][(x0 + k) & 3] : 0);
         dith[ry] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d));
     }
-    const __m128i zero = _mm_setzero_si128(), low5 = _mm_set1_epi16(31), byte = _mm_set1_epi16(255),
-                  low15 = _mm_set1_epi16(0x7FFF), fbav = _mm_set1_epi16(fba);
+    // Texels and pixels in the groups a 16-bit page keeps (the columns'
+    // parts tell, the same for every row).
+    bool paired = c.avx2 && n % 8 == 0;
+    for (int i = 0; paired && i < n; i += 8)
+        for (int k = 1; k < 8; k++)
+            paired = paired && s.tcol[i + k] - s.tcol[i] == kPaired16[k] &&
+                     s.fcol[i + k] - s.fcol[i] == kPaired16[k];
+    if (paired) {
+        Copy16PairedRows(c, s, y0, n, conv, dith);
+        return true;
+    }
     uint16_t *h = c.halves;
-    const bool clamp = c.clamp;
     for (int q = 0; q < s.rowCount; q++) {
         const int j = s.js[q], y = y0 + j;
         if (RowMasked(c, y))
@@ -625,20 +718,7 @@ bool Copy16Rows(const Ctx &c, const Tex &t, const Modulator &m, const GsSpriteSc
                     in[k] = at(k);
                 v = _mm_load_si128(reinterpret_cast<const __m128i *>(in));
             }
-            __m128i r = zero;
-            for (int sh = 0; sh < 15; sh += 5) {
-                const __m128i ch = _mm_and_si128(_mm_srli_epi16(v, sh), low5);
-                __m128i x = _mm_add_epi16(_mm_slli_epi16(ch, 3), d);
-                x = clamp ? _mm_max_epi16(x, zero) : _mm_and_si128(x, byte);
-                r = _mm_or_si128(r, _mm_slli_epi16(_mm_srli_epi16(x, 3), sh));
-            }
-            const __m128i top = _mm_srai_epi16(v, 15);
-            __m128i low = bitLow;
-            if (aemZero) // black below the top bit has no alpha
-                low = _mm_andnot_si128(_mm_cmpeq_epi16(_mm_and_si128(v, low15), zero), low);
-            const __m128i abit =
-                _mm_or_si128(_mm_and_si128(top, bitTop), _mm_andnot_si128(top, low));
-            const __m128i o = _mm_or_si128(_mm_or_si128(r, abit), fbav);
+            const __m128i o = conv(v, d);
             auto put = [&](int k, int e) {
                 h[(frow + fc[k]) & 0x1FFFFF] = static_cast<uint16_t>(e);
             };

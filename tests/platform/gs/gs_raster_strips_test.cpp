@@ -306,6 +306,63 @@ TEST_F(StripCompare, StripsOverTheirOwnDepthMatchStripByStrip) {
     }
 }
 
+// A 16-bit buffer copied into a 16-bit frame by nearest strips 8 pixels
+// wide, one texel a pixel (as the pass turning depths into colours sends
+// them): every other strip, its texels 8 columns on, from 16-bit colour
+// and depth textures, dithered or not, strips from a multiple of 8 and
+// not, and a texture or frame in the last pages of memory.
+TEST_F(StripCompare, Copies16BitByEightPixelStripsMatchStripByStrip) {
+    struct Case {
+        uint32_t tpsm;
+        int from; // the first strip's column
+        int du;   // the texels' columns from the pixels'
+        int last; // 1: the texture ends memory, 2: the frame does
+    };
+    constexpr Case kCases[] = {
+        {psm::kZ16, 8, -8, 0},  {psm::kZ16, 8, 8, 0},   {psm::kCt16, 0, 8, 0}, {psm::kZ16s, 8, 0, 0},
+        {psm::kCt16s, 4, 8, 0}, {psm::kZ16, 8, -8, 1}, {psm::kCt16, 0, 8, 1}, {psm::kZ16, 8, 8, 2}, {psm::kCt16, 0, 0, 2},
+    };
+    for (const Case &k : kCases) {
+        for (int round = 0; round < 4; round++) {
+            // At the end: the texture's two rows of pages, or the frame's (its
+            // rows drawn down to the last).
+            constexpr uint32_t kPages = kGsMemSize / kGsPageBytes, tbw = 4;
+            const uint32_t fbp = k.last == 2 ? kPages - 2 * 4 : Rnd() % 40;
+            const uint32_t tbp =
+                k.last == 1 ? (kPages - 2 * tbw) * 32 : (200 + Rnd() % 100) * 32;
+            W(gsreg::kFrame_1, Frame(fbp, 4, psm::kCt16));
+            W(gsreg::kZbuf_1, Zbuf(300, psm::kZ32, true));
+            W(gsreg::kTest_1, TestReg(false, 0, 0, 0, true, 1));
+            W(gsreg::kTex0_1, Tex0(tbp, tbw, k.tpsm, 8, 7, Rnd() % 2, 1));
+            W(gsreg::kTex1_1, 0);
+            W(gsreg::kTexa, Rnd());
+            W(gsreg::kClamp_1, Rnd() % 2);
+            W(gsreg::kPabe, 0);
+            W(gsreg::kFba_1, Rnd() % 2);
+            W(gsreg::kColclamp, Rnd() % 2);
+            W(gsreg::kDthe, Rnd() % 2);
+            W(gsreg::kDimx, Rnd());
+            W(gsreg::kScanmsk, 0);
+            W(gsreg::kScissor_1, Scissor(0, 255, 0, 159));
+            const bool st = k.from != 4; // by ST, as the pass sends them, and by UV
+            W(gsreg::kPrim, 6 | 1 << 4 | (st ? 0 : 1 << 8));
+            const int y0 = static_cast<int>(Rnd() % 40),
+                      y1 = k.last == 2 ? 128 : y0 + 20 + static_cast<int>(Rnd() % 100);
+            const float v0 = static_cast<float>(Rnd() % 16);
+            std::vector<uint32_t> q;
+            for (int x = k.from; x + 8 <= 256; x += 16)
+                PutStrip(q, st, x, x + 8, y0, y1, static_cast<float>(8 + k.du), v0, 1.0f, 256.0f,
+                         128.0f, 0x80808080, 1.0f);
+            for (auto &g : gs) {
+                uint32_t pathQ = std::bit_cast<uint32_t>(1.0f);
+                g->WriteVertexLoops(q.data(), static_cast<uint32_t>(q.size() / 12), st, pathQ);
+                g->Sync();
+            }
+            ASSERT_EQ(FirstDifference(), -1) << "case " << (&k - kCases) << ", round " << round;
+        }
+    }
+}
+
 // Captures what the register side hands over, a packet's sprites together.
 class Recorder final : public GsRasterBackend {
   public:
