@@ -595,13 +595,26 @@ ZO_AVX2 void Copy16PairedRows(const Ctx &c, const GsSpriteScratch &s, int y0, in
                               const Copy16Convert &conv, const __m128i *dith) {
     uint16_t *h = c.halves;
     constexpr uint32_t kMask = 0x1FFFFF, kLast = kMask - 27; // the last base whose group fits
+    constexpr int kAhead = 8;
     for (int q = 0; q < s.rowCount; q++) {
         const int j = s.js[q], y = y0 + j;
         if (RowMasked(c, y))
             continue;
         const uint32_t trow = s.trow[j], frow = s.frow[j];
         const __m128i d = dith[y & 3];
+        // A strip walks down its columns a line a row, in an order the
+        // hardware's prefetch does not follow: the lines some rows on are
+        // fetched ahead.
+        const bool ahead = q + kAhead < s.rowCount;
+        const uint32_t tnext = ahead ? s.trow[s.js[q + kAhead]] : 0,
+                       fnext = ahead ? s.frow[s.js[q + kAhead]] : 0;
         for (int i = 0; i < n; i += 8) {
+            if (ahead) {
+                _mm_prefetch(reinterpret_cast<const char *>(h + ((tnext + s.tcol[i]) & kMask)),
+                             _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char *>(h + ((fnext + s.fcol[i]) & kMask)),
+                             _MM_HINT_T0);
+            }
             const uint32_t tb = (trow + s.tcol[i]) & kMask, fb = (frow + s.fcol[i]) & kMask;
             __m128i v;
             if (tb <= kLast) {
