@@ -754,6 +754,42 @@ bool Copy16Rows(const Ctx &c, const Tex &t, const Modulator &m, const GsSpriteSc
     return true;
 }
 
+// Pixels [0, n & ~3) of a texel row r of 32 or 24-bit words (k24) mixed
+// across by the columns' weights into h, as TableSpriteRows's HMixRow
+// mixes them, four at a time: the pixels done. Each texel's address found
+// here from the row and its column parts.
+template <bool k24>
+ZO_AVX2 int HMixWords(const uint32_t *words, const Tex &t, uint32_t r, const GsSpriteScratch &s,
+                      int n, uint64_t *h) {
+    const uint32_t *c0 = s.tcol, *c1 = s.tcol1;
+    const __m256i sixteen = _mm256_set1_epi16(16);
+    const __m128i rgb = _mm_set1_epi32(0xFFFFFF),
+                  ta0 = _mm_set1_epi32(static_cast<int>(t.ta0 << 24));
+    const bool aem = t.aem;
+    // Four texels as Texel24 finds them (or the words as they are).
+    auto four = [&](const uint32_t *cols, int i) __attribute__((always_inline)) {
+        auto at = [&](int k) { return static_cast<int>(words[(r + cols[i + k]) & 0xFFFFF]); };
+        __m128i v = _mm_setr_epi32(at(0), at(1), at(2), at(3));
+        if constexpr (k24) {
+            v = _mm_and_si128(v, rgb);
+            const __m128i a =
+                aem ? _mm_andnot_si128(_mm_cmpeq_epi32(v, _mm_setzero_si128()), ta0) : ta0;
+            v = _mm_or_si128(v, a);
+        }
+        return v;
+    };
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256i wu1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s.fuw + i));
+        const __m256i wu0 = _mm256_sub_epi16(sixteen, wu1);
+        const __m256i v =
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(four(c0, i)), wu0),
+                             _mm256_mullo_epi16(_mm256_cvtepu8_epi16(four(c1, i)), wu1));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(h + i), v);
+    }
+    return i;
+}
+
 // The rows of a sprite through the general pipeline in its order, the
 // texels found from tables (kNone: untextured): U of the level drawn
 // depends on the column only, V on the row only, and the level of detail
@@ -951,6 +987,9 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
         };
         const __m128i sixteen = _mm_set1_epi16(16);
         int i = 0;
+        if constexpr (kWords && kHigh == TexFmt::kNone)
+            if (c.avx2)
+                i = HMixWords<kFmt == TexFmt::k24>(c.words, t, r, s, n, h);
         for (; i + 2 <= n; i += 2) {
             const __m128i wu1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&s.fuw[i]));
             const __m128i wu0 = _mm_sub_epi16(sixteen, wu1);

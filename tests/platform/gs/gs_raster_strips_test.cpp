@@ -116,8 +116,14 @@ TEST_F(StripCompare, ScreenPassPacketsMatchStripByStrip) {
                       Rnd() % 4 == 0 ? 2 + Rnd() % 2 : 1, Rnd() % 4 == 0, Rnd() % 2));
             const uint32_t tw = 8, th = 8;
             const uint32_t tpsm = pass.selfRead ? pass.fpsm : Pick({psm::kCt32, psm::kCt24});
-            W(gsreg::kTex0_1, Tex0(pass.selfRead ? fbp * 32 : (380 + Rnd() % 20) * 32,
-                                   pass.selfRead ? fbw : 4, tpsm, tw, th, Rnd() % 2, Rnd() % 4));
+            const uint32_t tbp = pass.selfRead ? fbp * 32 : (380 + Rnd() % 20) * 32;
+            W(gsreg::kTex0_1,
+              Tex0(tbp, pass.selfRead ? fbw : 4, tpsm, tw, th, Rnd() % 2, Rnd() % 4));
+            // Some black texels, which TEXA may leave without alpha.
+            W(gsreg::kTexa, Rnd());
+            for (uint32_t i = tbp * 64; i < tbp * 64 + 32 * 2048; i += 7)
+                for (auto &g : gs)
+                    g->memory().Words()[i] &= 0xFF000000;
             W(gsreg::kTex1_1, pass.bilinear ? 0x60 : 0); // both filters linear, or both nearest
             W(gsreg::kClamp_1, Rnd() % 2);
             W(gsreg::kAlpha_1,
