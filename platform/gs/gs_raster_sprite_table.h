@@ -958,13 +958,21 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
             s.zcol[i] = zb.Col(static_cast<uint32_t>(x0 + i));
     const GsMemory &m = *c.mem;
     constexpr TexFmt kRead = kHigh != TexFmt::kNone ? kHigh : kFmt; // the texels' own format
+    // The texel of each index kept in the high bits (as HighTexel looks it
+    // up), found once a sprite rather than once a texel.
+    if constexpr (kHigh != TexFmt::kNone)
+        if (tsplit)
+            for (uint32_t i = 0; i < (kHigh == TexFmt::k8h ? 256u : 16u); i++)
+                s.palette[i] = Lookup(t, i);
     auto texel = [&](uint32_t row, uint32_t col, int u, int v) __attribute__((always_inline)) {
         if (kHalves && tsplit)
             return Expand16(t, c.halves[(row + col) & 0x1FFFFF]);
         if (kWords && tsplit) {
             const uint32_t w = c.words[(row + col) & 0xFFFFF];
             if constexpr (kHigh != TexFmt::kNone)
-                return HighTexel<kHigh>(t, w);
+                return s.palette[kHigh == TexFmt::k8h    ? w >> 24
+                                 : kHigh == TexFmt::k4hl ? (w >> 24) & 15
+                                                         : w >> 28];
             else
                 return kFmt == TexFmt::k24 ? Texel24(t, w) : w;
         }

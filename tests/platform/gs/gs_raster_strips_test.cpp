@@ -115,10 +115,13 @@ TEST_F(StripCompare, ScreenPassPacketsMatchStripByStrip) {
               TestReg(Rnd() % 2, Rnd() % 8, Rnd() % 256, Rnd() % 4, Rnd() % 4 == 0,
                       Rnd() % 4 == 0 ? 2 + Rnd() % 2 : 1, Rnd() % 4 == 0, Rnd() % 2));
             const uint32_t tw = 8, th = 8;
-            const uint32_t tpsm = pass.selfRead ? pass.fpsm : Pick({psm::kCt32, psm::kCt24});
+            const uint32_t tpsm =
+                pass.selfRead ? pass.fpsm : Pick({psm::kCt32, psm::kCt24, psm::kT8h});
             const uint32_t tbp = pass.selfRead ? fbp * 32 : (380 + Rnd() % 20) * 32;
-            W(gsreg::kTex0_1,
-              Tex0(tbp, pass.selfRead ? fbw : 4, tpsm, tw, th, Rnd() % 2, Rnd() % 4));
+            // An indexed texture's palette loaded from pages of its own.
+            W(gsreg::kTex0_1, Tex0(tbp, pass.selfRead ? fbw : 4, tpsm, tw, th, Rnd() % 2,
+                                   Rnd() % 4, 360 * 32, Pick({psm::kCt32, psm::kCt16}), 0, 0,
+                                   tpsm == psm::kT8h ? 1 : 0));
             // Some black texels, which TEXA may leave without alpha.
             W(gsreg::kTexa, Rnd());
             for (uint32_t i = tbp * 64; i < tbp * 64 + 32 * 2048; i += 7)
