@@ -75,15 +75,12 @@ void TableRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, const GsVertex 
     if (h != 0)
         dya.t = static_cast<float>((ab.t - aa.t) * 16.0 / h);
     // Q is the first vertex's (TableColumns takes only sprites whose Q is
-    // the same across).
-    Attr px = ab;
-    px.q = aa.q;
+    // the same across); V as TexCoord finds it, without U.
+    const float qv = aa.q != 0.0f ? aa.q : 1.0f, hv = static_cast<float>(c.tex.h * 16);
     for (int q = 0; q < m; q++) {
         const int j = js[q];
-        px.t = aa.t + dya.t * static_cast<float>((y0 + j) * 16 - a.y) / 16.0f;
-        int u16, v16;
-        TexCoord(c, px, u16, v16);
-        s.v16[j] = v16;
+        const float t = aa.t + dya.t * static_cast<float>((y0 + j) * 16 - a.y) / 16.0f;
+        s.v16[j] = FloorToInt(t / qv * hv);
     }
 }
 
