@@ -39,6 +39,8 @@ struct GsSpriteScratch {
     // Set by a run of strips drawn as one: the table rows refuse (refused
     // set, nothing drawn) where the texels may not lie apart from the pixels.
     bool apartOnly = false, refused = false;
+    // The texels of the indices kept in a texture's high bits, by index.
+    uint32_t palette[256];
 };
 
 namespace raster {

@@ -6,6 +6,81 @@ namespace hw::raster {
 
 namespace {
 
+// What SpriteTo16 converts texels with: the modulator, the byte mask of
+// wrapping, and TEXA's alpha of 24-bit texels.
+struct To16Consts {
+    Modulator m;
+    __m128i low8, ta0;
+    bool aem;
+};
+
+// SpriteTo16's quick groups of 16 pixels from column i on AVX2, while they
+// last before end (quick: the groups' flags from the first's, g): a group's
+// texels converted eight at a time, as convert does four (dither dl, dh
+// of the row at phase 0). The column reached.
+template <TexFmt kFmt, bool kKeep>
+ZO_AVX2 int To16Quick(const uint32_t *texels, const uint32_t *tcol, uint16_t *halves, uint32_t fr,
+                      const uint32_t *fcol, const bool *quick, int i, int end, const To16Consts &k,
+                      __m128i dl4, __m128i dh4, uint16_t keep) {
+    const __m256i zero = _mm256_setzero_si256(), mul = Wide(k.m.mul), add = Wide(k.m.add),
+                  orv = Wide(k.m.orv), dl = Wide(dl4), dh = Wide(dh4), low8 = Wide(k.low8),
+                  ta0 = Wide(k.ta0);
+    const __m128i kv = _mm_set1_epi16(static_cast<int16_t>(keep));
+    const __m256i rgbMask = _mm256_set1_epi32(0xFFFFFF), m5 = _mm256_set1_epi32(0x1F),
+                  m10 = _mm256_set1_epi32(0x3E0), m15 = _mm256_set1_epi32(0x7C00),
+                  m16 = _mm256_set1_epi32(0x8000);
+    for (int g = 0; i + 16 <= end && quick[g]; i += 16, g++) {
+        const uint32_t *tc = tcol + i;
+        auto pair = [&](int j) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(texels + tc[j]));
+        };
+        // Pixels j to j + 3 in the low half, j + 4 to j + 7 in the high.
+        __m256i v[2];
+        for (int h = 0; h < 2; h++) {
+            const int j = 8 * h;
+            const __m128i lo = _mm_unpacklo_epi64(pair(j), pair(j + 2)),
+                          hi = _mm_unpacklo_epi64(pair(j + 4), pair(j + 6));
+            __m256i t = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+            if constexpr (kFmt == TexFmt::k24) {
+                t = _mm256_and_si256(t, rgbMask);
+                const __m256i a =
+                    k.aem ? _mm256_andnot_si256(_mm256_cmpeq_epi32(t, zero), ta0) : ta0;
+                t = _mm256_or_si256(t, a);
+            }
+            // Modulate4, then the dither and the clamp or wrap, as convert.
+            __m256i l = _mm256_unpacklo_epi8(t, zero), u = _mm256_unpackhi_epi8(t, zero);
+            l = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(l, mul), 7), add);
+            u = _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(u, mul), 7), add);
+            t = _mm256_or_si256(_mm256_packus_epi16(l, u), orv);
+            l = _mm256_and_si256(_mm256_add_epi16(_mm256_unpacklo_epi8(t, zero), dl), low8);
+            u = _mm256_and_si256(_mm256_add_epi16(_mm256_unpackhi_epi8(t, zero), dh), low8);
+            t = _mm256_packus_epi16(l, u);
+            __m256i f = _mm256_or_si256(
+                _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(t, 3), m5),
+                                _mm256_and_si256(_mm256_srli_epi32(t, 6), m10)),
+                _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(t, 9), m15),
+                                _mm256_and_si256(_mm256_srli_epi32(t, 16), m16)));
+            f = _mm256_srai_epi32(_mm256_slli_epi32(f, 16), 16);
+            v[h] = _mm256_packs_epi32(f, f);
+        }
+        // Pixels k and k + 8 side by side, as the frame keeps them: 0 to 3
+        // in the low half, 4 to 7 in the high.
+        const __m256i ab = _mm256_unpacklo_epi16(v[0], v[1]);
+        const __m128i a = _mm256_castsi256_si128(ab), b = _mm256_extracti128_si256(ab, 1);
+        auto put = [&](int j, __m128i w) {
+            __m128i *d = reinterpret_cast<__m128i *>(halves + (fr + fcol[i + j]));
+            if constexpr (kKeep)
+                w = _mm_or_si128(_mm_and_si128(_mm_loadl_epi64(d), kv), _mm_andnot_si128(kv, w));
+            _mm_storel_epi64(d, w);
+        };
+        put(0, a);
+        put(2, _mm_unpackhi_epi64(a, a));
+        put(4, b);
+        put(6, _mm_unpackhi_epi64(b, b));
+    }
+    return i;
+}
+
 // The tiles of a UV sprite from a 32 or 24-bit texture into a 16-bit frame
 // with neither blending nor alpha test, the areas apart (as TexturedSpriteRows
 // checks): a tile row's texels are gathered and combined four at a time, then
@@ -41,6 +116,7 @@ void SpriteTo16(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int rows, int 
     const __m128i zero = _mm_setzero_si128();
     uint32_t *words = c.words;
     uint16_t *halves = c.halves;
+    const To16Consts k16{m, low8, ta0, t.aem};
     // Four texels (32 or 24-bit words) in, four frame halfwords out (the low
     // quadword), with the dither dl, dh of their row and column phase.
     auto convert = [&](__m128i v, const __m128i dl, const __m128i dh)
@@ -110,7 +186,15 @@ void SpriteTo16(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int rows, int 
                     // The column's phase of dither is 0 at every fourth pixel.
                     const __m128i dl = dlo[dy][0], dh = dhi[dy][0];
                     for (i = first; i + 16 <= ie; i += 16) {
-                        const int g = (i - ((16 - (x0 & 15)) & 15)) >> 4;
+                        int g = (i - ((16 - (x0 & 15)) & 15)) >> 4;
+                        if (c.avx2) { // up to the next group that is not quick
+                            i = To16Quick<kFmt, kKeep>(words + tr, s.tcol, halves, fr, s.fcol,
+                                                       quick + g, i, ie, k16, dl, dh,
+                                                       static_cast<uint16_t>(keep));
+                            if (i + 16 > ie)
+                                break;
+                            g = (i - ((16 - (x0 & 15)) & 15)) >> 4;
+                        }
                         if (!quick[g]) {
                             slow(i, i + 16);
                             continue;

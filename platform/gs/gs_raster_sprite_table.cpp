@@ -75,15 +75,12 @@ void TableRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, const GsVertex 
     if (h != 0)
         dya.t = static_cast<float>((ab.t - aa.t) * 16.0 / h);
     // Q is the first vertex's (TableColumns takes only sprites whose Q is
-    // the same across).
-    Attr px = ab;
-    px.q = aa.q;
+    // the same across); V as TexCoord finds it, without U.
+    const float qv = aa.q != 0.0f ? aa.q : 1.0f, hv = static_cast<float>(c.tex.h * 16);
     for (int q = 0; q < m; q++) {
         const int j = js[q];
-        px.t = aa.t + dya.t * static_cast<float>((y0 + j) * 16 - a.y) / 16.0f;
-        int u16, v16;
-        TexCoord(c, px, u16, v16);
-        s.v16[j] = v16;
+        const float t = aa.t + dya.t * static_cast<float>((y0 + j) * 16 - a.y) / 16.0f;
+        s.v16[j] = FloorToInt(t / qv * hv);
     }
 }
 
@@ -172,6 +169,20 @@ bool PagesOf(uint32_t first, uint32_t fbw, uint32_t psm, int y0, int y1, uint32_
     return out[1] < kGsMemSize / kGsPageBytes;
 }
 
+// Whether the depths a state tests over its own frame stay as they were
+// for every pixel whatever the order the pixels are drawn in: depth not
+// written, 32-bit words both, and either the bits the frame writes are
+// none of those compared (a pass writing the top byte over 24-bit depths,
+// or single bits of a buffer read as depth elsewhere), or each pixel's
+// depth word is its own frame word (same base and layout), which the
+// pixel reads before it writes.
+bool DepthUnmoved(const Ctx &c) {
+    if (c.zwrite || c.f16 || c.z16)
+        return false;
+    return (~c.fkeep & c.zmax) == 0 ||
+           (c.fbp == c.zbp && GsMemory::TableOf(c.fpsm) == GsMemory::TableOf(c.zpsm));
+}
+
 } // namespace
 
 // A sprite whose texture coordinates split into columns and rows and whose
@@ -218,13 +229,14 @@ int DrawSpriteStrips(const Ctx &c, const GsPrimitive *prims, int n, GsSpriteScra
         return 0;
     // Each pixel's frame and depth words its own: inside the buffer's width
     // (past it pixels share pages with other rows) and memory, the frame
-    // apart from the depth buffer where that is read or written.
+    // apart from the depth buffer where that is read or written, or the
+    // depth only tested in a way no strip's writes can change.
     const bool depth = c.zwrite || (c.ztst != DepthTest::kAlways && c.ztst != DepthTest::kNever);
     uint32_t fp[2], zp[2] = {0, 0};
     if (static_cast<uint32_t>(end) > c.fbw * 64 ||
         !PagesOf(c.fbp / 32, c.fbw, c.fpsm, y0, y1, fp) ||
-        (depth &&
-         (!PagesOf(c.zbp / 32, c.fbw, c.zpsm, y0, y1, zp) || !(fp[1] < zp[0] || zp[1] < fp[0]))))
+        (depth && (!PagesOf(c.zbp / 32, c.fbw, c.zpsm, y0, y1, zp) ||
+                   (!(fp[1] < zp[0] || zp[1] < fp[0]) && !DepthUnmoved(c)))))
         return -m;
     if (!TableRowsDrawn(c, s, y0, y1))
         return m;

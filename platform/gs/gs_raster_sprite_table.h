@@ -557,6 +557,102 @@ ZO_AVX2 int FilteredDown4(const uint64_t *h0, const uint64_t *h1, int fv, int n,
     return i;
 }
 
+// Eight 16-bit texels v to the frame's halfwords as Copy16Rows finds them
+// (dither d of their row and columns).
+struct Copy16Convert {
+    __m128i bitTop, bitLow, fbav;
+    bool aemZero, clamp;
+    __attribute__((always_inline)) __m128i operator()(__m128i v, __m128i d) const {
+        const __m128i zero = _mm_setzero_si128(), low5 = _mm_set1_epi16(31),
+                      byte = _mm_set1_epi16(255), low15 = _mm_set1_epi16(0x7FFF);
+        __m128i r = zero;
+        for (int sh = 0; sh < 15; sh += 5) {
+            const __m128i ch = _mm_and_si128(_mm_srli_epi16(v, sh), low5);
+            __m128i x = _mm_add_epi16(_mm_slli_epi16(ch, 3), d);
+            x = clamp ? _mm_max_epi16(x, zero) : _mm_and_si128(x, byte);
+            r = _mm_or_si128(r, _mm_slli_epi16(_mm_srli_epi16(x, 3), sh));
+        }
+        const __m128i top = _mm_srai_epi16(v, 15);
+        __m128i low = bitLow;
+        if (aemZero) // black below the top bit has no alpha
+            low = _mm_andnot_si128(_mm_cmpeq_epi16(_mm_and_si128(v, low15), zero), low);
+        const __m128i abit = _mm_or_si128(_mm_and_si128(top, bitTop), _mm_andnot_si128(top, low));
+        return _mm_or_si128(_mm_or_si128(r, abit), fbav);
+    }
+};
+
+// Where eight pixels of a row from a multiple of eight lie in a 16-bit
+// page (and eight texels of a 16-bit texture so read), in halfwords from
+// the first: in pairs of words, every other halfword.
+constexpr uint32_t kPaired16[8] = {0, 2, 8, 10, 16, 18, 24, 26};
+
+// Copy16Rows's rows where every group of eight texels and of eight pixels
+// lies as kPaired16 (a screen pass copying a 16-bit buffer by 8-pixel
+// strips): a group's texels read as four quadwords and packed, its pixels
+// written at fixed offsets, no address found a pixel. A group whose
+// halfwords would pass the end of memory goes lane by lane.
+ZO_AVX2 void Copy16PairedRows(const Ctx &c, const GsSpriteScratch &s, int y0, int n,
+                              const Copy16Convert &conv, const __m128i *dith) {
+    uint16_t *h = c.halves;
+    constexpr uint32_t kMask = 0x1FFFFF, kLast = kMask - 27; // the last base whose group fits
+    constexpr int kAhead = 8;
+    for (int q = 0; q < s.rowCount; q++) {
+        const int j = s.js[q], y = y0 + j;
+        if (RowMasked(c, y))
+            continue;
+        const uint32_t trow = s.trow[j], frow = s.frow[j];
+        const __m128i d = dith[y & 3];
+        // A strip walks down its columns a line a row, in an order the
+        // hardware's prefetch does not follow: the lines some rows on are
+        // fetched ahead.
+        const bool ahead = q + kAhead < s.rowCount;
+        const uint32_t tnext = ahead ? s.trow[s.js[q + kAhead]] : 0,
+                       fnext = ahead ? s.frow[s.js[q + kAhead]] : 0;
+        for (int i = 0; i < n; i += 8) {
+            if (ahead) {
+                _mm_prefetch(reinterpret_cast<const char *>(h + ((tnext + s.tcol[i]) & kMask)),
+                             _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char *>(h + ((fnext + s.fcol[i]) & kMask)),
+                             _MM_HINT_T0);
+            }
+            const uint32_t tb = (trow + s.tcol[i]) & kMask, fb = (frow + s.fcol[i]) & kMask;
+            __m128i v;
+            if (tb <= kLast) {
+                const uint16_t *p = h + tb;
+                auto quads = [p](int a, int b) {
+                    return _mm_and_si128(
+                        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + a)),
+                                           _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + b))),
+                        _mm_set1_epi32(0xFFFF));
+                };
+                v = _mm_packus_epi32(quads(0, 8), quads(16, 24));
+            } else {
+                alignas(16) uint16_t in[8];
+                for (int k = 0; k < 8; k++)
+                    in[k] = h[(tb + kPaired16[k]) & kMask];
+                v = _mm_load_si128(reinterpret_cast<const __m128i *>(in));
+            }
+            const __m128i o = conv(v, d);
+            if (fb <= kLast) {
+                uint16_t *f = h + fb;
+                f[0] = static_cast<uint16_t>(_mm_extract_epi16(o, 0));
+                f[2] = static_cast<uint16_t>(_mm_extract_epi16(o, 1));
+                f[8] = static_cast<uint16_t>(_mm_extract_epi16(o, 2));
+                f[10] = static_cast<uint16_t>(_mm_extract_epi16(o, 3));
+                f[16] = static_cast<uint16_t>(_mm_extract_epi16(o, 4));
+                f[18] = static_cast<uint16_t>(_mm_extract_epi16(o, 5));
+                f[24] = static_cast<uint16_t>(_mm_extract_epi16(o, 6));
+                f[26] = static_cast<uint16_t>(_mm_extract_epi16(o, 7));
+                continue;
+            }
+            alignas(16) uint16_t out[8];
+            _mm_store_si128(reinterpret_cast<__m128i *>(out), o);
+            for (int k = 0; k < 8; k++)
+                h[(fb + kPaired16[k]) & kMask] = out[k];
+        }
+    }
+}
+
 // The rows of a nearest 16-bit texture over a 16-bit frame where a pixel is
 // its texel's colour, dithered (a screen pass copying a 16-bit buffer):
 // nothing read from the frame, no test, and a texture function that passes
@@ -580,13 +676,15 @@ bool Copy16Rows(const Ctx &c, const Tex &t, const Modulator &m, const GsSpriteSc
     const bool texAlpha = ma == 128 && aa == 0;
     if (!texAlpha && ma != 0)
         return false;
-    const int16_t fba = static_cast<int16_t>(c.fba ? 0x8000 : 0);
+    Copy16Convert conv;
+    conv.fbav = _mm_set1_epi16(static_cast<int16_t>(c.fba ? 0x8000 : 0));
     // The alpha bit of texels with the top bit set and of those without.
-    const __m128i bitTop = _mm_set1_epi16(
-                      static_cast<int16_t>((texAlpha ? (t.ta1 & 0x80) : (aa & 0x80)) ? 0x8000 : 0)),
-                  bitLow = _mm_set1_epi16(
-                      static_cast<int16_t>((texAlpha ? (t.ta0 & 0x80) : (aa & 0x80)) ? 0x8000 : 0));
-    const bool aemZero = texAlpha && t.aem && (t.ta0 & 0x80) != 0;
+    conv.bitTop = _mm_set1_epi16(
+        static_cast<int16_t>((texAlpha ? (t.ta1 & 0x80) : (aa & 0x80)) ? 0x8000 : 0));
+    conv.bitLow = _mm_set1_epi16(
+        static_cast<int16_t>((texAlpha ? (t.ta0 & 0x80) : (aa & 0x80)) ? 0x8000 : 0));
+    conv.aemZero = texAlpha && t.aem && (t.ta0 & 0x80) != 0;
+    conv.clamp = c.clamp;
     // The dither of eight pixels from x0 by the row (the phase repeats every four).
     __m128i dith[4];
     for (int ry = 0; ry < 4; ry++) {
@@ -595,10 +693,18 @@ bool Copy16Rows(const Ctx &c, const Tex &t, const Modulator &m, const GsSpriteSc
             d[k] = static_cast<int16_t>(c.dither ? c.dm[ry][(x0 + k) & 3] : 0);
         dith[ry] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d));
     }
-    const __m128i zero = _mm_setzero_si128(), low5 = _mm_set1_epi16(31), byte = _mm_set1_epi16(255),
-                  low15 = _mm_set1_epi16(0x7FFF), fbav = _mm_set1_epi16(fba);
+    // Texels and pixels in the groups a 16-bit page keeps (the columns'
+    // parts tell, the same for every row).
+    bool paired = c.avx2 && n % 8 == 0;
+    for (int i = 0; paired && i < n; i += 8)
+        for (int k = 1; k < 8; k++)
+            paired = paired && s.tcol[i + k] - s.tcol[i] == kPaired16[k] &&
+                     s.fcol[i + k] - s.fcol[i] == kPaired16[k];
+    if (paired) {
+        Copy16PairedRows(c, s, y0, n, conv, dith);
+        return true;
+    }
     uint16_t *h = c.halves;
-    const bool clamp = c.clamp;
     for (int q = 0; q < s.rowCount; q++) {
         const int j = s.js[q], y = y0 + j;
         if (RowMasked(c, y))
@@ -625,20 +731,7 @@ bool Copy16Rows(const Ctx &c, const Tex &t, const Modulator &m, const GsSpriteSc
                     in[k] = at(k);
                 v = _mm_load_si128(reinterpret_cast<const __m128i *>(in));
             }
-            __m128i r = zero;
-            for (int sh = 0; sh < 15; sh += 5) {
-                const __m128i ch = _mm_and_si128(_mm_srli_epi16(v, sh), low5);
-                __m128i x = _mm_add_epi16(_mm_slli_epi16(ch, 3), d);
-                x = clamp ? _mm_max_epi16(x, zero) : _mm_and_si128(x, byte);
-                r = _mm_or_si128(r, _mm_slli_epi16(_mm_srli_epi16(x, 3), sh));
-            }
-            const __m128i top = _mm_srai_epi16(v, 15);
-            __m128i low = bitLow;
-            if (aemZero) // black below the top bit has no alpha
-                low = _mm_andnot_si128(_mm_cmpeq_epi16(_mm_and_si128(v, low15), zero), low);
-            const __m128i abit =
-                _mm_or_si128(_mm_and_si128(top, bitTop), _mm_andnot_si128(top, low));
-            const __m128i o = _mm_or_si128(_mm_or_si128(r, abit), fbav);
+            const __m128i o = conv(v, d);
             auto put = [&](int k, int e) {
                 h[(frow + fc[k]) & 0x1FFFFF] = static_cast<uint16_t>(e);
             };
@@ -659,6 +752,42 @@ bool Copy16Rows(const Ctx &c, const Tex &t, const Modulator &m, const GsSpriteSc
         }
     }
     return true;
+}
+
+// Pixels [0, n & ~3) of a texel row r of 32 or 24-bit words (k24) mixed
+// across by the columns' weights into h, as TableSpriteRows's HMixRow
+// mixes them, four at a time: the pixels done. Each texel's address found
+// here from the row and its column parts.
+template <bool k24>
+ZO_AVX2 int HMixWords(const uint32_t *words, const Tex &t, uint32_t r, const GsSpriteScratch &s,
+                      int n, uint64_t *h) {
+    const uint32_t *c0 = s.tcol, *c1 = s.tcol1;
+    const __m256i sixteen = _mm256_set1_epi16(16);
+    const __m128i rgb = _mm_set1_epi32(0xFFFFFF),
+                  ta0 = _mm_set1_epi32(static_cast<int>(t.ta0 << 24));
+    const bool aem = t.aem;
+    // Four texels as Texel24 finds them (or the words as they are).
+    auto four = [&](const uint32_t *cols, int i) __attribute__((always_inline)) {
+        auto at = [&](int k) { return static_cast<int>(words[(r + cols[i + k]) & 0xFFFFF]); };
+        __m128i v = _mm_setr_epi32(at(0), at(1), at(2), at(3));
+        if constexpr (k24) {
+            v = _mm_and_si128(v, rgb);
+            const __m128i a =
+                aem ? _mm_andnot_si128(_mm_cmpeq_epi32(v, _mm_setzero_si128()), ta0) : ta0;
+            v = _mm_or_si128(v, a);
+        }
+        return v;
+    };
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256i wu1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s.fuw + i));
+        const __m256i wu0 = _mm256_sub_epi16(sixteen, wu1);
+        const __m256i v =
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(four(c0, i)), wu0),
+                             _mm256_mullo_epi16(_mm256_cvtepu8_epi16(four(c1, i)), wu1));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(h + i), v);
+    }
+    return i;
 }
 
 // The rows of a sprite through the general pipeline in its order, the
@@ -829,13 +958,21 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
             s.zcol[i] = zb.Col(static_cast<uint32_t>(x0 + i));
     const GsMemory &m = *c.mem;
     constexpr TexFmt kRead = kHigh != TexFmt::kNone ? kHigh : kFmt; // the texels' own format
+    // The texel of each index kept in the high bits (as HighTexel looks it
+    // up), found once a sprite rather than once a texel.
+    if constexpr (kHigh != TexFmt::kNone)
+        if (tsplit)
+            for (uint32_t i = 0; i < (kHigh == TexFmt::k8h ? 256u : 16u); i++)
+                s.palette[i] = Lookup(t, i);
     auto texel = [&](uint32_t row, uint32_t col, int u, int v) __attribute__((always_inline)) {
         if (kHalves && tsplit)
             return Expand16(t, c.halves[(row + col) & 0x1FFFFF]);
         if (kWords && tsplit) {
             const uint32_t w = c.words[(row + col) & 0xFFFFF];
             if constexpr (kHigh != TexFmt::kNone)
-                return HighTexel<kHigh>(t, w);
+                return s.palette[kHigh == TexFmt::k8h    ? w >> 24
+                                 : kHigh == TexFmt::k4hl ? (w >> 24) & 15
+                                                         : w >> 28];
             else
                 return kFmt == TexFmt::k24 ? Texel24(t, w) : w;
         }
@@ -858,6 +995,9 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
         };
         const __m128i sixteen = _mm_set1_epi16(16);
         int i = 0;
+        if constexpr (kWords && kHigh == TexFmt::kNone)
+            if (c.avx2)
+                i = HMixWords<kFmt == TexFmt::k24>(c.words, t, r, s, n, h);
         for (; i + 2 <= n; i += 2) {
             const __m128i wu1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&s.fuw[i]));
             const __m128i wu0 = _mm_sub_epi16(sixteen, wu1);

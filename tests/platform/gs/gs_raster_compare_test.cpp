@@ -481,8 +481,13 @@ TEST_F(RasterCompare, UnscaledCopiesToSixteenBitFramesMatchTheGeneralPipeline) {
                                      Pick({0, 0, 0x8000, Rnd() & 0xFFFF})));
             W(gsreg::kZbuf_1, Zbuf(200 + Rnd() % 100, psm::kZ32, Rnd() % 2));
             W(gsreg::kTest_1, TestReg(false, 0, 0, 0, true, 1));
-            W(gsreg::kTex0_1, Tex0((380 + Rnd() % 20) * 32, 4 + Rnd() % 4,
-                                   Pick({psm::kCt32, psm::kCt24}), 8, 8, Rnd() % 2, Rnd() % 4));
+            const uint32_t tbp = (380 + Rnd() % 20) * 32;
+            W(gsreg::kTex0_1, Tex0(tbp, 4 + Rnd() % 4, Pick({psm::kCt32, psm::kCt24}), 8, 8,
+                                   Rnd() % 2, Rnd() % 4));
+            // Some black texels, which TEXA may leave without alpha.
+            for (uint32_t i = tbp * 64; i < tbp * 64 + 64 * 2048; i += 7)
+                for (auto &g : gs)
+                    g->memory().Words()[i] &= 0xFF000000;
             W(gsreg::kTex1_1, 0);
             W(gsreg::kClamp_1, 0);
             W(gsreg::kFba_1, Rnd() % 4 == 0);

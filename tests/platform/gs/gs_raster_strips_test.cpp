@@ -48,7 +48,7 @@ struct Pass {
 
 // One sprite's two vertex loops (ST or UV, RGBAQ, XYZ2) as a packet's words.
 void PutStrip(std::vector<uint32_t> &q, bool st, int x0, int x1, int y0, int y1, float u0, float v0,
-              float step, float tw, float th, uint32_t rgba, float qv) {
+              float step, float tw, float th, uint32_t rgba, float qv, uint32_t z = 0x1234) {
     for (int k = 0; k < 2; k++) {
         const int x = k ? x1 : x0, y = k ? y1 : y0;
         const float u = u0 + step * static_cast<float>(x), v = v0 + step * static_cast<float>(y);
@@ -66,7 +66,7 @@ void PutStrip(std::vector<uint32_t> &q, bool st, int x0, int x1, int y0, int y1,
             q.push_back(rgba >> (8 * c) & 255);
         q.push_back(static_cast<uint32_t>(x * 16));
         q.push_back(static_cast<uint32_t>(y * 16));
-        q.push_back(0x1234 + static_cast<uint32_t>(k));
+        q.push_back(z + static_cast<uint32_t>(k));
         q.push_back(0);
     }
 }
@@ -115,9 +115,18 @@ TEST_F(StripCompare, ScreenPassPacketsMatchStripByStrip) {
               TestReg(Rnd() % 2, Rnd() % 8, Rnd() % 256, Rnd() % 4, Rnd() % 4 == 0,
                       Rnd() % 4 == 0 ? 2 + Rnd() % 2 : 1, Rnd() % 4 == 0, Rnd() % 2));
             const uint32_t tw = 8, th = 8;
-            const uint32_t tpsm = pass.selfRead ? pass.fpsm : Pick({psm::kCt32, psm::kCt24});
-            W(gsreg::kTex0_1, Tex0(pass.selfRead ? fbp * 32 : (380 + Rnd() % 20) * 32,
-                                   pass.selfRead ? fbw : 4, tpsm, tw, th, Rnd() % 2, Rnd() % 4));
+            const uint32_t tpsm =
+                pass.selfRead ? pass.fpsm : Pick({psm::kCt32, psm::kCt24, psm::kT8h});
+            const uint32_t tbp = pass.selfRead ? fbp * 32 : (380 + Rnd() % 20) * 32;
+            // An indexed texture's palette loaded from pages of its own.
+            W(gsreg::kTex0_1, Tex0(tbp, pass.selfRead ? fbw : 4, tpsm, tw, th, Rnd() % 2,
+                                   Rnd() % 4, 360 * 32, Pick({psm::kCt32, psm::kCt16}), 0, 0,
+                                   tpsm == psm::kT8h ? 1 : 0));
+            // Some black texels, which TEXA may leave without alpha.
+            W(gsreg::kTexa, Rnd());
+            for (uint32_t i = tbp * 64; i < tbp * 64 + 32 * 2048; i += 7)
+                for (auto &g : gs)
+                    g->memory().Words()[i] &= 0xFF000000;
             W(gsreg::kTex1_1, pass.bilinear ? 0x60 : 0); // both filters linear, or both nearest
             W(gsreg::kClamp_1, Rnd() % 2);
             W(gsreg::kAlpha_1,
@@ -241,6 +250,125 @@ void StripCompare::RegisterListPasses() {
             gs[k]->Sync();
         }
         ASSERT_EQ(FirstDifference(), -1) << "round " << round;
+    }
+}
+
+// Passes whose depth test reads the buffer they write (frame and depth on
+// the same pages), as the screen passes that set single bits of a buffer,
+// or its top byte over 24-bit depths, send them: untextured or textured
+// strips side by side, depth tested, blended and alpha tested at random,
+// the frame's layout and the depth's alike or not, the bits written among
+// those tested or not, at the same base or a page apart.
+TEST_F(StripCompare, StripsOverTheirOwnDepthMatchStripByStrip) {
+    struct Case {
+        uint32_t fpsm, zpsm;
+        int zpage; // the depth's base from the frame's, in pages
+        int bits;  // the bits written: 0 one low bit, 1 one top bit, 2 the top byte, 3 any
+        bool tex, zwrite;
+    };
+    constexpr Case kCases[] = {
+        {psm::kZ24, psm::kZ32, 0, 0, false, false}, {psm::kZ32, psm::kZ32, 0, 3, false, false},
+        {psm::kCt32, psm::kZ24, 0, 1, false, false}, {psm::kCt32, psm::kZ24, 0, 2, true, false},
+        {psm::kCt24, psm::kCt32, 0, 3, false, false}, {psm::kCt32, psm::kZ32, 0, 3, false, false},
+        {psm::kCt32, psm::kZ32, 0, 0, true, false},  {psm::kZ24, psm::kZ24, 1, 0, false, false},
+        {psm::kCt32, psm::kZ24, 1, 1, false, false}, {psm::kZ24, psm::kZ32, 0, 0, false, true},
+        {psm::kCt32, psm::kZ24, 0, 3, true, false},
+    };
+    for (const Case &k : kCases) {
+        for (int round = 0; round < 4; round++) {
+            const uint32_t fbp = Rnd() % 40, bit = Rnd() % 24;
+            const uint32_t written = k.bits == 0   ? 1u << bit
+                                     : k.bits == 1 ? 1u << (24 + bit % 8)
+                                     : k.bits == 2 ? 0xFF000000u
+                                                   : Rnd() | 1u << bit;
+            W(gsreg::kFrame_1, Frame(fbp, 4, k.fpsm, ~written));
+            W(gsreg::kZbuf_1, Zbuf(fbp + static_cast<uint32_t>(k.zpage), k.zpsm, !k.zwrite));
+            W(gsreg::kTest_1, TestReg(Rnd() % 2, Rnd() % 8, Rnd() % 256, Rnd() % 4, true,
+                                      2 + Rnd() % 2, Rnd() % 4 == 0, Rnd() % 2));
+            W(gsreg::kTex0_1, Tex0((380 + Rnd() % 20) * 32, 4, psm::kCt32, 8, 8, Rnd() % 2, 0));
+            W(gsreg::kTex1_1, Rnd() % 2 ? 0x60 : 0);
+            W(gsreg::kClamp_1, Rnd() % 2);
+            W(gsreg::kAlpha_1,
+              Pick({0x44, 0x48, 0x42, Rnd() & 0xFF}) | static_cast<uint64_t>(Rnd() % 256) << 32);
+            W(gsreg::kPabe, 0);
+            W(gsreg::kFba_1, Rnd() % 4 == 0);
+            W(gsreg::kColclamp, Rnd() % 2);
+            W(gsreg::kDthe, 0);
+            W(gsreg::kScanmsk, 0);
+            W(gsreg::kScissor_1, Scissor(0, 255, 0, 159));
+            W(gsreg::kPrim, 6 | (k.tex ? 1 << 4 : 0) | (Rnd() % 2) << 6 | 1 << 8);
+            const int y0 = static_cast<int>(Rnd() % 40),
+                      y1 = y0 + 20 + static_cast<int>(Rnd() % 80);
+            // About half the pixels pass the test against the stored words.
+            const uint32_t z = Rnd(), rgba = Rnd();
+            std::vector<uint32_t> q;
+            for (int x = 0; x < 256; x += 16)
+                PutStrip(q, false, x, x + 16, y0, y1, 3.0f, 5.0f, 1.0f, 256.0f, 256.0f, rgba, 1.0f,
+                         z);
+            for (auto &g : gs) {
+                uint32_t pathQ = std::bit_cast<uint32_t>(1.0f);
+                g->WriteVertexLoops(q.data(), static_cast<uint32_t>(q.size() / 12), false, pathQ);
+                g->Sync();
+            }
+            ASSERT_EQ(FirstDifference(), -1) << "case " << (&k - kCases) << ", round " << round;
+        }
+    }
+}
+
+// A 16-bit buffer copied into a 16-bit frame by nearest strips 8 pixels
+// wide, one texel a pixel (as the pass turning depths into colours sends
+// them): every other strip, its texels 8 columns on, from 16-bit colour
+// and depth textures, dithered or not, strips from a multiple of 8 and
+// not, and a texture or frame in the last pages of memory.
+TEST_F(StripCompare, Copies16BitByEightPixelStripsMatchStripByStrip) {
+    struct Case {
+        uint32_t tpsm;
+        int from; // the first strip's column
+        int du;   // the texels' columns from the pixels'
+        int last; // 1: the texture ends memory, 2: the frame does
+    };
+    constexpr Case kCases[] = {
+        {psm::kZ16, 8, -8, 0},  {psm::kZ16, 8, 8, 0},   {psm::kCt16, 0, 8, 0}, {psm::kZ16s, 8, 0, 0},
+        {psm::kCt16s, 4, 8, 0}, {psm::kZ16, 8, -8, 1}, {psm::kCt16, 0, 8, 1}, {psm::kZ16, 8, 8, 2}, {psm::kCt16, 0, 0, 2},
+    };
+    for (const Case &k : kCases) {
+        for (int round = 0; round < 4; round++) {
+            // At the end: the texture's two rows of pages, or the frame's (its
+            // rows drawn down to the last).
+            constexpr uint32_t kPages = kGsMemSize / kGsPageBytes, tbw = 4;
+            const uint32_t fbp = k.last == 2 ? kPages - 2 * 4 : Rnd() % 40;
+            const uint32_t tbp =
+                k.last == 1 ? (kPages - 2 * tbw) * 32 : (200 + Rnd() % 100) * 32;
+            W(gsreg::kFrame_1, Frame(fbp, 4, psm::kCt16));
+            W(gsreg::kZbuf_1, Zbuf(300, psm::kZ32, true));
+            W(gsreg::kTest_1, TestReg(false, 0, 0, 0, true, 1));
+            W(gsreg::kTex0_1, Tex0(tbp, tbw, k.tpsm, 8, 7, Rnd() % 2, 1));
+            W(gsreg::kTex1_1, 0);
+            W(gsreg::kTexa, Rnd());
+            W(gsreg::kClamp_1, Rnd() % 2);
+            W(gsreg::kPabe, 0);
+            W(gsreg::kFba_1, Rnd() % 2);
+            W(gsreg::kColclamp, Rnd() % 2);
+            W(gsreg::kDthe, Rnd() % 2);
+            W(gsreg::kDimx, Rnd());
+            W(gsreg::kScanmsk, 0);
+            W(gsreg::kScissor_1, Scissor(0, 255, 0, 159));
+            const bool st = k.from != 4; // by ST, as the pass sends them, and by UV
+            W(gsreg::kPrim, 6 | 1 << 4 | (st ? 0 : 1 << 8));
+            const int y0 = static_cast<int>(Rnd() % 40),
+                      y1 = k.last == 2 ? 128 : y0 + 20 + static_cast<int>(Rnd() % 100);
+            const float v0 = static_cast<float>(Rnd() % 16);
+            std::vector<uint32_t> q;
+            for (int x = k.from; x + 8 <= 256; x += 16)
+                PutStrip(q, st, x, x + 8, y0, y1, static_cast<float>(8 + k.du), v0, 1.0f, 256.0f,
+                         128.0f, 0x80808080, 1.0f);
+            for (auto &g : gs) {
+                uint32_t pathQ = std::bit_cast<uint32_t>(1.0f);
+                g->WriteVertexLoops(q.data(), static_cast<uint32_t>(q.size() / 12), st, pathQ);
+                g->Sync();
+            }
+            ASSERT_EQ(FirstDifference(), -1) << "case " << (&k - kCases) << ", round " << round;
+        }
     }
 }
 
