@@ -55,11 +55,11 @@ ZO_AVX2 int To16Quick(const uint32_t *texels, const uint32_t *tcol, uint16_t *ha
             l = _mm256_and_si256(_mm256_add_epi16(_mm256_unpacklo_epi8(t, zero), dl), low8);
             u = _mm256_and_si256(_mm256_add_epi16(_mm256_unpackhi_epi8(t, zero), dh), low8);
             t = _mm256_packus_epi16(l, u);
-            __m256i f = _mm256_or_si256(
-                _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(t, 3), m5),
-                                _mm256_and_si256(_mm256_srli_epi32(t, 6), m10)),
-                _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(t, 9), m15),
-                                _mm256_and_si256(_mm256_srli_epi32(t, 16), m16)));
+            __m256i f =
+                _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(t, 3), m5),
+                                                _mm256_and_si256(_mm256_srli_epi32(t, 6), m10)),
+                                _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(t, 9), m15),
+                                                _mm256_and_si256(_mm256_srli_epi32(t, 16), m16)));
             f = _mm256_srai_epi32(_mm256_slli_epi32(f, 16), 16);
             v[h] = _mm256_packs_epi32(f, f);
         }

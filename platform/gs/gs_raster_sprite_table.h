@@ -621,8 +621,9 @@ ZO_AVX2 void Copy16PairedRows(const Ctx &c, const GsSpriteScratch &s, int y0, in
                 const uint16_t *p = h + tb;
                 auto quads = [p](int a, int b) {
                     return _mm_and_si128(
-                        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + a)),
-                                           _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + b))),
+                        _mm_unpacklo_epi64(
+                            _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + a)),
+                            _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + b))),
                         _mm_set1_epi32(0xFFFF));
                 };
                 v = _mm_packus_epi32(quads(0, 8), quads(16, 24));

@@ -482,8 +482,8 @@ TEST_F(RasterCompare, UnscaledCopiesToSixteenBitFramesMatchTheGeneralPipeline) {
             W(gsreg::kZbuf_1, Zbuf(200 + Rnd() % 100, psm::kZ32, Rnd() % 2));
             W(gsreg::kTest_1, TestReg(false, 0, 0, 0, true, 1));
             const uint32_t tbp = (380 + Rnd() % 20) * 32;
-            W(gsreg::kTex0_1, Tex0(tbp, 4 + Rnd() % 4, Pick({psm::kCt32, psm::kCt24}), 8, 8,
-                                   Rnd() % 2, Rnd() % 4));
+            W(gsreg::kTex0_1,
+              Tex0(tbp, 4 + Rnd() % 4, Pick({psm::kCt32, psm::kCt24}), 8, 8, Rnd() % 2, Rnd() % 4));
             // Some black texels, which TEXA may leave without alpha.
             for (uint32_t i = tbp * 64; i < tbp * 64 + 64 * 2048; i += 7)
                 for (auto &g : gs)

@@ -119,9 +119,9 @@ TEST_F(StripCompare, ScreenPassPacketsMatchStripByStrip) {
                 pass.selfRead ? pass.fpsm : Pick({psm::kCt32, psm::kCt24, psm::kT8h});
             const uint32_t tbp = pass.selfRead ? fbp * 32 : (380 + Rnd() % 20) * 32;
             // An indexed texture's palette loaded from pages of its own.
-            W(gsreg::kTex0_1, Tex0(tbp, pass.selfRead ? fbw : 4, tpsm, tw, th, Rnd() % 2,
-                                   Rnd() % 4, 360 * 32, Pick({psm::kCt32, psm::kCt16}), 0, 0,
-                                   tpsm == psm::kT8h ? 1 : 0));
+            W(gsreg::kTex0_1,
+              Tex0(tbp, pass.selfRead ? fbw : 4, tpsm, tw, th, Rnd() % 2, Rnd() % 4, 360 * 32,
+                   Pick({psm::kCt32, psm::kCt16}), 0, 0, tpsm == psm::kT8h ? 1 : 0));
             // Some black texels, which TEXA may leave without alpha.
             W(gsreg::kTexa, Rnd());
             for (uint32_t i = tbp * 64; i < tbp * 64 + 32 * 2048; i += 7)
@@ -267,11 +267,11 @@ TEST_F(StripCompare, StripsOverTheirOwnDepthMatchStripByStrip) {
         bool tex, zwrite;
     };
     constexpr Case kCases[] = {
-        {psm::kZ24, psm::kZ32, 0, 0, false, false}, {psm::kZ32, psm::kZ32, 0, 3, false, false},
-        {psm::kCt32, psm::kZ24, 0, 1, false, false}, {psm::kCt32, psm::kZ24, 0, 2, true, false},
+        {psm::kZ24, psm::kZ32, 0, 0, false, false},   {psm::kZ32, psm::kZ32, 0, 3, false, false},
+        {psm::kCt32, psm::kZ24, 0, 1, false, false},  {psm::kCt32, psm::kZ24, 0, 2, true, false},
         {psm::kCt24, psm::kCt32, 0, 3, false, false}, {psm::kCt32, psm::kZ32, 0, 3, false, false},
-        {psm::kCt32, psm::kZ32, 0, 0, true, false},  {psm::kZ24, psm::kZ24, 1, 0, false, false},
-        {psm::kCt32, psm::kZ24, 1, 1, false, false}, {psm::kZ24, psm::kZ32, 0, 0, false, true},
+        {psm::kCt32, psm::kZ32, 0, 0, true, false},   {psm::kZ24, psm::kZ24, 1, 0, false, false},
+        {psm::kCt32, psm::kZ24, 1, 1, false, false},  {psm::kZ24, psm::kZ32, 0, 0, false, true},
         {psm::kCt32, psm::kZ24, 0, 3, true, false},
     };
     for (const Case &k : kCases) {
@@ -328,8 +328,9 @@ TEST_F(StripCompare, Copies16BitByEightPixelStripsMatchStripByStrip) {
         int last; // 1: the texture ends memory, 2: the frame does
     };
     constexpr Case kCases[] = {
-        {psm::kZ16, 8, -8, 0},  {psm::kZ16, 8, 8, 0},   {psm::kCt16, 0, 8, 0}, {psm::kZ16s, 8, 0, 0},
-        {psm::kCt16s, 4, 8, 0}, {psm::kZ16, 8, -8, 1}, {psm::kCt16, 0, 8, 1}, {psm::kZ16, 8, 8, 2}, {psm::kCt16, 0, 0, 2},
+        {psm::kZ16, 8, -8, 0}, {psm::kZ16, 8, 8, 0},   {psm::kCt16, 0, 8, 0},
+        {psm::kZ16s, 8, 0, 0}, {psm::kCt16s, 4, 8, 0}, {psm::kZ16, 8, -8, 1},
+        {psm::kCt16, 0, 8, 1}, {psm::kZ16, 8, 8, 2},   {psm::kCt16, 0, 0, 2},
     };
     for (const Case &k : kCases) {
         for (int round = 0; round < 4; round++) {
@@ -337,8 +338,7 @@ TEST_F(StripCompare, Copies16BitByEightPixelStripsMatchStripByStrip) {
             // rows drawn down to the last).
             constexpr uint32_t kPages = kGsMemSize / kGsPageBytes, tbw = 4;
             const uint32_t fbp = k.last == 2 ? kPages - 2 * 4 : Rnd() % 40;
-            const uint32_t tbp =
-                k.last == 1 ? (kPages - 2 * tbw) * 32 : (200 + Rnd() % 100) * 32;
+            const uint32_t tbp = k.last == 1 ? (kPages - 2 * tbw) * 32 : (200 + Rnd() % 100) * 32;
             W(gsreg::kFrame_1, Frame(fbp, 4, psm::kCt16));
             W(gsreg::kZbuf_1, Zbuf(300, psm::kZ32, true));
             W(gsreg::kTest_1, TestReg(false, 0, 0, 0, true, 1));
