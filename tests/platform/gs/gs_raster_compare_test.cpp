@@ -782,6 +782,60 @@ TEST_F(RasterCompare, PerspectiveMipmappedTrianglesMatchTheGeneralPipeline) {
     }
 }
 
+// Mipmapped triangles whose levels of detail fall on whole levels, so that
+// the next level's weight is 0 across whole groups (K fixed in whole levels,
+// or one Q of a power of two at every vertex), and beside them the same
+// states off whole levels: every mixed filter, L and K, wrap and region
+// modes, 32, 24 and 16-bit texels, affine and in perspective.
+TEST_F(RasterCompare, MipmappedTrianglesOnWholeLevelsMatchTheGeneralPipeline) {
+    constexpr float kWholeQ[] = {0.25f, 0.5f, 1.0f, 2.0f, 4.0f, 0.125f};
+    bool whole = true, perspective = false;
+    for (int i = 0; i < 800; i++) {
+        if (i % 20 == 0) {
+            TexturedDepthState();
+            W(gsreg::kFrame_1,
+              Frame(Rnd() % 64, 8, Pick({psm::kCt32, psm::kZ32}), Pick({0, 0, Rnd()})));
+            W(gsreg::kTest_1, TestReg(false, 0, 0, 0, Rnd() % 4 != 0, Pick({1, 1, 2, 3})));
+            W(gsreg::kScissor_1, Scissor(Rnd() % 8, 511, Rnd() % 8, 127));
+            const uint32_t tpsm =
+                Pick({psm::kCt32, psm::kCt32, psm::kZ32, psm::kCt24, psm::kCt24, psm::kCt16});
+            W(gsreg::kTex0_1, Tex0((380 + Rnd() % 20) * 32, 1 + Rnd() % 4, tpsm, 3 + Rnd() % 6,
+                                   3 + Rnd() % 6, Rnd() % 2, Rnd() % 4));
+            whole = Rnd() % 4 != 0;
+            perspective = Rnd() % 4 == 0;
+            const bool lcm = Rnd() % 2;
+            const uint32_t mxl = 1 + Rnd() % 6;
+            // K in sixteenths: whole levels within the last, or off them.
+            const int k = static_cast<int>(16 * (Rnd() % (mxl + 2))) - 16 +
+                          (whole ? 0 : 1 + static_cast<int>(Rnd() % 15));
+            W(gsreg::kTex1_1, Tex1(lcm, mxl, Rnd() % 2, Pick({3u, 5u, 5u}), Rnd() % 4, k));
+            uint64_t mip[2] = {0, 0};
+            for (int m = 0; m < 6; m++)
+                mip[m / 3] |= static_cast<uint64_t>((380 + Rnd() % 20) * 32 | (1 + Rnd() % 4) << 14)
+                              << (20 * (m % 3));
+            W(gsreg::kMiptbp1_1, mip[0]);
+            W(gsreg::kMiptbp2_1, mip[1]);
+        }
+        W(gsreg::kPrim, 3 | (Rnd() % 2 ? 1 << 3 : 0) | (1 << 4) | (Rnd() % 4 ? 0 : 1 << 5));
+        const float shared = kWholeQ[Rnd() % 6];
+        const int ox = static_cast<int>(Rnd() % 1600), oy = static_cast<int>(Rnd() % 800);
+        for (int v = 0; v < 3; v++) {
+            const uint32_t rgba = Rnd();
+            const float q = perspective ? shared / static_cast<float>(1 + Rnd() % 8) : shared;
+            W(gsreg::kRgbaq,
+              Rgbaq(rgba & 255, (rgba >> 8) & 255, (rgba >> 16) & 255, rgba >> 24, q));
+            W(gsreg::kFog, static_cast<uint64_t>(Rnd() % 256) << 56);
+            W(gsreg::kSt, St(static_cast<float>(Rnd() % 4000) / 1000.0f * q,
+                             static_cast<float>(Rnd() % 4000) / 1000.0f * q));
+            W(gsreg::kXyz2,
+              Xyz(ox + static_cast<int>(Rnd() % 4800), oy + static_cast<int>(Rnd() % 1200), Rnd()));
+        }
+        if (i % 25 == 24) {
+            ASSERT_EQ(FirstDifference(), -1) << "by triangle " << i;
+        }
+    }
+}
+
 // Textured triangles blended over 32-bit frames, as particles and lights
 // draw them: nearest or bilinear texels of every format (the 8-bit indexes
 // kept in the high bits of 32-bit words too), every blend with and without
