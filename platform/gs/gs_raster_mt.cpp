@@ -79,12 +79,14 @@ constexpr uint32_t kCallChunk = 128;
 constexpr uint32_t kSendAhead = 32; // slots owned ahead of the register side's writes
 // Lanes a worker: the bands go round the lanes, and a worker draws any lane
 // that has entries to walk, so a slow processor or a heavy band holds no
-// other worker at a barrier. Three, or two or four where that makes the
-// lanes come in fours: a band split in columns is set up for fewer lanes
-// than rows spread over as many lanes (18 row lanes at six workers set up
-// a quarter more triangles than 3 row lanes of four columns).
+// other worker at a barrier. Three, or four where that makes the lanes
+// come in fours: a band split in columns is set up for fewer lanes than
+// rows spread over as many lanes (18 row lanes at six workers set up a
+// quarter more triangles than 3 row lanes of four columns), and six
+// workers finish a frame sooner on 6 row lanes of four than on 3, the
+// stretches between barriers then spread more evenly.
 constexpr int LanesPerWorker(int workers) {
-    return workers % 4 == 0 ? 3 : workers % 2 == 0 ? 2 : 4;
+    return workers % 4 == 0 ? 3 : 4;
 }
 constexpr bool LanesInFours() {
     for (int n = 2; n <= kGsMaxThreads; n++)
