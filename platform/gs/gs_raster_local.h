@@ -276,12 +276,13 @@ template <typename F> bool WithTexFmt(uint32_t p, F &&f) {
     }
 }
 
-// The texel of a format kept in the high bits of 32-bit words (k8h, k4hl,
-// k4hh) from its word w.
+// The colour-table index of a format kept in the high bits of 32-bit
+// words (k8h, k4hl, k4hh) from its word w, and the texel it gives.
+template <TexFmt kFmt> constexpr uint32_t HighIndex(uint32_t w) {
+    return kFmt == TexFmt::k8h ? w >> 24 : kFmt == TexFmt::k4hl ? (w >> 24) & 15 : w >> 28;
+}
 template <TexFmt kFmt> inline uint32_t HighTexel(const Tex &t, uint32_t w) {
-    return Lookup(t, kFmt == TexFmt::k8h    ? w >> 24
-                     : kFmt == TexFmt::k4hl ? (w >> 24) & 15
-                                            : w >> 28);
+    return Lookup(t, HighIndex<kFmt>(w));
 }
 
 // Texel (u, v) of a format kept apart above, already wrapped.
@@ -411,6 +412,12 @@ inline int FloorToInt(float v) {
     return v < static_cast<float>(i) ? i - 1 : i;
 }
 
+// An ST coordinate st over Q in 1/16 texel of a level size texels across
+// (Q 0 taken as 1).
+inline int StCoord16(float st, float q, int size) {
+    return FloorToInt(st / (q != 0.0f ? q : 1.0f) * static_cast<float>(size * 16));
+}
+
 // Texture coordinates of an interpolant in 1/16 texel.
 inline void TexCoord(const Ctx &c, const Attr &at, int &u16, int &v16) {
     if (!c.tme) {
@@ -422,9 +429,8 @@ inline void TexCoord(const Ctx &c, const Attr &at, int &u16, int &v16) {
         v16 = static_cast<int>(at.t);
         return;
     }
-    const float q = at.q != 0.0f ? at.q : 1.0f;
-    u16 = FloorToInt(at.s / q * static_cast<float>(c.tex.w * 16));
-    v16 = FloorToInt(at.t / q * static_cast<float>(c.tex.h * 16));
+    u16 = StCoord16(at.s, at.q, c.tex.w);
+    v16 = StCoord16(at.t, at.q, c.tex.h);
 }
 
 // The flat colour as one RGBA word.

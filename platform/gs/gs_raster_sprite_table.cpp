@@ -75,12 +75,11 @@ void TableRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, const GsVertex 
     if (h != 0)
         dya.t = static_cast<float>((ab.t - aa.t) * 16.0 / h);
     // Q is the first vertex's (TableColumns takes only sprites whose Q is
-    // the same across); V as TexCoord finds it, without U.
-    const float qv = aa.q != 0.0f ? aa.q : 1.0f, hv = static_cast<float>(c.tex.h * 16);
+    // the same across); V alone, as TexCoord finds it.
     for (int q = 0; q < m; q++) {
         const int j = js[q];
         const float t = aa.t + dya.t * static_cast<float>((y0 + j) * 16 - a.y) / 16.0f;
-        s.v16[j] = FloorToInt(t / qv * hv);
+        s.v16[j] = StCoord16(t, aa.q, c.tex.h);
     }
 }
 

@@ -971,9 +971,7 @@ void TableSpriteRows(const Ctx &c, GsSpriteScratch &s, int x0, int y0, int x1, c
         if (kWords && tsplit) {
             const uint32_t w = c.words[(row + col) & 0xFFFFF];
             if constexpr (kHigh != TexFmt::kNone)
-                return s.palette[kHigh == TexFmt::k8h    ? w >> 24
-                                 : kHigh == TexFmt::k4hl ? (w >> 24) & 15
-                                                         : w >> 28];
+                return s.palette[HighIndex<kHigh>(w)];
             else
                 return kFmt == TexFmt::k24 ? Texel24(t, w) : w;
         }
