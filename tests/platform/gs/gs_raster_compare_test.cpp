@@ -94,6 +94,15 @@ class RasterCompare : public GsCompared {
         W(gsreg::kDimx, Rnd());
         W(gsreg::kScanmsk, 0);
     }
+    // Levels 1 to 6 of a mipmapped texture, each in the texture area.
+    void MipLevels() {
+        uint64_t mip[2] = {0, 0};
+        for (int k = 0; k < 6; k++)
+            mip[k / 3] |= static_cast<uint64_t>((380 + Rnd() % 20) * 32 | (1 + Rnd() % 4) << 14)
+                          << (20 * (k % 3));
+        W(gsreg::kMiptbp1_1, mip[0]);
+        W(gsreg::kMiptbp2_1, mip[1]);
+    }
     // The states the textured depth spans take four pixels at a time: a
     // 32-bit frame, depth and texture apart in memory, every texel format,
     // wrap mode, texture function, depth test, fog and write mask.
@@ -690,13 +699,7 @@ TEST_F(RasterCompare, TexturedTrianglesOfEveryShapeMatchTheGeneralPipeline) {
                 W(gsreg::kTest_1, TestReg(false, 0, 0, 0, Rnd() % 4 == 0, 1 + Rnd() % 3));
                 const auto &f = kFilters[Rnd() % 8];
                 W(gsreg::kTex1_1, Tex1(f[0], f[1], f[2], f[3], f[4], f[5]));
-                uint64_t mip[2] = {0, 0};
-                for (int k = 0; k < 6; k++)
-                    mip[k / 3] |=
-                        static_cast<uint64_t>((380 + Rnd() % 20) * 32 | (1 + Rnd() % 4) << 14)
-                        << (20 * (k % 3));
-                W(gsreg::kMiptbp1_1, mip[0]);
-                W(gsreg::kMiptbp2_1, mip[1]);
+                MipLevels();
             }
         }
         W(gsreg::kPrim, 3 | (Rnd() % 2 ? 1 << 3 : 0) | (1 << 4) | (Rnd() % 4 ? 0 : 1 << 8) |
@@ -752,12 +755,7 @@ TEST_F(RasterCompare, PerspectiveMipmappedTrianglesMatchTheGeneralPipeline) {
                                    3 + Rnd() % 6, Rnd() % 2, Rnd() % 4));
             const auto &f = kFilters[Rnd() % 8];
             W(gsreg::kTex1_1, Tex1(f[0], f[1], f[2], f[3], f[4], f[5]));
-            uint64_t mip[2] = {0, 0};
-            for (int k = 0; k < 6; k++)
-                mip[k / 3] |= static_cast<uint64_t>((380 + Rnd() % 20) * 32 | (1 + Rnd() % 4) << 14)
-                              << (20 * (k % 3));
-            W(gsreg::kMiptbp1_1, mip[0]);
-            W(gsreg::kMiptbp2_1, mip[1]);
+            MipLevels();
         }
         W(gsreg::kPrim, 3 | (Rnd() % 2 ? 1 << 3 : 0) | (1 << 4) | (Rnd() % 4 ? 0 : 1 << 5));
         // A near edge and a far corner, or the reverse.
@@ -809,12 +807,7 @@ TEST_F(RasterCompare, MipmappedTrianglesOnWholeLevelsMatchTheGeneralPipeline) {
             const int k = static_cast<int>(16 * (Rnd() % (mxl + 2))) - 16 +
                           (whole ? 0 : 1 + static_cast<int>(Rnd() % 15));
             W(gsreg::kTex1_1, Tex1(lcm, mxl, Rnd() % 2, Pick({3u, 5u, 5u}), Rnd() % 4, k));
-            uint64_t mip[2] = {0, 0};
-            for (int m = 0; m < 6; m++)
-                mip[m / 3] |= static_cast<uint64_t>((380 + Rnd() % 20) * 32 | (1 + Rnd() % 4) << 14)
-                              << (20 * (m % 3));
-            W(gsreg::kMiptbp1_1, mip[0]);
-            W(gsreg::kMiptbp2_1, mip[1]);
+            MipLevels();
         }
         W(gsreg::kPrim, 3 | (Rnd() % 2 ? 1 << 3 : 0) | (1 << 4) | (Rnd() % 4 ? 0 : 1 << 5));
         const float shared = kWholeQ[Rnd() % 6];
