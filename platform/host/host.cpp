@@ -123,12 +123,13 @@ struct Speaker {
         changed.notify_all();
     }
     // Waits for the device to have taken everything, then lets it go. A
-    // device that stops taking (five seconds without a sample) is not waited for.
+    // device that stops taking (a minute without a sample) is not waited
+    // for: the disk driver's writes can stall for seconds on a busy disk.
     void Drain() {
         std::unique_lock<std::mutex> lock(mutex);
         size_t left = samples.size() - head;
         while (left > 0) {
-            if (!changed.wait_for(lock, std::chrono::seconds(5),
+            if (!changed.wait_for(lock, std::chrono::seconds(60),
                                   [&] { return samples.size() - head != left; })) {
                 std::fprintf(stderr,
                              "the audio device stopped taking sound: %zu samples not played\n",
