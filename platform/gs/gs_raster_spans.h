@@ -395,7 +395,8 @@ struct LodKeys8 {
     bool mipmapped, nearest;
 };
 ZO_AVX2 inline LodKeys8 LodKeys8Of(const Ctx &c) {
-    return {_mm256_set1_ps(std::ldexp(1.0f, c.lodL - 23)),
+    // 2^L / 2^23 as one product of powers of two (exact; ldexp is a libm call).
+    return {_mm256_set1_ps(static_cast<float>(1 << c.lodL) * 0x1p-23f),
             _mm256_set1_epi32(c.mmag == TexMag::kLinear ? 256 : 0),
             _mm256_set1_epi32(LinearTexels(c.mmin) ? 256 : 0),
             _mm256_set1_epi32(c.mxl),
