@@ -26,7 +26,11 @@ class Clock {
     void Reset(); // back to cycle 0 (and to now for real time)
     bool IsVirtual() const { return virtual_; }
 
-    uint64_t Now() const; // bus cycles since boot; no cost of its own
+    // Bus cycles since boot; no cost of its own (virtual time read inline:
+    // every interrupt point reads it).
+    uint64_t Now() const {
+        return virtual_ ? now_.load(std::memory_order_relaxed) : RealNow();
+    }
     void Tick() { Advance(kCallCycles); }
     // Virtual time only (real time moves by itself): a modelled duration.
     void Advance(uint64_t cycles) {
@@ -43,6 +47,7 @@ class Clock {
     void SetLineCycles(uint32_t cycles) { lineCycles_ = cycles ? cycles : kNtscLineCycles; }
 
   private:
+    uint64_t RealNow() const;
     bool virtual_ = true;
     std::atomic<uint64_t> now_{0}; // virtual time
     HostTime base_{};              // real time: the host instant of cycle 0

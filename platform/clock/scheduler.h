@@ -7,6 +7,7 @@
 // raise interrupts, signal semaphores with the interrupt-safe call and
 // schedule further events. Scheduling is for the console side: a host thread
 // (a sub-processor service) posts through Kernel::PostFromHost instead.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -71,11 +72,17 @@ class Scheduler {
         std::function<void()> call;
     };
     EventHandle Add(uint64_t cycle, Entry entry);
+    void NoteEarliest(); // under mu_, after every change of the queue
     Clock *clock_ = nullptr;
     EventHandle next_ = 1;
     std::map<Key, Entry> queue_;
     std::unordered_map<EventHandle, uint64_t> cycleOf_;
     mutable std::mutex mu_;
+    // The earliest event's cycle (all ones: none), kept beside the queue so
+    // that an interrupt point with nothing due (nearly every one) need not
+    // take the lock. A host thread's event reaches the kernel through its
+    // mutex, which orders the store before the kernel's next look.
+    std::atomic<uint64_t> earliest_{~uint64_t(0)};
 };
 
 } // namespace hw
