@@ -225,8 +225,14 @@ class CountedRaster final : public hw::GsRasterBackend {
             Count(prims[i]);
     }
     void Count(const hw::GsPrimitive &p) {
-        if (p.env.serial != serial_ || !p.env.serial) {
-            serial_ = p.env.serial;
+        // The serial in two 32-bit halves: the register side has just
+        // written it so, and one 64-bit load of the two would wait for both
+        // stores to reach the cache.
+        uint32_t serial[2];
+        std::memcpy(serial, &p.env.serial, sizeof serial);
+        if ((serial[0] ^ serial_[0]) | (serial[1] ^ serial_[1]) || !(serial[0] | serial[1])) {
+            serial_[0] = serial[0];
+            serial_[1] = serial[1];
             if (scissors_.empty() || scissors_.back() != p.env.scissor)
                 scissors_.push_back(p.env.scissor);
         }
@@ -309,7 +315,7 @@ class CountedRaster final : public hw::GsRasterBackend {
     size_t count_ = 0;
     std::vector<PrimCorners> wide_;
     std::vector<uint64_t> scissors_;
-    uint64_t serial_ = 0;
+    uint32_t serial_[2] = {};
 };
 
 int CeilDiv16(int64_t v) {
