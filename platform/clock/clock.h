@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <emmintrin.h>
 
 namespace hw {
 
@@ -34,8 +35,16 @@ class Clock {
     void Tick() { Advance(kCallCycles); }
     // Virtual time only (real time moves by itself): a modelled duration.
     void Advance(uint64_t cycles) {
-        if (virtual_)
-            now_.store(now_.load(std::memory_order_relaxed) + cycles, std::memory_order_relaxed);
+        if (!virtual_)
+            return;
+        uint64_t v = now_.load(std::memory_order_relaxed);
+        // The sum in a vector register: on this 32-bit machine the value would
+        // otherwise go out in two halves and come back whole, a stall every
+        // interrupt point pays.
+        const __m128i sum = _mm_add_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(&v)),
+                                          _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&cycles)));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(&v), sum);
+        now_.store(v, std::memory_order_relaxed);
     }
     // Virtual time only: the jump to an event; never goes back.
     void AdvanceTo(uint64_t cycle);
