@@ -225,16 +225,17 @@ class CountedRaster final : public hw::GsRasterBackend {
             Count(prims[i]);
     }
     void Count(const hw::GsPrimitive &p) {
-        // The serial in two 32-bit halves: the register side has just
-        // written it so, and one 64-bit load of the two would wait for both
-        // stores to reach the cache.
-        uint32_t serial[2];
-        std::memcpy(serial, &p.env.serial, sizeof serial);
-        if ((serial[0] ^ serial_[0]) | (serial[1] ^ serial_[1]) || !(serial[0] | serial[1])) {
-            serial_[0] = serial[0];
-            serial_[1] = serial[1];
-            if (scissors_.empty() || scissors_.back() != p.env.scissor)
-                scissors_.push_back(p.env.scissor);
+        // The scissor compared with the last one kept, every primitive: it
+        // seldom changes, so the branch is foreseen (the serial changes with
+        // every other register and was not), and it is read in two 32-bit
+        // halves as the register side wrote it (one 64-bit load of the two
+        // would wait for both stores to reach the cache).
+        uint32_t now[2];
+        std::memcpy(now, &p.env.scissor, sizeof now);
+        if ((now[0] ^ scissor_[0]) | (now[1] ^ scissor_[1]) || scissors_.empty()) {
+            scissor_[0] = now[0];
+            scissor_[1] = now[1];
+            scissors_.push_back(p.env.scissor);
         }
         if (count_ == kept_.size())
             kept_.resize(2 * kept_.size());
@@ -315,7 +316,7 @@ class CountedRaster final : public hw::GsRasterBackend {
     size_t count_ = 0;
     std::vector<PrimCorners> wide_;
     std::vector<uint64_t> scissors_;
-    uint32_t serial_[2] = {};
+    uint32_t scissor_[2] = {}; // the last one kept
 };
 
 int CeilDiv16(int64_t v) {

@@ -62,9 +62,7 @@ size_t Scheduler::Count() const {
     return queue_.size();
 }
 
-bool Scheduler::TakeDue(uint64_t now, Due *out) {
-    if (earliest_.load(std::memory_order_acquire) > now)
-        return false;
+bool Scheduler::TakeDueLocked(uint64_t now, Due *out) {
     std::lock_guard<std::mutex> lk(mu_);
     if (queue_.empty() || queue_.begin()->first.cycle > now)
         return false;

@@ -56,7 +56,9 @@ class Scheduler {
                 call();
         }
     };
-    bool TakeDue(uint64_t now, Due *out);
+    bool TakeDue(uint64_t now, Due *out) {
+        return earliest_.load(std::memory_order_acquire) <= now && TakeDueLocked(now, out);
+    }
 
   private:
     struct Key {
@@ -72,6 +74,7 @@ class Scheduler {
         std::function<void()> call;
     };
     EventHandle Add(uint64_t cycle, Entry entry);
+    bool TakeDueLocked(uint64_t now, Due *out);
     void NoteEarliest(); // under mu_, after every change of the queue
     Clock *clock_ = nullptr;
     EventHandle next_ = 1;
