@@ -29,9 +29,7 @@ class Clock {
 
     // Bus cycles since boot; no cost of its own (virtual time read inline:
     // every interrupt point reads it).
-    uint64_t Now() const {
-        return virtual_ ? now_.load(std::memory_order_relaxed) : RealNow();
-    }
+    uint64_t Now() const { return virtual_ ? now_.load(std::memory_order_relaxed) : RealNow(); }
     void Tick() { Advance(kCallCycles); }
     // Virtual time only (real time moves by itself): a modelled duration.
     void Advance(uint64_t cycles) {
@@ -41,8 +39,9 @@ class Clock {
         // The sum in a vector register: on this 32-bit machine the value would
         // otherwise go out in two halves and come back whole, a stall every
         // interrupt point pays.
-        const __m128i sum = _mm_add_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(&v)),
-                                          _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&cycles)));
+        const __m128i sum =
+            _mm_add_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(&v)),
+                          _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&cycles)));
         _mm_storel_epi64(reinterpret_cast<__m128i *>(&v), sum);
         now_.store(v, std::memory_order_relaxed);
     }

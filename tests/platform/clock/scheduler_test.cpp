@@ -67,19 +67,19 @@ TEST(Scheduler, TheEarliestEventLeftIsDueWhateverChangedTheQueue) {
         std::vector<int> fired; // for kRunTo: every id fired so far
     };
     const Step steps[] = {
-        {kAt, 500, {}},          // id 0
-        {kAt, 100, {}},          // id 1
-        {kRunTo, 99, {}},        //
-        {kRunTo, 150, {1}},      //
-        {kAt, 200, {}},          // id 2
-        {kCancelLast, 0, {}},    // 2 gone: 500 is the earliest again
-        {kRunTo, 499, {1}},      //
-        {kAt, 450, {}},          // id 3, already past
-        {kRunTo, 499, {1, 3}},   //
-        {kReset, 0, {}},         // 0 gone
-        {kRunTo, 600, {1, 3}},   //
-        {kAt, 610, {}},          // id 4
-        {kAt, 0, {}},            // id 5: at once, and schedules id 6 in the past
+        {kAt, 500, {}}, // id 0
+        {kAt, 100, {}}, // id 1
+        {kRunTo, 99, {}},
+        {kRunTo, 150, {1}},
+        {kAt, 200, {}},       // id 2
+        {kCancelLast, 0, {}}, // 2 gone: 500 is the earliest again
+        {kRunTo, 499, {1}},
+        {kAt, 450, {}}, // id 3, already past
+        {kRunTo, 499, {1, 3}},
+        {kReset, 0, {}}, // 0 gone
+        {kRunTo, 600, {1, 3}},
+        {kAt, 610, {}}, // id 4
+        {kAt, 0, {}},   // id 5: at once, and schedules id 6 in the past
         {kRunTo, 600, {1, 3, 5, 6}},
         {kRunTo, 610, {1, 3, 5, 6, 4}},
     };

@@ -207,10 +207,9 @@ bool ZoVuParticleProgram(Ctx &ctx) {
         __m128 in = _mm_castsi128_ps(_mm_set1_epi32(-1));
         __m128i xs[4], ys[4];
         for (int c = 0; c < 4; c++) {
-            in = _mm_and_ps(in, _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(xc[c], zero),
-                                                      _mm_cmplt_ps(xc[c], bound)),
-                                           _mm_and_ps(_mm_cmpgt_ps(yc[c], zero),
-                                                      _mm_cmplt_ps(yc[c], bound))));
+            in = _mm_and_ps(
+                in, _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(xc[c], zero), _mm_cmplt_ps(xc[c], bound)),
+                               _mm_and_ps(_mm_cmpgt_ps(yc[c], zero), _mm_cmplt_ps(yc[c], bound))));
             xs[c] = Clamp16x4(xc[c]);
             ys[c] = Clamp16x4(yc[c]);
         }
