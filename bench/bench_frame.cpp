@@ -187,12 +187,13 @@ struct PrimCorners {
     uint32_t scissor;
 };
 
-// The same, as the run keeps it: corners as 16-bit values, kind in the low
-// byte of the tail and scissor above. Corners outside 16 bits (the window
-// position reaches 17) and scissors beyond 24 bits are kept whole beside,
-// the record then holding their index under the kind kWide.
+// The same, as the run keeps it: corners as 16-bit values (x and y of each
+// in turn, as the primitive holds them), kind in the low byte of the tail
+// and scissor above. Corners outside 16 bits (the window position reaches
+// 17) and scissors beyond 24 bits are kept whole beside, the record then
+// holding their index under the kind kWide.
 struct alignas(16) PackedCorners {
-    int16_t x[3], y[3];
+    int16_t xy[6];
     uint32_t tail;
 };
 static_assert(sizeof(PackedCorners) == 16 && offsetof(PackedCorners, tail) == 12);
@@ -224,15 +225,26 @@ class CountedRaster final : public hw::GsRasterBackend {
             Count(prims[i]);
     }
     void Count(const hw::GsPrimitive &p) {
-        if (p.env.serial != serial_ || !p.env.serial) {
-            serial_ = p.env.serial;
-            if (scissors_.empty() || scissors_.back() != p.env.scissor)
-                scissors_.push_back(p.env.scissor);
+        // The scissor compared with the last one kept, every primitive: it
+        // seldom changes, so the branch is foreseen (the serial changes with
+        // every other register and was not), and it is read in two 32-bit
+        // halves as the register side wrote it (one 64-bit load of the two
+        // would wait for both stores to reach the cache).
+        uint32_t now[2];
+        std::memcpy(now, &p.env.scissor, sizeof now);
+        if ((now[0] ^ scissor_[0]) | (now[1] ^ scissor_[1]) || scissors_.empty()) {
+            scissor_[0] = now[0];
+            scissor_[1] = now[1];
+            scissors_.push_back(p.env.scissor);
         }
         if (count_ == kept_.size())
             kept_.resize(2 * kept_.size());
-        const __m128i lo = _mm_setr_epi32(p.v[0].x, p.v[1].x, p.v[2].x, p.v[0].y),
-                      hi = _mm_setr_epi32(p.v[1].y, p.v[2].y, 0, 0);
+        // Each corner's x and y lie side by side: three 8-byte loads.
+        static_assert(offsetof(hw::GsVertex, y) == offsetof(hw::GsVertex, x) + 4);
+        const auto corner = [&p](int i) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&p.v[i].x));
+        };
+        const __m128i lo = _mm_unpacklo_epi64(corner(0), corner(1)), hi = corner(2);
         // Each value fits 16 bits signed when adding 0x8000 leaves the top
         // half clear.
         const __m128i bias = _mm_set1_epi32(0x8000);
@@ -286,8 +298,8 @@ class CountedRaster final : public hw::GsRasterBackend {
                 fn(wide_[at]);
                 continue;
             }
-            const PrimCorners c = {{k.x[0], k.x[1], k.x[2]},
-                                   {k.y[0], k.y[1], k.y[2]},
+            const PrimCorners c = {{k.xy[0], k.xy[2], k.xy[4]},
+                                   {k.xy[1], k.xy[3], k.xy[5]},
                                    hw::GsPrimType(k.tail & 0xff),
                                    k.tail >> 8};
             fn(c);
@@ -304,7 +316,7 @@ class CountedRaster final : public hw::GsRasterBackend {
     size_t count_ = 0;
     std::vector<PrimCorners> wide_;
     std::vector<uint64_t> scissors_;
-    uint64_t serial_ = 0;
+    uint32_t scissor_[2] = {}; // the last one kept
 };
 
 int CeilDiv16(int64_t v) {

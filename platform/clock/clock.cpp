@@ -15,9 +15,7 @@ void Clock::Reset() {
     base_ = std::chrono::steady_clock::now();
 }
 
-uint64_t Clock::Now() const {
-    if (virtual_)
-        return now_.load(std::memory_order_relaxed);
+uint64_t Clock::RealNow() const {
     auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                   std::chrono::steady_clock::now() - base_)
                   .count();

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <emmintrin.h>
 
 namespace hw {
 
@@ -26,12 +27,23 @@ class Clock {
     void Reset(); // back to cycle 0 (and to now for real time)
     bool IsVirtual() const { return virtual_; }
 
-    uint64_t Now() const; // bus cycles since boot; no cost of its own
+    // Bus cycles since boot; no cost of its own (virtual time read inline:
+    // every interrupt point reads it).
+    uint64_t Now() const { return virtual_ ? now_.load(std::memory_order_relaxed) : RealNow(); }
     void Tick() { Advance(kCallCycles); }
     // Virtual time only (real time moves by itself): a modelled duration.
     void Advance(uint64_t cycles) {
-        if (virtual_)
-            now_.store(now_.load(std::memory_order_relaxed) + cycles, std::memory_order_relaxed);
+        if (!virtual_)
+            return;
+        uint64_t v = now_.load(std::memory_order_relaxed);
+        // The sum in a vector register: on this 32-bit machine the value would
+        // otherwise go out in two halves and come back whole, a stall every
+        // interrupt point pays.
+        const __m128i sum =
+            _mm_add_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(&v)),
+                          _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&cycles)));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(&v), sum);
+        now_.store(v, std::memory_order_relaxed);
     }
     // Virtual time only: the jump to an event; never goes back.
     void AdvanceTo(uint64_t cycle);
@@ -43,6 +55,7 @@ class Clock {
     void SetLineCycles(uint32_t cycles) { lineCycles_ = cycles ? cycles : kNtscLineCycles; }
 
   private:
+    uint64_t RealNow() const;
     bool virtual_ = true;
     std::atomic<uint64_t> now_{0}; // virtual time
     HostTime base_{};              // real time: the host instant of cycle 0

@@ -13,6 +13,12 @@ void Scheduler::Reset() {
     std::lock_guard<std::mutex> lk(mu_);
     queue_.clear();
     cycleOf_.clear();
+    NoteEarliest();
+}
+
+void Scheduler::NoteEarliest() {
+    earliest_.store(queue_.empty() ? ~uint64_t(0) : queue_.begin()->first.cycle,
+                    std::memory_order_release);
 }
 
 EventHandle Scheduler::Add(uint64_t cycle, Entry entry) {
@@ -20,6 +26,7 @@ EventHandle Scheduler::Add(uint64_t cycle, Entry entry) {
     EventHandle h = next_++;
     queue_.emplace(Key{cycle, h}, std::move(entry));
     cycleOf_.emplace(h, cycle);
+    NoteEarliest();
     return h;
 }
 
@@ -38,6 +45,7 @@ bool Scheduler::Cancel(EventHandle handle) {
         return false;
     queue_.erase(Key{it->second, handle});
     cycleOf_.erase(it);
+    NoteEarliest();
     return true;
 }
 
@@ -54,7 +62,7 @@ size_t Scheduler::Count() const {
     return queue_.size();
 }
 
-bool Scheduler::TakeDue(uint64_t now, Due *out) {
+bool Scheduler::TakeDueLocked(uint64_t now, Due *out) {
     std::lock_guard<std::mutex> lk(mu_);
     if (queue_.empty() || queue_.begin()->first.cycle > now)
         return false;
@@ -62,6 +70,7 @@ bool Scheduler::TakeDue(uint64_t now, Due *out) {
     *out = Due{it->second.fn, it->second.arg, std::move(it->second.call), it->first.cycle};
     cycleOf_.erase(it->first.handle);
     queue_.erase(it);
+    NoteEarliest();
     return true;
 }
 

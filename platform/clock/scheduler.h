@@ -7,6 +7,7 @@
 // raise interrupts, signal semaphores with the interrupt-safe call and
 // schedule further events. Scheduling is for the console side: a host thread
 // (a sub-processor service) posts through Kernel::PostFromHost instead.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -55,7 +56,9 @@ class Scheduler {
                 call();
         }
     };
-    bool TakeDue(uint64_t now, Due *out);
+    bool TakeDue(uint64_t now, Due *out) {
+        return earliest_.load(std::memory_order_acquire) <= now && TakeDueLocked(now, out);
+    }
 
   private:
     struct Key {
@@ -71,11 +74,18 @@ class Scheduler {
         std::function<void()> call;
     };
     EventHandle Add(uint64_t cycle, Entry entry);
+    bool TakeDueLocked(uint64_t now, Due *out);
+    void NoteEarliest(); // under mu_, after every change of the queue
     Clock *clock_ = nullptr;
     EventHandle next_ = 1;
     std::map<Key, Entry> queue_;
     std::unordered_map<EventHandle, uint64_t> cycleOf_;
     mutable std::mutex mu_;
+    // The earliest event's cycle (all ones: none), kept beside the queue so
+    // that an interrupt point with nothing due (nearly every one) need not
+    // take the lock. A host thread's event reaches the kernel through its
+    // mutex, which orders the store before the kernel's next look.
+    std::atomic<uint64_t> earliest_{~uint64_t(0)};
 };
 
 } // namespace hw

@@ -56,6 +56,73 @@ TEST(Scheduler, OrdersByCycleThenByScheduleOrderAndHonoursCancel) {
     EXPECT_FALSE(s.NextTime(&next));
 }
 
+// Whatever changes the queue, the next due event is the earliest one left:
+// an earlier event scheduled after a later one, the earliest cancelled, the
+// queue reset, an event a callback schedules in the past.
+TEST(Scheduler, TheEarliestEventLeftIsDueWhateverChangedTheQueue) {
+    enum Op { kAt, kCancelLast, kReset, kRunTo };
+    struct Step {
+        Op op;
+        uint64_t cycle;
+        std::vector<int> fired; // for kRunTo: every id fired so far
+    };
+    const Step steps[] = {
+        {kAt, 500, {}}, // id 0
+        {kAt, 100, {}}, // id 1
+        {kRunTo, 99, {}},
+        {kRunTo, 150, {1}},
+        {kAt, 200, {}},       // id 2
+        {kCancelLast, 0, {}}, // 2 gone: 500 is the earliest again
+        {kRunTo, 499, {1}},
+        {kAt, 450, {}}, // id 3, already past
+        {kRunTo, 499, {1, 3}},
+        {kReset, 0, {}}, // 0 gone
+        {kRunTo, 600, {1, 3}},
+        {kAt, 610, {}}, // id 4
+        {kAt, 0, {}},   // id 5: at once, and schedules id 6 in the past
+        {kRunTo, 600, {1, 3, 5, 6}},
+        {kRunTo, 610, {1, 3, 5, 6, 4}},
+    };
+    hw::Clock clock;
+    clock.Init(true);
+    hw::Scheduler s;
+    s.Init(&clock);
+    Fired log;
+    std::vector<Tag> tags(8);
+    int next = 0;
+    hw::EventHandle last = 0;
+    for (const Step &st : steps) {
+        switch (st.op) {
+        case kAt: {
+            const int id = next++;
+            tags[size_t(id)] = {&log, id};
+            if (id == 5)
+                last = s.ScheduleAt(st.cycle, [&] {
+                    log.order.push_back(5);
+                    tags[6] = {&log, 6};
+                    next = 7;
+                    s.ScheduleAt(1, Record, &tags[6]);
+                });
+            else
+                last = s.ScheduleAt(st.cycle, Record, &tags[size_t(id)]);
+            break;
+        }
+        case kCancelLast:
+            EXPECT_TRUE(s.Cancel(last));
+            break;
+        case kReset:
+            s.Reset();
+            break;
+        case kRunTo:
+            clock.AdvanceTo(st.cycle);
+            RunDue(s, clock);
+            EXPECT_EQ(log.order, st.fired) << "at cycle " << st.cycle;
+            break;
+        }
+    }
+    EXPECT_EQ(s.Count(), 0u);
+}
+
 TEST(Clock, VirtualTimeMovesOnlyWhenMovedAndNeverBack) {
     hw::Clock c;
     c.Init(true);

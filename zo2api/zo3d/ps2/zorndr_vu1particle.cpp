@@ -42,6 +42,16 @@ __m128i Clamp16x4(__m128 v) {
         _mm_and_si128(_mm_castps_si128(high), _mm_set1_epi32(65535)));
 }
 
+// Four integer vectors transposed: lane c of v[j] becomes lane j of v[c].
+inline void Transpose4(__m128i *v) {
+    const __m128i a = _mm_unpacklo_epi32(v[0], v[1]), b = _mm_unpacklo_epi32(v[2], v[3]),
+                  c = _mm_unpackhi_epi32(v[0], v[1]), d = _mm_unpackhi_epi32(v[2], v[3]);
+    v[0] = _mm_unpacklo_epi64(a, b);
+    v[1] = _mm_unpackhi_epi64(a, b);
+    v[2] = _mm_unpacklo_epi64(c, d);
+    v[3] = _mm_unpackhi_epi64(c, d);
+}
+
 // A row-vector point (x, y, z each in every lane) through a 4x4 matrix of
 // VU memory, each column summed in the order p0 m0 + p1 m1 + p2 m2 + m3.
 inline __m128 Transform(__m128 x, __m128 y, __m128 z, const float *m) {
@@ -77,12 +87,6 @@ bool IsChunk(const Ctx &ctx, int *slots) {
         return true;
     }
     return false;
-}
-
-float Word(const uint32_t *q, int i) {
-    float f;
-    std::memcpy(&f, &q[i], 4);
-    return f;
 }
 
 } // namespace
@@ -168,39 +172,58 @@ bool ZoVuParticleProgram(Ctx &ctx) {
         const int drawn = live & _mm_movemask_ps(_mm_cmpgt_ps(sw, _mm_set1_ps(0.05f)));
         if (!drawn)
             continue; // free, or behind or at the eye
-        alignas(16) float kx[4], ky[4], cx[4], cy[4], zs[4];
         alignas(16) int32_t rows[4];
+        alignas(16) float zs[4];
         _mm_store_si128(reinterpret_cast<__m128i *>(rows), _mm_cvttps_epi32(row));
-        _mm_store_ps(kx, _mm_div_ps(vKx, sw));
-        _mm_store_ps(ky, _mm_div_ps(vKy, sw));
-        _mm_store_ps(cx, _mm_div_ps(column(sm, 0, wx, wy, wz), sw));
-        _mm_store_ps(cy, _mm_div_ps(column(sm, 1, wx, wy, wz), sw));
+        const __m128 kx = _mm_div_ps(vKx, sw), ky = _mm_div_ps(vKy, sw);
+        const __m128 cx = _mm_div_ps(column(sm, 0, wx, wy, wz), sw);
+        const __m128 cy = _mm_div_ps(column(sm, 1, wx, wy, wz), sw);
         _mm_store_ps(zs, _mm_div_ps(column(sm, 2, wx, wy, wz), sw));
+        // The four slots' table rows side by side (a slot not drawn reads
+        // row 0, whose sums nothing uses): lane j of Fk is slot j's float k.
+        const uint32_t *r[4];
+        for (int j = 0; j < 4; j++)
+            r[j] = ctx.Qword(kRows + 2 * uint32_t(drawn >> j & 1 ? rows[j] : 0));
+        __m128 f0 = _mm_loadu_ps(reinterpret_cast<const float *>(r[0])),
+               f1 = _mm_loadu_ps(reinterpret_cast<const float *>(r[1])),
+               f2 = _mm_loadu_ps(reinterpret_cast<const float *>(r[2])),
+               f3 = _mm_loadu_ps(reinterpret_cast<const float *>(r[3]));
+        _MM_TRANSPOSE4_PS(f0, f1, f2, f3);
+        __m128 f4 = _mm_loadu_ps(reinterpret_cast<const float *>(r[0] + 4)),
+               f5 = _mm_loadu_ps(reinterpret_cast<const float *>(r[1] + 4)),
+               g2 = _mm_loadu_ps(reinterpret_cast<const float *>(r[2] + 4)),
+               g3 = _mm_loadu_ps(reinterpret_cast<const float *>(r[3] + 4));
+        _MM_TRANSPOSE4_PS(f4, f5, g2, g3);
+        // Corners: (f0, f1), (f0 + f2, f1 + f3), (f4 - f2, f5 - f3) and
+        // (f4, f5), in size units from the slot's centre; each slot's sums
+        // as it would take them alone.
+        const __m128 xc[4] = {
+            _mm_add_ps(cx, _mm_mul_ps(f0, kx)), _mm_add_ps(cx, _mm_mul_ps(_mm_add_ps(f0, f2), kx)),
+            _mm_add_ps(cx, _mm_mul_ps(_mm_sub_ps(f4, f2), kx)), _mm_add_ps(cx, _mm_mul_ps(f4, kx))};
+        const __m128 yc[4] = {
+            _mm_add_ps(cy, _mm_mul_ps(f1, ky)), _mm_add_ps(cy, _mm_mul_ps(_mm_add_ps(f1, f3), ky)),
+            _mm_add_ps(cy, _mm_mul_ps(_mm_sub_ps(f5, f3), ky)), _mm_add_ps(cy, _mm_mul_ps(f5, ky))};
+        const __m128 bound = _mm_set1_ps(65535.0f), zero = _mm_setzero_ps();
+        __m128 in = _mm_castsi128_ps(_mm_set1_epi32(-1));
+        __m128i xs[4], ys[4];
+        for (int c = 0; c < 4; c++) {
+            in = _mm_and_ps(
+                in, _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(xc[c], zero), _mm_cmplt_ps(xc[c], bound)),
+                               _mm_and_ps(_mm_cmpgt_ps(yc[c], zero), _mm_cmplt_ps(yc[c], bound))));
+            xs[c] = Clamp16x4(xc[c]);
+            ys[c] = Clamp16x4(yc[c]);
+        }
+        const int inside = _mm_movemask_ps(in);
+        // Back to a slot's corners a register: lane c of xs[j] is corner c.
+        Transpose4(xs);
+        Transpose4(ys);
         for (int j = 0; j < 4; j++) {
             if (!(drawn >> j & 1))
                 continue;
-            const uint32_t *r = ctx.Qword(kRows + 2 * uint32_t(rows[j]));
-            const uint32_t *r2 = r + 4;
-            // Corners: (f0, f1), (f0 + f2, f1 + f3), (f4, f5) and (f4 - f2, f5 - f3).
-            const float f[6] = {Word(r, 0), Word(r, 1),  Word(r, 2),
-                                Word(r, 3), Word(r2, 0), Word(r2, 1)};
             const float z = zs[j];
-            // The four corners at once, each as the scalar sums give it.
-            const __m128 x = _mm_add_ps(
-                _mm_set1_ps(cx[j]),
-                _mm_mul_ps(_mm_setr_ps(f[0], f[0] + f[2], f[4] - f[2], f[4]), _mm_set1_ps(kx[j])));
-            const __m128 y = _mm_add_ps(
-                _mm_set1_ps(cy[j]),
-                _mm_mul_ps(_mm_setr_ps(f[1], f[1] + f[3], f[5] - f[3], f[5]), _mm_set1_ps(ky[j])));
-            const __m128 bound = _mm_set1_ps(65535.0f), zero = _mm_setzero_ps();
-            const bool inside =
-                _mm_movemask_ps(
-                    _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(x, zero), _mm_cmplt_ps(x, bound)),
-                               _mm_and_ps(_mm_cmpgt_ps(y, zero), _mm_cmplt_ps(y, bound)))) == 0xF;
-            const __m128i xs = Clamp16x4(x), ys = Clamp16x4(y);
             const uint32_t depth = z <= 0.0f ? 0u : z >= 4294967040.0f ? 0xFFFFFF00u : uint32_t(z);
             const __m128i rgba = _mm_and_si128(
-                _mm_loadu_si128(reinterpret_cast<const __m128i *>(r)), _mm_set1_epi32(0xFF));
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(r[j])), _mm_set1_epi32(0xFF));
             if (!started) { // the tag and the texel corners are the same for every slot
                 started = true;
                 const uint64_t tag = ZoGifTag(
@@ -214,8 +237,8 @@ bool ZoVuParticleProgram(Ctx &ctx) {
                                      _mm_setr_epi32(int32_t(uv[c]), 0, 0, 0));
             }
             // X, Y and depth words of corner c: its lanes of xs and ys.
-            const __m128i xy01 = _mm_unpacklo_epi32(xs, ys); // x0 y0 x1 y1
-            const __m128i xy23 = _mm_unpackhi_epi32(xs, ys); // x2 y2 x3 y3
+            const __m128i xy01 = _mm_unpacklo_epi32(xs[j], ys[j]); // x0 y0 x1 y1
+            const __m128i xy23 = _mm_unpackhi_epi32(xs[j], ys[j]); // x2 y2 x3 y3
             const __m128i zw = _mm_setr_epi32(int32_t(depth), 0, 0, 0);
             __m128i *q = reinterpret_cast<__m128i *>(out + 4);
             _mm_storeu_si128(q + 1, rgba);
@@ -226,7 +249,7 @@ bool ZoVuParticleProgram(Ctx &ctx) {
             _mm_storeu_si128(q + 8, _mm_unpacklo_epi64(xy23, zw));
             _mm_storeu_si128(q + 10, rgba);
             _mm_storeu_si128(q + 11, _mm_unpacklo_epi64(_mm_srli_si128(xy23, 8), zw));
-            if (inside)
+            if (inside >> j & 1)
                 ctx.Kick(ctx.top + kOut);
         }
     }

@@ -107,7 +107,7 @@ void MatrixSetup(Ctx &ctx, bool clip) {
 struct alignas(16) Vert {
     float c[4];   // clip space
     float s[4];   // screen space, homogeneous
-    float t[2];   // u, v
+    float t[4];   // u, v, 1, 0: the ST quadword's factors of 1 / w
     float col[4]; // R, G, B, A
 };
 
@@ -144,7 +144,11 @@ __attribute__((always_inline)) inline void EmitWith(uint32_t *q, const Vert &v, 
                                                     float rw) {
     // Built in a register: a quadword stored as floats and read back whole
     // stalls the store forwarding.
-    _mm_storeu_ps(reinterpret_cast<float *>(q), _mm_setr_ps(v.t[0] * rw, v.t[1] * rw, rw, 0.0f));
+    // (u, v, 1, 0) x 1 / w, the last lane cleared (0 x an infinite 1 / w is
+    // not 0).
+    _mm_storeu_ps(reinterpret_cast<float *>(q),
+                  _mm_and_ps(_mm_mul_ps(_mm_load_ps(v.t), _mm_set1_ps(rw)),
+                             _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0))));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(q + 4), _mm_cvttps_epi32(_mm_loadu_ps(v.col)));
     // X and Y clamped to 0-65535 and the depth to 0-0xFFFFFF00, all three at
     // once: at or below 0 gives 0, at or above the bound the bound, and in
@@ -193,6 +197,8 @@ void Lerp(Vert &o, const Vert &a, const Vert &b, float t) {
     }
     o.t[0] = a.t[0] + (b.t[0] - a.t[0]) * t;
     o.t[1] = a.t[1] + (b.t[1] - a.t[1]) * t;
+    o.t[2] = 1.0f;
+    o.t[3] = 0.0f;
 }
 
 // Signed distance inside plane k of the clip volume (w -/+ x, y, z).
@@ -307,10 +313,9 @@ inline void Light(const Lighting &l, __m128 n, Vert &o) {
         for (int j = 0; j < 3; j++)
             o.col[j] = f[j] > 255.0f ? 255.0f : f[j];
     } else if (l.mode == ZORNDR_LIGHT_MAPPED) {
-        alignas(16) float t[4];
-        _mm_store_ps(t, _mm_add_ps(Dot3(nx, ny, nz, l.env), l.env[3]));
-        o.t[0] = t[0];
-        o.t[1] = t[1];
+        // Stored whole, with the 1 and 0 after them: the packet reads it so.
+        _mm_store_ps(o.t, _mm_movelh_ps(_mm_add_ps(Dot3(nx, ny, nz, l.env), l.env[3]),
+                                        _mm_setr_ps(1.0f, 0, 0, 0)));
     }
 }
 
@@ -389,8 +394,10 @@ void ClipBatchOf(Ctx &ctx, uint32_t kickMask, uint32_t words, bool fade) {
                 normal = Dot3(ZO_SPLAT(normal, 0), ZO_SPLAT(normal, 1), ZO_SPLAT(normal, 2), b);
         }
         _mm_store_ps(o.s, ms.Point(x, y, z));
-        o.t[0] = float(uv[0]) * (1.0f / 4096.0f);
-        o.t[1] = float(uv[1]) * (1.0f / 4096.0f);
+        _mm_store_ps(o.t, _mm_or_ps(_mm_mul_ps(_mm_cvtepi32_ps(_mm_loadl_epi64(
+                                                   reinterpret_cast<const __m128i *>(uv))),
+                                               _mm_setr_ps(1.0f / 4096.0f, 1.0f / 4096.0f, 0, 0)),
+                                    _mm_setr_ps(0, 0, 1.0f, 0)));
         _mm_storeu_ps(o.col,
                       _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(col))));
         if (kLayout & kNormals)
