@@ -633,8 +633,9 @@ TEST_P(ThreadedCompare, TablesLoadedWhileTheirUploadsAreQueuedMatchOneThread) {
 // first, the threads share those rows in finer bands, over frame and
 // depth formats whose pages the finer bands split, and over depth only
 // read from the frame's own pages. The crowd spreads across the screen in
-// small triangles, or gathers in one column of a band in triangles half a
-// band high (which finer bands would set up over and over).
+// small triangles, gathers in one column of a band in triangles half a
+// band high (which finer bands would set up over and over), or fills the
+// middle of the screen, whose columns then split where the work does.
 TEST_P(ThreadedCompare, CrowdedRowsInFinerBandsMatchOneThread) {
     struct Case {
         uint32_t fpsm, zbp, zpsm;
@@ -650,6 +651,8 @@ TEST_P(ThreadedCompare, CrowdedRowsInFinerBandsMatchOneThread) {
         {psm::kCt32, 210, psm::kZ32, false, 130, 100, 194, 12, 16},
         {psm::kCt16, 210, psm::kZ16, false, 130, 100, 194, 12, 16},
         {psm::kCt32, 0, psm::kZ32, true, 130, 100, 194, 12, 16},
+        {psm::kCt32, 210, psm::kZ32, false, 150, 300, 196, 24, 6},
+        {psm::kCt16, 0, psm::kZ16, true, 150, 300, 196, 24, 6},
     };
     for (const Case &k : cases)
         for (int frame = 0; frame < 3; frame++) {
