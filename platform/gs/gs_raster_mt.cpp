@@ -6,13 +6,13 @@
 // lanes, a few for each worker (each band split in four columns, a lane
 // each: the lanes come in fours); a lane walks every batch in order and
 // draws each primitive into its bands, and a worker walks any lane that
-// has entries to walk and no other worker holds (its own first), so a slow
-// processor or a heavy band holds up only its lane. A pixel's memory is
-// then only ever touched by the lane that owns the pixel, in primitive
-// order, as long as each page is reached through one buffer arrangement
-// (base, width and page table) and is not also read as a texture. Where
-// that does not hold, the stream itself keeps the order, so the register
-// side never waits for drawing:
+// has entries to walk and no other worker holds (the one furthest behind
+// first), so a slow processor or a heavy band holds up only its lane. A
+// pixel's memory is then only ever touched by the lane that owns the pixel,
+// in primitive order, as long as each page is reached through one buffer
+// arrangement (base, width and page table) and is not also read as a
+// texture. Where that does not hold, the stream itself keeps the order, so
+// the register side never waits for drawing:
 // - a barrier entry holds every lane until all have finished what came
 //   before it;
 // - a primitive whose own frame, depth and texture pages overlap, or whose

@@ -670,8 +670,7 @@ TEST_P(ThreadedCompare, CrowdedRowsInFinerBandsMatchOneThread) {
                     W(gsreg::kRgbaq, static_cast<uint64_t>(Rnd()) | 0x3F80000000000000ull);
                     W(gsreg::kSt, St(static_cast<float>(Rnd() % 1000) / 1000.0f,
                                      static_cast<float>(Rnd() % 1000) / 1000.0f));
-                    W(gsreg::kXyz2,
-                      Xyz(x * 16 + Coord(k.size), y * 16 + Coord(k.size - 2), Rnd()));
+                    W(gsreg::kXyz2, Xyz(x * 16 + Coord(k.size), y * 16 + Coord(k.size - 2), Rnd()));
                 }
             }
             // What was drawn, sampled into another buffer and back over it.
