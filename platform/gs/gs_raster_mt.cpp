@@ -6,13 +6,13 @@
 // lanes, a few for each worker (each band split in four columns, a lane
 // each: the lanes come in fours); a lane walks every batch in order and
 // draws each primitive into its bands, and a worker walks any lane that
-// has entries to walk and no other worker holds (the one furthest behind
-// first), so a slow processor or a heavy band holds up only its lane. A
-// pixel's memory is then only ever touched by the lane that owns the pixel,
-// in primitive order, as long as each page is reached through one buffer
-// arrangement (base, width and page table) and is not also read as a
-// texture. Where that does not hold, the stream itself keeps the order, so
-// the register side never waits for drawing:
+// has entries to walk and no other worker holds (its own first), so a slow
+// processor or a heavy band holds up only its lane. A pixel's memory is
+// then only ever touched by the lane that owns the pixel, in primitive
+// order, as long as each page is reached through one buffer arrangement
+// (base, width and page table) and is not also read as a texture. Where
+// that does not hold, the stream itself keeps the order, so the register
+// side never waits for drawing:
 // - a barrier entry holds every lane until all have finished what came
 //   before it;
 // - a primitive whose own frame, depth and texture pages overlap, or whose
@@ -683,14 +683,6 @@ struct GsThreadedRaster::Impl {
         for (size_t b = 0; b < std::size(rowLaneOf); b++)
             rowLaneOf[b] = static_cast<uint8_t>(b % static_cast<size_t>(rowLanes));
         SetCuts(kEvenCuts);
-        claimOrder = std::make_unique<uint8_t[]>(static_cast<size_t>(n * lanes));
-        for (int w = 0, at = 0; w < n; w++) {
-            for (int i = w; i < lanes; i += n)
-                claimOrder[at++] = static_cast<uint8_t>(i);
-            for (int k = 0; k < lanes; k++)
-                if ((w + k) % lanes % n != w)
-                    claimOrder[at++] = static_cast<uint8_t>((w + k) % lanes);
-        }
         for (int at = 0; at < rowLanes; at++)
             for (int k = 1; k <= rowLanes; k++)
                 for (int i = 0; i < k; i++)
@@ -760,35 +752,23 @@ struct GsThreadedRaster::Impl {
         return l.seq.load(std::memory_order_relaxed) < published.load() &&
                l.gate.load(std::memory_order_relaxed) <= passed.load();
     }
-    // A lane with entries to walk, held: the one furthest behind (a heavy
-    // lane left to the end would hold every other worker at the barrier
-    // after it), the worker's own lanes first among those alike (their rows
-    // are in its cache).
+    // A lane with entries to walk, held: the worker's own lanes first (their
+    // rows are in its cache), then any other.
     Lane *Claim(int index) {
-        const uint8_t *order = &claimOrder[index * lanes];
-        for (int tries = 0; tries < 4; tries++) {
-            const uint64_t end = published.load();
-            Lane *best = nullptr;
-            uint64_t behind = 0;
+        for (int pass = 0; pass < 2; pass++)
             for (int k = 0; k < lanes; k++) {
-                Lane &l = lane[order[k]];
-                const uint64_t seq = l.seq.load(std::memory_order_relaxed);
-                if (seq < end && end - seq > behind &&
-                    l.held.load(std::memory_order_relaxed) == 0 &&
-                    l.gate.load(std::memory_order_relaxed) <= passed.load()) {
-                    best = &l;
-                    behind = end - seq;
+                const int i = pass == 0 ? index + k * n : (index + k) % lanes;
+                if (pass == 0 && i >= lanes)
+                    break;
+                Lane &l = lane[i];
+                uint32_t free = 0;
+                if (l.held.load(std::memory_order_relaxed) == 0 && Ready(l) &&
+                    l.held.compare_exchange_strong(free, 1, std::memory_order_acquire)) {
+                    if (Ready(l))
+                        return &l;
+                    l.held.store(0, std::memory_order_release);
                 }
             }
-            if (!best)
-                return nullptr;
-            uint32_t free = 0;
-            if (best->held.compare_exchange_strong(free, 1, std::memory_order_acquire)) {
-                if (Ready(*best))
-                    return best;
-                best->held.store(0, std::memory_order_release);
-            }
-        }
         return nullptr;
     }
 
@@ -1950,7 +1930,6 @@ struct GsThreadedRaster::Impl {
     std::unique_ptr<Batch[]> batches;
     std::unique_ptr<Worker[]> workers;
     std::unique_ptr<Lane[]> lane;
-    std::unique_ptr<uint8_t[]> claimOrder; // each worker's lanes to look at, its own first
     std::mutex mu;
     std::condition_variable work, idle; // for the workers' batches, for the register side
     // What the workers check while they wait, on cache lines the register
