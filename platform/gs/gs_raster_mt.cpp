@@ -108,21 +108,13 @@ constexpr int kMaxLanes = kGsMaxThreads * 4;
 static_assert(kMaxLanes < 64); // an entry's lanes are bits of a word
 // Columns of a band: where the lanes come in fours, a band's rows go to
 // four lanes, split at columns 128, 256 and 384 (the last lane taking the
-// rest), or where a stretch's work last time split evenly, so that crowded
-// rows spread over more workers without a band height's setting up again,
-// and each lane keeps a compact block of pixels. The splits fall on
-// 64-pixel units, as pages do: no page is split between columns.
+// rest), so that crowded rows spread over more workers without a band
+// height's setting up again, and each lane keeps a compact block of
+// pixels. Pages are 64 pixels across: no page is split between columns.
 constexpr int kColumns = 4;
-constexpr int kUnitPixels = 64;
-constexpr int kUnitShift = 6;
-constexpr int kUnits = 16; // units counted apart, the last taking the rest
-static_assert(kUnitPixels == 1 << kUnitShift);
-// The first unit of columns 1 to 3, a byte each.
-constexpr uint32_t kEvenCuts = 2 | 4 << 8 | 6 << 16;
-constexpr int CutOf(uint32_t cuts, int k) {
-    return static_cast<int>(cuts >> (8 * k) & 0xff);
-}
+constexpr int kColumnPixels = 128;
 constexpr int kGsMaxCol = 2047;
+static_assert(kColumnPixels % 64 == 0);
 
 inline void Pause() {
 #if defined(__i386__) || defined(__x86_64__)
@@ -210,7 +202,6 @@ struct alignas(64) Entry {
             uint64_t due;    // the arrivals counted once it is passed
             uint32_t count;  // barrier entries queued up to this one
             int32_t rows;    // the band rows of what follows
-            uint32_t cuts;   // and its columns' splits
         } barrier;           // kBarrier
         uint32_t work;       // kWork: its work in the batch's
     };
@@ -664,7 +655,6 @@ struct GsThreadedRaster::Impl {
         std::atomic<uint64_t> gate{0}; // the count of the barrier it waits at, 0 none
         uint32_t at = 0;               // the entry of batch seq it walks next
         int rows = kBandRows;          // the band rows in force
-        uint32_t cuts = kEvenCuts;     // and the columns' splits
         // Drawing values and colour table met but not yet taken: taken
         // when something is drawn, or when the lane leaves their batch.
         const GsDrawEnv *env = nullptr;
@@ -682,7 +672,6 @@ struct GsThreadedRaster::Impl {
         lane = std::make_unique<Lane[]>(static_cast<size_t>(lanes));
         for (size_t b = 0; b < std::size(rowLaneOf); b++)
             rowLaneOf[b] = static_cast<uint8_t>(b % static_cast<size_t>(rowLanes));
-        SetCuts(kEvenCuts);
         for (int at = 0; at < rowLanes; at++)
             for (int k = 1; k <= rowLanes; k++)
                 for (int i = 0; i < k; i++)
@@ -874,16 +863,10 @@ struct GsThreadedRaster::Impl {
     // not yet passed.
     bool Draw(Worker &w, Lane &l, int index, const Batch &b, uint64_t seq) {
         // The lane's columns and row lane, found once rather than divided
-        // out for every primitive (and again where a barrier moves them).
+        // out for every primitive.
         const int col = index % columns, rowLane = index / columns;
-        int cx0 = 0, cx1 = kGsMaxCol;
-        auto columnsOf = [&] {
-            if (columns == 1)
-                return;
-            cx0 = col == 0 ? 0 : CutOf(l.cuts, col - 1) * kUnitPixels;
-            cx1 = col == columns - 1 ? kGsMaxCol : CutOf(l.cuts, col) * kUnitPixels - 1;
-        };
-        columnsOf();
+        const int cx0 = col * kColumnPixels,
+                  cx1 = col == columns - 1 ? kGsMaxCol : (col + 1) * kColumnPixels - 1;
         for (uint32_t i = NextFor(b, l.at, index), next; i < b.count; i = next) {
             // The feeding thread wrote the next one: its lines come over
             // while this one draws.
@@ -899,8 +882,6 @@ struct GsThreadedRaster::Impl {
                 l.env = &b.envs[e.env];
             if (e.kind == EntryKind::kBarrier) {
                 l.rows = e.barrier.rows;
-                l.cuts = e.barrier.cuts;
-                columnsOf();
                 l.at = i + 1;
                 if (!Arrive(l, index, e))
                     return false;
@@ -1106,7 +1087,7 @@ struct GsThreadedRaster::Impl {
             return;
         Learn();
         if (next)
-            Choose(*next);
+            rows = Choose(*next);
         QueueBarrier();
         Forget();
         fenced = true;
@@ -1120,7 +1101,6 @@ struct GsThreadedRaster::Impl {
         e.barrier.number = ++barriers;
         e.barrier.count = ++barrierEntries;
         e.barrier.rows = rows;
-        e.barrier.cuts = cuts;
         const uint64_t counted = working & ((uint64_t{1} << lanes) - 1);
         e.barrier.reach = counted ? counted : 1; // one lane counts where none has anything to do
         arrivalsDue += static_cast<uint64_t>(__builtin_popcountll(e.barrier.reach));
@@ -1232,41 +1212,24 @@ struct GsThreadedRaster::Impl {
             StampHeld(held[i]);
     }
 
-    // The band rows and columns for a stretch between two barriers: those
-    // that spread its last time's work more evenly over the workers.
+    // The band rows for a stretch between two barriers: those that spread
+    // its last time's work more evenly over the workers.
     struct Layout {
         uint64_t key = 0;
         int rows = kBandRows;
-        uint32_t cuts = kEvenCuts;
         bool pageRows = false; // page-high bands whatever the work's spread
     };
     // A stretch is known by its first primitive's values and those of the
     // stretch before it: a frame's stretches then keep apart where several
     // start alike, and one stretch more or less changes only the next key.
-    // Sets rows and cuts; true when either changed.
-    bool Choose(const GsPrimitive &p) {
+    int Choose(const GsPrimitive &p) {
         const uint64_t v[] = {p.env.frame, p.env.zbuf, p.env.scissor, p.env.test, uint64_t(p.type)};
         const uint64_t start = HashOf(v, std::size(v));
         const uint64_t pair[] = {lastStart, start};
         lastStart = start;
         stretchKey = HashOf(pair, std::size(pair)) | 1;
         const Layout *l = LayoutOf(stretchKey, false);
-        const int r = l ? l->rows : kBandRows;
-        const uint32_t c = l ? l->cuts : kEvenCuts;
-        const bool changed = r != rows || c != cuts;
-        rows = r;
-        SetCuts(c);
-        return changed;
-    }
-    void SetCuts(uint32_t c) {
-        if (c == cuts)
-            return;
-        cuts = c;
-        for (int u = 0, k = 0; u < kUnits; u++) {
-            while (k < columns - 1 && u >= CutOf(cuts, k))
-                k++;
-            columnOfUnit[u] = static_cast<uint8_t>(columns == 1 ? 0 : k);
-        }
+        return l ? l->rows : kBandRows;
     }
     // The layout kept for a key (among a set of kWays), or one made for it
     // in place of the set's oldest; nullptr when none is kept and none made.
@@ -1285,7 +1248,9 @@ struct GsThreadedRaster::Impl {
     // Starts a stretch with p after a barrier that did not know it: its
     // band rows, with a barrier that tells the workers when they change.
     void Begin(const GsPrimitive &p) {
-        if (Choose(p)) {
+        const int want = Choose(p);
+        if (want != rows) {
+            rows = want;
             QueueBarrier();
             busy = true;
         }
@@ -1300,23 +1265,22 @@ struct GsThreadedRaster::Impl {
     static constexpr uint32_t kCountedMost = 1u << 19;
     static_assert(int64_t{kCountedMost} * (kRowUnit + kGsMaxCol + 1) < INT32_MAX);
     // The column of a band that pixel x (at least 0) falls in.
-    int ColumnOf(int32_t x) const { return columnOfUnit[std::min(x >> kUnitShift, kUnits - 1)]; }
+    int ColumnOf(int32_t x) const { return std::min(x / kColumnPixels, columns - 1); }
     // Rows [y0, y1] and columns [x0, x1] of a banded entry, counted in each
-    // unit of columns it reaches by the rows it starts and ends on: two
-    // counts a unit, whatever the band sizes. A column's lane sets the
-    // entry up and walks its rows for its own pixels only: the work of a
-    // crowded stretch often falls on a column or two.
+    // column it reaches by the rows it starts and ends on: two counts a
+    // column, whatever the band sizes. A column's lane sets the entry up
+    // and walks its rows for its own pixels only: the work of a crowded
+    // stretch often falls on a column or two.
     void Count(int32_t y0, int32_t y1, int32_t x0, int32_t x1, bool triangle) {
         if (y0 > y1 || x0 > x1 || counted == kCountedMost)
             return;
         counted++;
         const int32_t setUp = triangle ? 4 : 1;
-        const int u0 = std::min(x0 >> kUnitShift, kUnits - 1),
-                  u1 = std::min(x1 >> kUnitShift, kUnits - 1);
-        for (int u = u0; u <= u1; u++) {
-            const int32_t lo = std::max(x0, u * kUnitPixels),
-                          hi = u == kUnits - 1 ? x1 : std::min(x1, (u + 1) * kUnitPixels - 1);
-            UnitCounts &k = units[u];
+        const int c0 = ColumnOf(x0), c1 = ColumnOf(x1);
+        for (int c = c0; c <= c1; c++) {
+            const int32_t lo = std::max(x0, c * kColumnPixels),
+                          hi = c == columns - 1 ? x1 : std::min(x1, (c + 1) * kColumnPixels - 1);
+            ColumnCounts &k = counts[c];
             k.firstRows[y0] += setUp;
             k.lastRows[y1] += setUp;
             k.covered[y0] += kRowUnit + hi - lo + 1;
@@ -1324,66 +1288,34 @@ struct GsThreadedRaster::Impl {
         }
         countLo = std::min(countLo, y0);
         countHi = std::max(countHi, y1);
-        unitLo = std::min(unitLo, u0);
-        unitHi = std::max(unitHi, u1);
+        colLo = std::min(colLo, c0);
+        colHi = std::max(colHi, c1);
     }
-    // In bands of rows and columns split at cuts: the most work one worker
-    // gets, each entry costing its lane a setting up for every band and
-    // unit it reaches and its rows in them (the set-ups by first and by
-    // last row, and the work summed up to each row by then).
-    int64_t MostWork(int rows, uint32_t at) const {
+    // In bands of rows: the most work one worker gets, each entry costing
+    // its lane a setting up for every band and column it reaches and its
+    // rows in them (the set-ups by first and by last row, and each row's
+    // work, summed up to each row by then).
+    int64_t MostWork(int rows) {
         int64_t load[kMaxLanes] = {};
         const int shift = __builtin_ctz(static_cast<unsigned>(rows));
-        for (int u = unitLo, c = 0; u <= unitHi; u++) {
-            while (columns > 1 && c < columns - 1 && u >= CutOf(at, c))
-                c++;
-            const UnitCounts &k = units[u];
+        for (int c = colLo; c <= colHi; c++) {
+            const ColumnCounts &k = counts[c];
             for (int b = countLo >> shift; b <= countHi >> shift; b++) {
                 // Entries starting by the band's last row, less those ending
                 // before its first.
-                const int first = std::max(b * rows, countLo),
-                          last = std::min(b * rows + rows - 1, countHi);
+                const int first = b * rows, last = std::min(first + rows - 1, countHi);
                 const int64_t run =
                     k.firstRows[last] - (first > countLo ? k.lastRows[first - 1] : 0);
-                const int64_t work = k.work[last] - (first > countLo ? k.work[first - 1] : 0);
-                load[rowLaneOf[b] * columns + c] += int64_t{kRowUnit} * run + work;
+                load[rowLaneOf[b] * columns + c] += int64_t{kRowUnit} * run;
             }
+            for (int y = countLo; y <= countHi; y++)
+                load[rowLaneOf[y >> shift] * columns + c] += k.covered[y];
         }
         // Lanes go to workers as they come free: no worker does less than
-        // its share, nor less than the heaviest lane. The drawing comes in
-        // as the stretch is queued, so a worker's share comes late where
-        // the heaviest lane holds most of it: that lane weighs a little
-        // even below the share.
+        // its share, nor less than the heaviest lane.
         const int64_t sum = std::accumulate(load, load + lanes, int64_t{0});
         const int64_t most = *std::max_element(load, load + lanes);
-        return std::max(most, (sum + n - 1) / n) + most / 4;
-    }
-    // Splits that leave each column about a quarter of the counted work
-    // (each on a unit of its own), or the even ones where too few units
-    // are reached.
-    uint32_t EvenWork() const {
-        if (columns == 1 || unitHi - unitLo + 1 < columns)
-            return kEvenCuts;
-        int64_t total = 0, unit[kUnits] = {};
-        for (int u = unitLo; u <= unitHi; u++) {
-            unit[u] = int64_t{kRowUnit} * units[u].firstRows[countHi] + units[u].work[countHi];
-            total += unit[u];
-        }
-        uint32_t at = 0;
-        int64_t sum = 0;
-        int u = unitLo;
-        for (int k = 0; k < columns - 1; k++) {
-            // Past the unit where the work before it comes nearest its share,
-            // leaving a unit for each column after it.
-            const int64_t share = total * (k + 1) / columns;
-            int cut = u + 1;
-            sum += unit[u];
-            while (cut < unitHi - (columns - 2 - k) && sum + unit[cut] / 2 < share)
-                sum += unit[cut++];
-            at |= static_cast<uint32_t>(cut) << (8 * k);
-            u = cut;
-        }
-        return at;
+        return std::max(most, (sum + n - 1) / n);
     }
     // At a stretch's end: the band rows it takes next time, finer bands
     // when they leave the most loaded worker clearly less work.
@@ -1392,45 +1324,25 @@ struct GsThreadedRaster::Impl {
         stretchKey = 0;
         if (countLo > countHi)
             return;
-        for (int u = unitLo; u <= unitHi; u++) {
-            UnitCounts &k = units[u];
+        for (int c = colLo; c <= colHi; c++) {
+            ColumnCounts &k = counts[c];
             k.covered[countHi + 1] = 0; // where the last entries end
-            int64_t work = 0;
-            for (int y = countLo; y <= countHi; y++) {
-                if (y > countLo) {
-                    k.covered[y] += k.covered[y - 1];
-                    k.firstRows[y] += k.firstRows[y - 1];
-                    k.lastRows[y] += k.lastRows[y - 1];
-                }
-                k.work[y] = work += k.covered[y];
+            for (int y = countLo + 1; y <= countHi; y++) {
+                k.covered[y] += k.covered[y - 1];
+                k.firstRows[y] += k.firstRows[y - 1];
+                k.lastRows[y] += k.lastRows[y - 1];
             }
         }
-        // The layout leaving the least work to the most loaded worker (the
-        // coarsest and evenly split among those alike), but page-high bands
-        // split evenly where another would not clearly pay.
-        const int64_t plain = MostWork(kBandRows, kEvenCuts);
         int best = kBandRows;
-        uint32_t bestCuts = kEvenCuts;
-        int64_t bestWork = plain;
-        const uint32_t even = EvenWork();
-        for (const uint32_t at : {kEvenCuts, even}) {
-            for (const int rows : kBandSizes) {
-                if (at == even && even == kEvenCuts)
-                    break;
-                const int64_t work = MostWork(rows, at);
-                if (work < bestWork) {
-                    best = rows;
-                    bestCuts = at;
-                    bestWork = work;
-                }
+        for (int64_t bestWork = MostWork(kBandRows); const int rows : kBandSizes) {
+            const int64_t work = rows == kBandRows ? bestWork : MostWork(rows);
+            if (8 * work < 7 * bestWork) {
+                best = rows;
+                bestWork = work;
             }
         }
-        if (8 * bestWork >= 7 * plain) {
-            best = kBandRows;
-            bestCuts = kEvenCuts;
-        }
-        for (int u = unitLo; u <= unitHi; u++) {
-            UnitCounts &k = units[u];
+        for (int c = colLo; c <= colHi; c++) {
+            ColumnCounts &k = counts[c];
             std::fill(k.covered + countLo, k.covered + countHi + 1, 0);
             std::fill(k.firstRows + countLo, k.firstRows + countHi + 1, 0);
             std::fill(k.lastRows + countLo, k.lastRows + countHi + 1, 0);
@@ -1438,12 +1350,11 @@ struct GsThreadedRaster::Impl {
         if (key) {
             Layout *l = LayoutOf(key, true);
             l->rows = l->pageRows ? kBandRows : best;
-            l->cuts = l->pageRows ? kEvenCuts : bestCuts;
         }
         countLo = INT32_MAX;
         countHi = -1;
-        unitLo = kUnits;
-        unitHi = -1;
+        colLo = kColumns;
+        colHi = -1;
         counted = 0;
     }
 
@@ -1975,22 +1886,18 @@ struct GsThreadedRaster::Impl {
     KeptPlan plans[kPlans];
     uint32_t plansUsed = 0, planNext = 0, planAt = 0; // planAt: the one in use
     int rows = kBandRows;                             // the band rows of what is queued now
-    uint32_t cuts = 0;                                // and its columns' splits (set up at start)
-    uint8_t columnOfUnit[kUnits] = {};                // the column of each unit under them
     static constexpr uint32_t kLayouts = 256, kWays = 4;
     Layout layouts[kLayouts];
     uint32_t layoutsMade = 0;
     uint64_t stretchKey = 0; // the key of the stretch queued now, 0 before it starts
     uint64_t lastStart = 0;  // the values that started the one before
-    // In each unit of columns: the set-ups of the entries by their first
-    // and by their last rows, where their work starts and ends by rows, and
-    // (found at the stretch's end) the work summed up to each row.
-    struct UnitCounts {
+    // In each column of a band: the set-ups of the entries by their first
+    // and by their last rows, and where their work starts and ends by rows.
+    struct ColumnCounts {
         int32_t firstRows[kGsMaxRow + 1] = {}, lastRows[kGsMaxRow + 1] = {};
         int32_t covered[kGsMaxRow + 2] = {};
-        int64_t work[kGsMaxRow + 1] = {};
     };
-    UnitCounts units[kUnits];
+    ColumnCounts counts[kColumns];
     uint32_t counted = 0; // entries counted in them
     // Each band's row lane (its lane where columns are not split).
     uint8_t rowLaneOf[kGsMaxRow / kFinestRows + 2] = {};
@@ -2000,7 +1907,7 @@ struct GsThreadedRaster::Impl {
     uint64_t runs[kMaxLanes * (kMaxLanes + 1)] = {};
     uint64_t RunOf(int at, int k) const { return runs[at * (rowLanes + 1) + k]; }
     int32_t countLo = INT32_MAX, countHi = -1; // the rows they reach
-    int unitLo = kUnits, unitHi = -1;          // and the units of columns
+    int colLo = kColumns, colHi = -1;          // and the columns
     uint64_t clutSerial = 0;
     uint16_t lastClut[kClutHalves] = {}; // the colour table the workers hold
     uint64_t clutVersion = 0;            // its buffer's number and the buffer, when known

@@ -635,7 +635,7 @@ TEST_P(ThreadedCompare, TablesLoadedWhileTheirUploadsAreQueuedMatchOneThread) {
 // read from the frame's own pages. The crowd spreads across the screen in
 // small triangles, gathers in one column of a band in triangles half a
 // band high (which finer bands would set up over and over), or fills the
-// middle of the screen, whose columns then split where the work does.
+// middle columns of the screen.
 TEST_P(ThreadedCompare, CrowdedRowsInFinerBandsMatchOneThread) {
     struct Case {
         uint32_t fpsm, zbp, zpsm;
