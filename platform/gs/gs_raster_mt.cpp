@@ -45,23 +45,14 @@ namespace hw {
 namespace {
 
 // Rows of one band, bands going round the lanes: a page of 32-bit pixels,
-// or half, fine or finest bands where a stretch of drawing crowds into few
-// rows (as a far view's many small triangles do), each stretch taking the
-// size that spread its work best last time.
+// or fine or finest bands where a stretch of drawing crowds into few rows
+// (as a far view's many small triangles do), each stretch taking the size
+// that spread its work best last time.
 constexpr int kBandRows = 32;
-constexpr int kHalfRows = 16;
 constexpr int kFineRows = 8;
 constexpr int kFinestRows = 4;
-// Coarsest first: a finer one is taken only where it clearly pays.
-constexpr int kBandSizes[] = {kBandRows, kHalfRows, kFineRows, kFinestRows};
-constexpr bool BandSizesOk() {
-    for (size_t i = 0; i < std::size(kBandSizes); i++)
-        if ((kBandSizes[i] & (kBandSizes[i] - 1)) != 0 ||
-            (i > 0 && kBandSizes[i] >= kBandSizes[i - 1]))
-            return false;
-    return true;
-}
-static_assert(BandSizesOk());
+static_assert((kBandRows & (kBandRows - 1)) == 0 && (kFineRows & (kFineRows - 1)) == 0 &&
+              (kFinestRows & (kFinestRows - 1)) == 0);
 constexpr uint32_t kBatchPrims = 256; // primitives a batch
 constexpr uint32_t kBatchCluts = 8;   // colour tables a batch
 constexpr uint32_t kBatchEnvs = 64;   // sets of drawing values a batch
@@ -1264,97 +1255,68 @@ struct GsThreadedRaster::Impl {
     // stretch is known by its first ones.
     static constexpr uint32_t kCountedMost = 1u << 19;
     static_assert(int64_t{kCountedMost} * (kRowUnit + kGsMaxCol + 1) < INT32_MAX);
-    // The column of a band that pixel x (at least 0) falls in.
-    int ColumnOf(int32_t x) const { return std::min(x / kColumnPixels, columns - 1); }
-    // Rows [y0, y1] and columns [x0, x1] of a banded entry, counted in each
-    // column it reaches by the rows it starts and ends on: two counts a
-    // column, whatever the band sizes. A column's lane sets the entry up
-    // and walks its rows for its own pixels only: the work of a crowded
-    // stretch often falls on a column or two.
-    void Count(int32_t y0, int32_t y1, int32_t x0, int32_t x1, bool triangle) {
-        if (y0 > y1 || x0 > x1 || counted == kCountedMost)
+    // Rows [y0, y1] of a banded entry some pixels wide, counted by the rows
+    // it starts and ends on: two counts an entry, whatever the band sizes.
+    void Count(int32_t y0, int32_t y1, int32_t wide, bool triangle) {
+        if (y0 > y1 || counted == kCountedMost)
             return;
         counted++;
         const int32_t setUp = triangle ? 4 : 1;
-        const int c0 = ColumnOf(x0), c1 = ColumnOf(x1);
-        for (int c = c0; c <= c1; c++) {
-            const int32_t lo = std::max(x0, c * kColumnPixels),
-                          hi = c == columns - 1 ? x1 : std::min(x1, (c + 1) * kColumnPixels - 1);
-            ColumnCounts &k = counts[c];
-            k.firstRows[y0] += setUp;
-            k.lastRows[y1] += setUp;
-            k.covered[y0] += kRowUnit + hi - lo + 1;
-            k.covered[y1 + 1] -= kRowUnit + hi - lo + 1;
-        }
+        firstRows[y0] += setUp;
+        lastRows[y1] += setUp;
+        covered[y0] += kRowUnit + wide;
+        covered[y1 + 1] -= kRowUnit + wide;
         countLo = std::min(countLo, y0);
         countHi = std::max(countHi, y1);
-        colLo = std::min(colLo, c0);
-        colHi = std::max(colHi, c1);
     }
-    // In bands of rows: the most work one worker gets, each entry costing
-    // its lane a setting up for every band and column it reaches and its
-    // rows in them (the set-ups by first and by last row, and each row's
-    // work, summed up to each row by then).
+    // In bands of rows: the most work one worker gets, each entry costing a
+    // setting up for every band it reaches and its rows in them (the set-ups
+    // by first and by last row, and each row's work, summed up to each row
+    // by then).
     int64_t MostWork(int rows) {
         int64_t load[kMaxLanes] = {};
-        const int shift = __builtin_ctz(static_cast<unsigned>(rows));
-        for (int c = colLo; c <= colHi; c++) {
-            const ColumnCounts &k = counts[c];
-            for (int b = countLo >> shift; b <= countHi >> shift; b++) {
-                // Entries starting by the band's last row, less those ending
-                // before its first.
-                const int first = b * rows, last = std::min(first + rows - 1, countHi);
-                const int64_t run =
-                    k.firstRows[last] - (first > countLo ? k.lastRows[first - 1] : 0);
-                load[rowLaneOf[b] * columns + c] += int64_t{kRowUnit} * run;
-            }
-            for (int y = countLo; y <= countHi; y++)
-                load[rowLaneOf[y >> shift] * columns + c] += k.covered[y];
+        for (int b = countLo / rows; b <= countHi / rows; b++) {
+            // Entries starting by the band's last row, less those ending
+            // before its first.
+            const int first = b * rows, last = std::min(first + rows - 1, countHi);
+            const int64_t run = firstRows[last] - (first > countLo ? lastRows[first - 1] : 0);
+            load[rowLaneOf[b]] += int64_t{kRowUnit} * run;
         }
+        for (int y = countLo; y <= countHi; y++)
+            load[rowLaneOf[y / rows]] += covered[y];
         // Lanes go to workers as they come free: no worker does less than
-        // its share, nor less than the heaviest lane.
-        const int64_t sum = std::accumulate(load, load + lanes, int64_t{0});
-        const int64_t most = *std::max_element(load, load + lanes);
-        return std::max(most, (sum + n - 1) / n);
+        // its share, nor less than the heaviest lane (a band's columns
+        // taken as sharing its work).
+        const int64_t sum = std::accumulate(load, load + rowLanes, int64_t{0});
+        const int64_t most = *std::max_element(load, load + rowLanes);
+        return std::max((most + columns - 1) / columns, (sum + n - 1) / n);
     }
-    // At a stretch's end: the band rows it takes next time, finer bands
-    // when they leave the most loaded worker clearly less work.
+    // At a stretch's end: the band rows it takes next time, fine bands when
+    // they leave the most loaded worker clearly less work.
     void Learn() {
         const uint64_t key = stretchKey;
         stretchKey = 0;
         if (countLo > countHi)
             return;
-        for (int c = colLo; c <= colHi; c++) {
-            ColumnCounts &k = counts[c];
-            k.covered[countHi + 1] = 0; // where the last entries end
-            for (int y = countLo + 1; y <= countHi; y++) {
-                k.covered[y] += k.covered[y - 1];
-                k.firstRows[y] += k.firstRows[y - 1];
-                k.lastRows[y] += k.lastRows[y - 1];
-            }
+        covered[countHi + 1] = 0; // where the last entries end
+        for (int y = countLo + 1; y <= countHi; y++) {
+            covered[y] += covered[y - 1];
+            firstRows[y] += firstRows[y - 1];
+            lastRows[y] += lastRows[y - 1];
         }
-        int best = kBandRows;
-        for (int64_t bestWork = MostWork(kBandRows); const int rows : kBandSizes) {
-            const int64_t work = rows == kBandRows ? bestWork : MostWork(rows);
-            if (8 * work < 7 * bestWork) {
-                best = rows;
-                bestWork = work;
-            }
-        }
-        for (int c = colLo; c <= colHi; c++) {
-            ColumnCounts &k = counts[c];
-            std::fill(k.covered + countLo, k.covered + countHi + 1, 0);
-            std::fill(k.firstRows + countLo, k.firstRows + countHi + 1, 0);
-            std::fill(k.lastRows + countLo, k.lastRows + countHi + 1, 0);
-        }
+        const int64_t c = MostWork(kBandRows), f = MostWork(kFineRows), f4 = MostWork(kFinestRows);
+        std::fill(covered + countLo, covered + countHi + 1, 0);
+        std::fill(firstRows + countLo, firstRows + countHi + 1, 0);
+        std::fill(lastRows + countLo, lastRows + countHi + 1, 0);
         if (key) {
             Layout *l = LayoutOf(key, true);
-            l->rows = l->pageRows ? kBandRows : best;
+            l->rows = l->pageRows                   ? kBandRows
+                      : 8 * f4 < 7 * std::min(c, f) ? kFinestRows
+                      : 8 * f < 7 * c               ? kFineRows
+                                                    : kBandRows;
         }
         countLo = INT32_MAX;
         countHi = -1;
-        colLo = kColumns;
-        colHi = -1;
         counted = 0;
     }
 
@@ -1467,10 +1429,6 @@ struct GsThreadedRaster::Impl {
         const int32_t y1 = std::min(plan.sy1, tri      ? Floor16(ymax)
                                               : sprite ? Ceil16(ymax) - 1
                                                        : Floor16(ymax) + 2);
-        // The columns its pixels may reach (exactly for a triangle, as its
-        // rows; else a column to spare).
-        const int32_t x0 = std::max(plan.sx0, tri ? Ceil16(xmin) : Floor16(xmin) - 1),
-                      x1 = std::min(plan.sx1, tri ? Floor16(xmax) : Floor16(xmax) + 1);
         uint64_t reach = 0;
         if (y0 <= y1) {
             // Rows are at least 0 here and band rows a power of two: a shift
@@ -1478,9 +1436,15 @@ struct GsThreadedRaster::Impl {
             const int shift = __builtin_ctz(static_cast<unsigned>(rows));
             const int b0 = y0 >> shift, b1 = y1 >> shift;
             if (columns > 1) {
-                // In the lanes of each band of rows.
+                // The columns its pixels may reach (exactly for a
+                // triangle, as its rows; else a column to spare), in the
+                // lanes of each band of rows.
+                const int32_t x0 = std::max(plan.sx0, tri ? Ceil16(xmin) : Floor16(xmin) - 1),
+                              x1 = std::min(plan.sx1, tri ? Floor16(xmax) : Floor16(xmax) + 1);
                 if (x0 <= x1) { // both at least 0 then
-                    const int c0 = ColumnOf(x0), c1 = ColumnOf(x1);
+                    const int last = columns - 1;
+                    const int c0 = std::min(x0 / kColumnPixels, last),
+                              c1 = std::min(x1 / kColumnPixels, last);
                     // The run's lanes lie a band's four columns apart and
                     // the columns take four bits: the product has no carries,
                     // so each half is multiplied alone (not 64 by 64 bits).
@@ -1497,9 +1461,11 @@ struct GsThreadedRaster::Impl {
             }
         }
         working |= reach;
-        // The work counted: a triangle's rows are about half as wide as its
-        // box, alike in every band.
-        Count(y0, y1, x0, x1, tri);
+        // Pixels across, for the work counted (a triangle's rows are about
+        // half as wide, alike in every band).
+        const uint32_t wide =
+            ((static_cast<uint32_t>(xmax) - static_cast<uint32_t>(xmin)) >> 4) + 1;
+        Count(y0, y1, static_cast<int32_t>(std::min<int64_t>(wide, plan.sx1 - plan.sx0 + 1)), tri);
         Batch &b = batches[filling % kBatches];
         b.look[&e - b.entries] = reach | (e.clut < 0 && e.env < 0 ? 0 : kTakesValues);
     }
@@ -1891,14 +1857,10 @@ struct GsThreadedRaster::Impl {
     uint32_t layoutsMade = 0;
     uint64_t stretchKey = 0; // the key of the stretch queued now, 0 before it starts
     uint64_t lastStart = 0;  // the values that started the one before
-    // In each column of a band: the set-ups of the entries by their first
-    // and by their last rows, and where their work starts and ends by rows.
-    struct ColumnCounts {
-        int32_t firstRows[kGsMaxRow + 1] = {}, lastRows[kGsMaxRow + 1] = {};
-        int32_t covered[kGsMaxRow + 2] = {};
-    };
-    ColumnCounts counts[kColumns];
-    uint32_t counted = 0; // entries counted in them
+    // Set-ups of the entries by their first and by their last rows.
+    int32_t firstRows[kGsMaxRow + 1] = {}, lastRows[kGsMaxRow + 1] = {};
+    int32_t covered[kGsMaxRow + 2] = {}; // where entries' work starts and ends by rows
+    uint32_t counted = 0;                // entries counted in them
     // Each band's row lane (its lane where columns are not split).
     uint8_t rowLaneOf[kGsMaxRow / kFinestRows + 2] = {};
     // The lanes of the first column in k bands of rows from row lane at on,
@@ -1907,7 +1869,6 @@ struct GsThreadedRaster::Impl {
     uint64_t runs[kMaxLanes * (kMaxLanes + 1)] = {};
     uint64_t RunOf(int at, int k) const { return runs[at * (rowLanes + 1) + k]; }
     int32_t countLo = INT32_MAX, countHi = -1; // the rows they reach
-    int colLo = kColumns, colHi = -1;          // and the columns
     uint64_t clutSerial = 0;
     uint16_t lastClut[kClutHalves] = {}; // the colour table the workers hold
     uint64_t clutVersion = 0;            // its buffer's number and the buffer, when known

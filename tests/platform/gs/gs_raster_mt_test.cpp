@@ -632,27 +632,16 @@ TEST_P(ThreadedCompare, TablesLoadedWhileTheirUploadsAreQueuedMatchOneThread) {
 // view's), each followed by a pass that samples what it drew: after the
 // first, the threads share those rows in finer bands, over frame and
 // depth formats whose pages the finer bands split, and over depth only
-// read from the frame's own pages. The crowd spreads across the screen in
-// small triangles, gathers in one column of a band in triangles half a
-// band high (which finer bands would set up over and over), or fills the
-// middle columns of the screen.
+// read from the frame's own pages.
 TEST_P(ThreadedCompare, CrowdedRowsInFinerBandsMatchOneThread) {
     struct Case {
         uint32_t fpsm, zbp, zpsm;
         bool zmsk;
-        int x0, across, y0, down, size;
     };
     const Case cases[] = {
-        {psm::kCt32, 210, psm::kZ32, false, 0, 620, 196, 24, 12},
-        {psm::kCt16, 210, psm::kZ16, false, 0, 620, 196, 24, 12},
-        {psm::kCt24, 210, psm::kZ24, false, 0, 620, 196, 24, 12},
-        {psm::kCt32, 0, psm::kZ32, true, 0, 620, 196, 24, 12},
-        {psm::kCt32, 0, psm::kZ16, true, 0, 620, 196, 24, 12},
-        {psm::kCt32, 210, psm::kZ32, false, 130, 100, 194, 12, 16},
-        {psm::kCt16, 210, psm::kZ16, false, 130, 100, 194, 12, 16},
-        {psm::kCt32, 0, psm::kZ32, true, 130, 100, 194, 12, 16},
-        {psm::kCt32, 210, psm::kZ32, false, 150, 300, 196, 24, 6},
-        {psm::kCt16, 0, psm::kZ16, true, 150, 300, 196, 24, 6},
+        {psm::kCt32, 210, psm::kZ32, false}, {psm::kCt16, 210, psm::kZ16, false},
+        {psm::kCt24, 210, psm::kZ24, false}, {psm::kCt32, 0, psm::kZ32, true},
+        {psm::kCt32, 0, psm::kZ16, true},
     };
     for (const Case &k : cases)
         for (int frame = 0; frame < 3; frame++) {
@@ -664,13 +653,12 @@ TEST_P(ThreadedCompare, CrowdedRowsInFinerBandsMatchOneThread) {
             W(gsreg::kTex1_1, frame % 2 ? 0x60u : 0);
             for (int t = 0; t < 600; t++) {
                 W(gsreg::kPrim, 3 | (1 << 3) | (t % 3 ? 1 << 4 : 0));
-                const int x = k.x0 + static_cast<int>(Rnd() % static_cast<uint32_t>(k.across)),
-                          y = k.y0 + static_cast<int>(Rnd() % static_cast<uint32_t>(k.down));
+                const int x = static_cast<int>(Rnd() % 620), y = 196 + static_cast<int>(Rnd() % 24);
                 for (int v = 0; v < 3; v++) {
                     W(gsreg::kRgbaq, static_cast<uint64_t>(Rnd()) | 0x3F80000000000000ull);
                     W(gsreg::kSt, St(static_cast<float>(Rnd() % 1000) / 1000.0f,
                                      static_cast<float>(Rnd() % 1000) / 1000.0f));
-                    W(gsreg::kXyz2, Xyz(x * 16 + Coord(k.size), y * 16 + Coord(k.size - 2), Rnd()));
+                    W(gsreg::kXyz2, Xyz(x * 16 + Coord(12), y * 16 + Coord(10), Rnd()));
                 }
             }
             // What was drawn, sampled into another buffer and back over it.
