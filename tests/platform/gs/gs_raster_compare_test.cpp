@@ -106,6 +106,17 @@ class RasterCompare : public GsCompared {
     // The states the textured depth spans take four pixels at a time: a
     // 32-bit frame, depth and texture apart in memory, every texel format,
     // wrap mode, texture function, depth test, fog and write mask.
+    // One vertex of a textured triangle: colour rgba with Q, a random fog,
+    // S and T as up to four repeats of the texture times Q (as a projection
+    // gives them), and a position within spanX by spanY sixteenths of (ox, oy).
+    void StVertex(uint32_t rgba, float q, int ox, int oy, uint32_t spanX, uint32_t spanY) {
+        W(gsreg::kRgbaq, Rgbaq(rgba & 255, (rgba >> 8) & 255, (rgba >> 16) & 255, rgba >> 24, q));
+        W(gsreg::kFog, static_cast<uint64_t>(Rnd() % 256) << 56);
+        W(gsreg::kSt, St(static_cast<float>(Rnd() % 4000) / 1000.0f * q,
+                         static_cast<float>(Rnd() % 4000) / 1000.0f * q));
+        W(gsreg::kXyz2,
+          Xyz(ox + static_cast<int>(Rnd() % spanX), oy + static_cast<int>(Rnd() % spanY), Rnd()));
+    }
     void TexturedDepthState() {
         W(gsreg::kFrame_1, Frame(Rnd() % 100, 1 + Rnd() % 8, Pick({psm::kCt32, psm::kZ32}),
                                  Pick({0, 0, 0xFF000000, Rnd()})));
@@ -765,14 +776,7 @@ TEST_F(RasterCompare, PerspectiveMipmappedTrianglesMatchTheGeneralPipeline) {
         for (int v = 0; v < 3; v++) {
             const uint32_t rgba = Rnd();
             const float q = (v == 2) == (i % 2 == 0) ? far : near;
-            W(gsreg::kRgbaq,
-              Rgbaq(rgba & 255, (rgba >> 8) & 255, (rgba >> 16) & 255, rgba >> 24, q));
-            W(gsreg::kFog, static_cast<uint64_t>(Rnd() % 256) << 56);
-            // S and T as a texture's repeats times Q, as a projection gives them.
-            W(gsreg::kSt, St(static_cast<float>(Rnd() % 4000) / 1000.0f * q,
-                             static_cast<float>(Rnd() % 4000) / 1000.0f * q));
-            W(gsreg::kXyz2,
-              Xyz(ox + static_cast<int>(Rnd() % 6400), oy + static_cast<int>(Rnd() % 1600), Rnd()));
+            StVertex(rgba, q, ox, oy, 6400, 1600);
         }
         if (i % 25 == 24) {
             ASSERT_EQ(FirstDifference(), -1) << "by triangle " << i;
@@ -815,13 +819,7 @@ TEST_F(RasterCompare, MipmappedTrianglesOnWholeLevelsMatchTheGeneralPipeline) {
         for (int v = 0; v < 3; v++) {
             const uint32_t rgba = Rnd();
             const float q = perspective ? shared / static_cast<float>(1 + Rnd() % 8) : shared;
-            W(gsreg::kRgbaq,
-              Rgbaq(rgba & 255, (rgba >> 8) & 255, (rgba >> 16) & 255, rgba >> 24, q));
-            W(gsreg::kFog, static_cast<uint64_t>(Rnd() % 256) << 56);
-            W(gsreg::kSt, St(static_cast<float>(Rnd() % 4000) / 1000.0f * q,
-                             static_cast<float>(Rnd() % 4000) / 1000.0f * q));
-            W(gsreg::kXyz2,
-              Xyz(ox + static_cast<int>(Rnd() % 4800), oy + static_cast<int>(Rnd() % 1200), Rnd()));
+            StVertex(rgba, q, ox, oy, 4800, 1200);
         }
         if (i % 25 == 24) {
             ASSERT_EQ(FirstDifference(), -1) << "by triangle " << i;
