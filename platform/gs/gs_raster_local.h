@@ -859,26 +859,37 @@ __attribute__((always_inline)) inline void BatchRows(const Ctx &c, const TriRows
                                                      Groups &&groups) {
     PixelBatch b;
     int n = 0;
-    const BatchAddr ad = BatchAddrOf(c);
+    const uint32_t zk = c.ztbl[0], zbase = c.zbp * 64, fk = c.ftbl[0], fbase = c.fbp * 64;
     const bool depth = c.ztst != DepthTest::kAlways || c.zwrite; // depth lines touched
     const double dz = dx.z;
     const __m128 dcol = _mm_loadu_ps(&dx.r), drest = _mm_loadu_ps(&dx.f);
     auto flush = [&] {
-        for (int i = n; i & 7; i++) {
-            b.pos[i] = b.pos[n - 1];
-            if (kDepth)
-                b.z[i] = b.z[n - 1];
-            if (kCol)
-                b.col[i] = b.col[n - 1];
-            b.rest[i] = b.rest[n - 1];
+        // The eight slots from n written whole (n below kBatch where the
+        // group is short, so they lie within the arrays): no loop whose
+        // varying count the branch predictor misses a triangle.
+        if (n & 7) {
+            const __m128i pos = _mm_set1_epi32(b.pos[n - 1]);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(&b.pos[n]), pos);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(&b.pos[n + 4]), pos);
+            const __m128d z = _mm_set1_pd(b.z[n - 1]);
+            const __m128 col = b.col[n - 1], rest = b.rest[n - 1];
+            for (int i = n; i < n + 8; i += 2) {
+                if (kDepth)
+                    _mm_storeu_pd(&b.z[i], z);
+                if (kCol)
+                    b.col[i] = b.col[i + 1] = col;
+                b.rest[i] = b.rest[i + 1] = rest;
+            }
         }
         // The chunk's depth and frame lines asked for at once, so that
-        // their misses overlap.
+        // their misses overlap. A position read alone: a vector read of
+        // the slots just stored across two stores would wait for both to
+        // reach the cache.
         for (int i = 0; i < n; i += 4) {
-            const __m128i pos = _mm_load_si128(reinterpret_cast<const __m128i *>(&b.pos[i]));
+            const uint32_t pos = static_cast<uint32_t>(b.pos[i]);
             if (depth)
-                __builtin_prefetch(&c.words[_mm_cvtsi128_si32(Addr32x4(pos, ad.zk, ad.zbase))]);
-            __builtin_prefetch(&c.words[_mm_cvtsi128_si32(Addr32x4(pos, ad.fk, ad.fbase))], 1);
+                __builtin_prefetch(&c.words[((pos ^ zk) + zbase) & 0xFFFFF]);
+            __builtin_prefetch(&c.words[((pos ^ fk) + fbase) & 0xFFFFF], 1);
         }
         groups(b, n);
         n = 0;
@@ -1336,7 +1347,10 @@ ZO_AVX2 __attribute__((noinline)) void TexturedGroups8(const Ctx &c, const Flat 
                 _mm256_store_si256(at(g.zv), zs);
             }
             _mm256_store_si256(at(g.fa), Addr32x8(pos, fk, fbase));
-            unsigned live = n - i >= 8 ? 0xFFu : (1u << (n - i)) - 1;
+            // The slots past the last pixel repeat it: they pass or fail as it
+            // does and write what it writes, so a short group takes the
+            // stores without a test a pixel.
+            unsigned live = 0xFFu;
             if (kTest != DepthTest::kAlways) {
                 const __m256i zd = _mm256_and_si256(Words8(c.words, za), zmax);
                 const __m256i fail =

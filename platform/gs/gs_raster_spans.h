@@ -486,7 +486,10 @@ ZO_AVX2 __attribute__((noinline)) void FilteredGroups8(const Ctx &c, const Flat 
             _mm256_store_si256(at(g.za), zav);
             _mm256_store_si256(at(g.zv), zs);
             _mm256_store_si256(at(g.fa), Addr32x8(pos, fk, fbase));
-            unsigned live = n - i >= 8 ? 0xFFu : (1u << (n - i)) - 1;
+            // The slots past the last pixel repeat it: they pass or fail as it
+            // does and write what it writes, so a short group takes the
+            // stores without a test a pixel.
+            unsigned live = 0xFFu;
             if (kTest != DepthTest::kAlways) {
                 const __m256i zd = _mm256_and_si256(
                     _mm256_i32gather_epi32(reinterpret_cast<const int *>(c.words), zav, 4), zmax);

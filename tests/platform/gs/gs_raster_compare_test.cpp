@@ -784,6 +784,52 @@ TEST_F(RasterCompare, PerspectiveMipmappedTrianglesMatchTheGeneralPipeline) {
     }
 }
 
+// Small triangles piled on one small area, as far scenery draws them: few
+// pixels each, so that most groups of eight are a triangle's last and
+// short, and their last pixels pass or fail the depth test against those
+// drawn before. Depth tests, 24 and 32-bit depth, write masks, plain and
+// mipmapped 32 and 24-bit textures, affine and in perspective.
+TEST_F(RasterCompare, SmallPiledTrianglesMatchTheGeneralPipeline) {
+    // {LCM, MXL, MMAG, MMIN, L, K}; the first plain.
+    constexpr int kFilters[][6] = {
+        {0, 0, 0, 0, 0, 0}, {0, 3, 1, 5, 0, 0}, {0, 4, 1, 4, 0, -8}, {0, 3, 0, 3, 1, 0}};
+    for (int i = 0; i < 1200; i++) {
+        if (i % 40 == 0) {
+            TexturedDepthState();
+            W(gsreg::kFrame_1, Frame(Rnd() % 64, 8, psm::kCt32, Pick({0, 0, 0xFF000000, Rnd()})));
+            W(gsreg::kZbuf_1,
+              Zbuf(200 + Rnd() % 100, Pick({psm::kZ32, psm::kZ24}), Rnd() % 4 != 0));
+            W(gsreg::kTest_1, TestReg(false, 0, 0, 0, true, Pick({1, 2, 2, 3, 3})));
+            W(gsreg::kScissor_1, Scissor(0, 511, 0, 127));
+            W(gsreg::kTex0_1,
+              Tex0((380 + Rnd() % 20) * 32, 1 + Rnd() % 4, Pick({psm::kCt32, psm::kCt24}),
+                   3 + Rnd() % 4, 3 + Rnd() % 4, Rnd() % 2, Rnd() % 2));
+            const auto &f = kFilters[Rnd() % 4];
+            W(gsreg::kTex1_1, Tex1(f[0], f[1], f[2], f[3], f[4], f[5]));
+            MipLevels();
+        }
+        W(gsreg::kPrim, 3 | (Rnd() % 2 ? 1 << 3 : 0) | (1 << 4) | (Rnd() % 8 ? 0 : 1 << 5));
+        const bool affine = Rnd() % 2;
+        const uint32_t zbase = Rnd() % 2 ? 0x800000 : 0x80000000u;
+        // Up to 9 by 9 pixels within a 24 by 16 pixel area.
+        const int ox = (100 + static_cast<int>(Rnd() % 16)) * 16,
+                  oy = (40 + static_cast<int>(Rnd() % 8)) * 16;
+        for (int v = 0; v < 3; v++) {
+            const uint32_t rgba = Rnd();
+            const float q = affine ? 1.0f : 0.25f + static_cast<float>(Rnd() % 1000) / 250.0f;
+            W(gsreg::kRgbaq,
+              Rgbaq(rgba & 255, (rgba >> 8) & 255, (rgba >> 16) & 255, rgba >> 24, q));
+            W(gsreg::kSt, St(static_cast<float>(Rnd() % 2000) / 1000.0f * q,
+                             static_cast<float>(Rnd() % 2000) / 1000.0f * q));
+            W(gsreg::kXyz2, Xyz(ox + static_cast<int>(Rnd() % 144),
+                                oy + static_cast<int>(Rnd() % 144), zbase + Rnd() % 0x10000));
+        }
+        if (i % 50 == 49) {
+            ASSERT_EQ(FirstDifference(), -1) << "by triangle " << i;
+        }
+    }
+}
+
 // Mipmapped triangles whose levels of detail fall on whole levels, so that
 // the next level's weight is 0 across whole groups (K fixed in whole levels,
 // or one Q of a power of two at every vertex), and beside them the same
