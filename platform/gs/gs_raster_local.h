@@ -107,6 +107,7 @@ struct Ctx {
     bool levelsApart;
     // The bands of rows a triangle's specialised rows draw (SetBands).
     int bandRows, bandN, bandIndex;
+    const GsBandLayout *bandLayout = nullptr; // or bands of bandRows
     // The columns drawn (SetCols): a pixel's values are those the scissor
     // alone gives, the columns only leave pixels out.
     int cx0, cx1;
