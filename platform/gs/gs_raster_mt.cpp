@@ -1342,8 +1342,8 @@ struct GsThreadedRaster::Impl {
         for (int b = b0; b <= b1; b++) {
             const int first = std::max(b * kBandRows, countLo),
                       last = std::min(b * kBandRows + kBandRows - 1, countHi);
-            int64_t w = int64_t{kRowUnit} *
-                        (firstRows[last] - (first > countLo ? lastRows[first - 1] : 0));
+            int64_t w =
+                int64_t{kRowUnit} * (firstRows[last] - (first > countLo ? lastRows[first - 1] : 0));
             for (int y = first; y <= last; y++)
                 w += covered[y];
             load[b] = w;

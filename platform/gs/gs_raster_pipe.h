@@ -865,12 +865,9 @@ inline void ForBandRows(const GsBandLayout &l, int n, int index, int y0, int y1,
     for (int blk = y0 >> 5; blk <= last; blk++) {
         const int sh = l.shift[blk], top = blk << 5, f = l.first[blk];
         int band = f + ((std::max(y0, top) - top) >> sh);
-        const int left =
-            n < static_cast<int>(kBandMagicN)
-                ? band - static_cast<int>(BandQuot(static_cast<uint32_t>(band),
-                                                   static_cast<uint32_t>(n))) *
-                             n
-                : band % n;
+        const uint32_t ub = static_cast<uint32_t>(band), un = static_cast<uint32_t>(n);
+        const int left = static_cast<int>(
+            n < static_cast<int>(kBandMagicN) ? ub - BandQuot(ub, un) * un : ub % un);
         const int ahead = index - left;
         band += ahead < 0 ? ahead + n : ahead;
         for (; band < l.first[blk + 1]; band += n) {

@@ -1174,10 +1174,10 @@ TEST_F(BandedCompare, InterleavedBandsDrawWhatEachBandAloneDraws) {
         int rows, n;
         uint64_t fine;
     };
-    constexpr Bands kBands[] = {{32, 3, 0},       {8, 4, 0},      {32, 1, 0},
-                                {1, 2, 0},        {4, 9, 0},      {32, 9, 0},
-                                {3, 5, 0},        {8, 6, 0x40},   {4, 6, 0x1c1},
-                                {16, 3, 0xaaaa},  {4, 2, 0x2},    {8, 9, ~uint64_t{0} ^ 0x10}};
+    constexpr Bands kBands[] = {{32, 3, 0},      {8, 4, 0},    {32, 1, 0},
+                                {1, 2, 0},       {4, 9, 0},    {32, 9, 0},
+                                {3, 5, 0},       {8, 6, 0x40}, {4, 6, 0x1c1},
+                                {16, 3, 0xaaaa}, {4, 2, 0x2},  {8, 9, ~uint64_t{0} ^ 0x10}};
     for (const Bands &bands : kBands) {
         UseBands(bands.rows, bands.n, bands.fine);
         uint32_t x0 = 0, y0 = 0;

@@ -697,9 +697,11 @@ TEST_P(ThreadedCompare, CrowdedBlockInFinerBandsMatchesOneThread) {
             W(gsreg::kTex1_1, 0x60u);
             W(gsreg::kPrim, 3 | (1 << 3) | (1 << 4));
             for (int t = 0; t < 700; t++) {
-                const bool large = t % 10 == 0;
-                const int x = large ? static_cast<int>(Rnd() % 540) : 130 + static_cast<int>(Rnd() % 110),
-                          y = large ? static_cast<int>(Rnd() % 380) : 196 + static_cast<int>(Rnd() % 22);
+                const bool large = t % 20 == 0;
+                const int x = large ? static_cast<int>(Rnd() % 540)
+                                    : 130 + static_cast<int>(Rnd() % 110),
+                          y = large ? static_cast<int>(Rnd() % 380)
+                                    : 196 + static_cast<int>(Rnd() % 22);
                 for (int v = 0; v < 3; v++) {
                     W(gsreg::kRgbaq, static_cast<uint64_t>(Rnd()) | 0x3F80000000000000ull);
                     W(gsreg::kSt, St(static_cast<float>(Rnd() % 1000) / 1000.0f,
