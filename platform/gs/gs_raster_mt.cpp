@@ -74,11 +74,16 @@ constexpr int kGsMaxRow = 2047;
 // mostly answers within that, and past it the processor goes to threads
 // with work (a busy or smaller machine loses no more than its share).
 constexpr int kSpins = 500;
-// Where the machine has cores beyond the workers and the two threads that
-// feed them, checks for some four hundred microseconds: a wait at a barrier
-// behind a heavy band then ends without a sleep, and a round of wakes (one
-// worker waking the next) would cost the short stretches after it more.
+// Where the workers and the two threads that feed them take at most two
+// thirds of the machine's cores, checks for some four hundred microseconds:
+// a wait at a barrier behind a heavy band then mostly ends without a sleep,
+// whose round of wakes (one worker waking the next) would cost the short
+// stretches after it more. With fewer cores to spare the spinning would
+// take them from the threads with work.
 constexpr int kLongSpins = 20000;
+bool LongSpins(int workers) {
+    return (static_cast<unsigned>(workers) + 2) * 3 <= std::thread::hardware_concurrency() * 2;
+}
 constexpr uint32_t kAhead = 8;      // entries written ahead of their lines' ownership
 constexpr uint32_t kCallsAhead = 8; // calls read ahead of their lines
 constexpr uint32_t kCalls = 8192;   // the register side's calls under way (slots of the ring)
@@ -680,8 +685,7 @@ struct GsThreadedRaster::Impl {
     explicit Impl(int threads)
         : n(std::clamp(threads, 2, kGsMaxThreads)), lanes(n * LanesPerWorker(n)),
           columns(lanes % kColumns == 0 ? kColumns : 1), rowLanes(lanes / columns),
-          spins(std::thread::hardware_concurrency() > static_cast<unsigned>(n) + 2 ? kLongSpins
-                                                                                   : kSpins) {
+          spins(LongSpins(n) ? kLongSpins : kSpins) {
         batches = std::make_unique<Batch[]>(kBatches);
         workers = std::make_unique<Worker[]>(static_cast<size_t>(n));
         lane = std::make_unique<Lane[]>(static_cast<size_t>(lanes));
