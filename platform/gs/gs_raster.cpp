@@ -385,6 +385,7 @@ void GsRasterizer::Draw(const GsPrimitive &p) {
         c.bandRows = bandRows_;
         c.bandN = bandN_;
         c.bandIndex = bandIndex_;
+        c.bandLayout = bandLayout_;
         const bool done = s.setup(c, p, p.v[0], p.v[1], p.v[2], s.spans);
         c.bandN = 1;
         if (done)
@@ -398,6 +399,7 @@ void GsRasterizer::Draw(const GsPrimitive &p) {
         c.bandRows = bandRows_;
         c.bandN = bandN_;
         c.bandIndex = bandIndex_;
+        c.bandLayout = bandLayout_;
         const bool done = DrawSpriteInBands(c, p, s.scratch);
         c.bandN = 1;
         if (done)
@@ -412,11 +414,15 @@ void GsRasterizer::Draw(const GsPrimitive &p) {
     const int yl = std::max(lo, (ymin >> 4) - 1), yh = std::min(hi, (ymax >> 4) + 1);
     if (yl > yh)
         return;
-    ForBandRows(bandRows_, bandN_, bandIndex_, yl, yh + 1, [&](int from, int to) {
+    auto band = [&](int from, int to) {
         c.sy0 = from;
         c.sy1 = to - 1;
         DrawRows(c, p, fast ? &s.scratch : nullptr);
-    });
+    };
+    if (bandLayout_)
+        ForBandRows(*bandLayout_, bandN_, bandIndex_, yl, yh + 1, band);
+    else
+        ForBandRows(bandRows_, bandN_, bandIndex_, yl, yh + 1, band);
 }
 
 void GsRasterizer::DrawSprites(const GsPrimitive *prims, int n) {
@@ -462,6 +468,7 @@ int GsRasterizer::DrawSpriteRun(const GsPrimitive *prims, int n) {
     c.bandRows = bandRows_;
     c.bandN = bandN_;
     c.bandIndex = bandIndex_;
+    c.bandLayout = bandLayout_;
     const int done = DrawSpriteStrips(c, prims, m, s.scratch);
     c.bandN = 1;
     return done;

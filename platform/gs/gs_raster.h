@@ -108,6 +108,26 @@ void GsReportUnmodelled(const GsDrawEnv &env, GsUnmodelled &done);
 
 struct GsRasterState; // the decoded drawing state, kept between primitives
 
+// Bands of rows whose height is set for each 32 rows from row 0: a block of
+// 32 rows is one band, or split in bands of 8 or 4 rows (where drawing
+// crowds into few rows), and the bands are numbered down the screen.
+struct GsBandLayout {
+    static constexpr int kBlockRows = 32, kBlocks = 64;
+    uint8_t shift[kBlocks];      // log2 of the rows of a band in each block (2 to 5)
+    uint16_t first[kBlocks + 1]; // the number of each block's first band (and the count)
+    // Blocks with a bit set in fine take bands of fineRows (4, 8 or 32).
+    void Set(uint64_t fine, int fineRows) {
+        const int f = fineRows <= 4 ? 2 : fineRows <= 8 ? 3 : fineRows <= 16 ? 4 : 5;
+        first[0] = 0;
+        for (int b = 0; b < kBlocks; b++) {
+            shift[b] = static_cast<uint8_t>(fine >> b & 1 ? f : 5);
+            first[b + 1] = static_cast<uint16_t>(first[b] + (kBlockRows >> shift[b]));
+        }
+    }
+    // The band of row y (0 to 2047).
+    int BandOf(int y) const { return first[y >> 5] + ((y & 31) >> shift[y >> 5]); }
+};
+
 // The software rasteriser, drawing into local memory. The drawing state is
 // decoded again only when a register it depends on changes; common states
 // run specialised routines. The reference mode draws everything through the
@@ -148,6 +168,14 @@ class GsRasterizer final : public GsRasterBackend {
             bandN_ = n;
             bandIndex_ = index;
         }
+        if (bandLayout_)
+            bandLayout_ = nullptr;
+    }
+    // As SetBands, the bands those of layout (kept by the caller while it
+    // is in force), numbered from 0 down the screen.
+    void SetBands(const GsBandLayout *layout, int n, int index) {
+        SetBands(1, n, index);
+        bandLayout_ = layout;
     }
     // Draws only the columns x0 to x1 of every primitive, each pixel as
     // the whole primitive would draw it.
@@ -170,6 +198,7 @@ class GsRasterizer final : public GsRasterBackend {
     GsUnmodelled reported_;
     int rowLo_ = 0, rowHi_ = 2047;
     int bandRows_ = 32, bandN_ = 1, bandIndex_ = 0;
+    const GsBandLayout *bandLayout_ = nullptr; // or bands of bandRows_
     int colLo_ = 0, colHi_ = 2047;
 };
 

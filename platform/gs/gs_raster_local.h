@@ -110,6 +110,9 @@ struct Ctx {
     // The columns drawn (SetCols): a pixel's values are those the scissor
     // alone gives, the columns only leave pixels out.
     int cx0, cx1;
+    // The bands' layout where they are not all of bandRows (last: the
+    // fields before keep their places).
+    const GsBandLayout *bandLayout = nullptr;
 };
 
 // The texel formats read without a switch by the specialised spans (kNone:

@@ -51,6 +51,10 @@ namespace {
 constexpr int kBandRows = 32;
 constexpr int kFineRows = 8;
 constexpr int kFinestRows = 4;
+// Rows of a band in a block of 32 rows that holds most of a stretch's work
+// (half-page bands there set up a small triangle again less often than
+// finer ones, and share the block between two row lanes).
+constexpr int kCrowdedRows = 16;
 static_assert((kBandRows & (kBandRows - 1)) == 0 && (kFineRows & (kFineRows - 1)) == 0 &&
               (kFinestRows & (kFinestRows - 1)) == 0);
 constexpr uint32_t kBatchPrims = 256; // primitives a batch
@@ -70,6 +74,16 @@ constexpr int kGsMaxRow = 2047;
 // mostly answers within that, and past it the processor goes to threads
 // with work (a busy or smaller machine loses no more than its share).
 constexpr int kSpins = 500;
+// Where the workers and the two threads that feed them take at most two
+// thirds of the machine's cores, checks for some four hundred microseconds:
+// a wait at a barrier behind a heavy band then mostly ends without a sleep,
+// whose round of wakes (one worker waking the next) would cost the short
+// stretches after it more. With fewer cores to spare the spinning would
+// take them from the threads with work.
+constexpr int kLongSpins = 20000;
+bool LongSpins(int workers) {
+    return (static_cast<unsigned>(workers) + 2) * 3 <= std::thread::hardware_concurrency() * 2;
+}
 constexpr uint32_t kAhead = 8;      // entries written ahead of their lines' ownership
 constexpr uint32_t kCallsAhead = 8; // calls read ahead of their lines
 constexpr uint32_t kCalls = 8192;   // the register side's calls under way (slots of the ring)
@@ -106,6 +120,16 @@ constexpr int kColumns = 4;
 constexpr int kColumnPixels = 128;
 constexpr int kGsMaxCol = 2047;
 static_assert(kColumnPixels % 64 == 0);
+
+// The bands of rows of a stretch: every row in bands of rows, or (fine not
+// 0) the blocks of 32 rows with a bit set in fine in bands of rows, the
+// others one band each.
+struct Bands {
+    int rows = kBandRows;
+    uint64_t fine = 0;
+};
+static_assert(GsBandLayout::kBlockRows == kBandRows &&
+              GsBandLayout::kBlocks * GsBandLayout::kBlockRows == kGsMaxRow + 1);
 
 inline void Pause() {
 #if defined(__i386__) || defined(__x86_64__)
@@ -193,6 +217,7 @@ struct alignas(64) Entry {
             uint64_t due;    // the arrivals counted once it is passed
             uint32_t count;  // barrier entries queued up to this one
             int32_t rows;    // the band rows of what follows
+            uint64_t fine;   // and its blocks of rows in those bands (0: every row)
         } barrier;           // kBarrier
         uint32_t work;       // kWork: its work in the batch's
     };
@@ -646,6 +671,8 @@ struct GsThreadedRaster::Impl {
         std::atomic<uint64_t> gate{0}; // the count of the barrier it waits at, 0 none
         uint32_t at = 0;               // the entry of batch seq it walks next
         int rows = kBandRows;          // the band rows in force
+        uint64_t fine = 0;             // the blocks of rows in them, 0 every row
+        GsBandLayout layout{};         // the bands, where fine is not 0
         // Drawing values and colour table met but not yet taken: taken
         // when something is drawn, or when the lane leaves their batch.
         const GsDrawEnv *env = nullptr;
@@ -657,7 +684,8 @@ struct GsThreadedRaster::Impl {
 
     explicit Impl(int threads)
         : n(std::clamp(threads, 2, kGsMaxThreads)), lanes(n * LanesPerWorker(n)),
-          columns(lanes % kColumns == 0 ? kColumns : 1), rowLanes(lanes / columns) {
+          columns(lanes % kColumns == 0 ? kColumns : 1), rowLanes(lanes / columns),
+          spins(LongSpins(n) ? kLongSpins : kSpins) {
         batches = std::make_unique<Batch[]>(kBatches);
         workers = std::make_unique<Worker[]>(static_cast<size_t>(n));
         lane = std::make_unique<Lane[]>(static_cast<size_t>(lanes));
@@ -709,9 +737,9 @@ struct GsThreadedRaster::Impl {
     // reads the count), so one side always sees the other's change and no
     // wake is missed.
     template <typename Ready>
-    static void Await(std::mutex &m, std::condition_variable &cv, std::atomic<int> &sleepers,
-                      Ready ready) {
-        for (int spin = 0; spin < kSpins; spin++) {
+    void Await(std::mutex &m, std::condition_variable &cv, std::atomic<int> &sleepers,
+               Ready ready) const {
+        for (int spin = 0; spin < spins; spin++) {
             if (ready())
                 return;
             Pause();
@@ -872,7 +900,12 @@ struct GsThreadedRaster::Impl {
             if (e.env >= 0)
                 l.env = &b.envs[e.env];
             if (e.kind == EntryKind::kBarrier) {
-                l.rows = e.barrier.rows;
+                if (e.barrier.rows != l.rows || e.barrier.fine != l.fine) {
+                    l.rows = e.barrier.rows;
+                    l.fine = e.barrier.fine;
+                    if (l.fine)
+                        l.layout.Set(l.fine, l.rows);
+                }
                 l.at = i + 1;
                 if (!Arrive(l, index, e))
                     return false;
@@ -900,7 +933,10 @@ struct GsThreadedRaster::Impl {
                 continue;
             GsPrimitive &p = Values(w, l);
             Vertices(p, e);
-            w.raster.SetBands(l.rows, rowLanes, rowLane);
+            if (l.fine)
+                w.raster.SetBands(&l.layout, rowLanes, rowLane);
+            else
+                w.raster.SetBands(l.rows, rowLanes, rowLane);
             w.raster.SetCols(cx0, cx1);
             if (p.type == GsPrimType::kSprite) {
                 // The sprites after it that bring no values of their own.
@@ -1078,7 +1114,7 @@ struct GsThreadedRaster::Impl {
             return;
         Learn();
         if (next)
-            rows = Choose(*next);
+            Use(Choose(*next));
         QueueBarrier();
         Forget();
         fenced = true;
@@ -1092,6 +1128,7 @@ struct GsThreadedRaster::Impl {
         e.barrier.number = ++barriers;
         e.barrier.count = ++barrierEntries;
         e.barrier.rows = rows;
+        e.barrier.fine = fine;
         const uint64_t counted = working & ((uint64_t{1} << lanes) - 1);
         e.barrier.reach = counted ? counted : 1; // one lane counts where none has anything to do
         arrivalsDue += static_cast<uint64_t>(__builtin_popcountll(e.barrier.reach));
@@ -1207,20 +1244,27 @@ struct GsThreadedRaster::Impl {
     // its last time's work more evenly over the workers.
     struct Layout {
         uint64_t key = 0;
-        int rows = kBandRows;
+        Bands bands;
         bool pageRows = false; // page-high bands whatever the work's spread
     };
     // A stretch is known by its first primitive's values and those of the
     // stretch before it: a frame's stretches then keep apart where several
     // start alike, and one stretch more or less changes only the next key.
-    int Choose(const GsPrimitive &p) {
+    Bands Choose(const GsPrimitive &p) {
         const uint64_t v[] = {p.env.frame, p.env.zbuf, p.env.scissor, p.env.test, uint64_t(p.type)};
         const uint64_t start = HashOf(v, std::size(v));
         const uint64_t pair[] = {lastStart, start};
         lastStart = start;
         stretchKey = HashOf(pair, std::size(pair)) | 1;
         const Layout *l = LayoutOf(stretchKey, false);
-        return l ? l->rows : kBandRows;
+        return l ? l->bands : Bands{};
+    }
+    // The bands of what is queued from now on.
+    void Use(const Bands &b) {
+        rows = b.rows;
+        fine = b.fine;
+        if (fine)
+            fedLayout.Set(fine, rows);
     }
     // The layout kept for a key (among a set of kWays), or one made for it
     // in place of the set's oldest; nullptr when none is kept and none made.
@@ -1239,9 +1283,9 @@ struct GsThreadedRaster::Impl {
     // Starts a stretch with p after a barrier that did not know it: its
     // band rows, with a barrier that tells the workers when they change.
     void Begin(const GsPrimitive &p) {
-        const int want = Choose(p);
-        if (want != rows) {
-            rows = want;
+        const Bands want = Choose(p);
+        if (want.rows != rows || want.fine != fine) {
+            Use(want);
             QueueBarrier();
             busy = true;
         }
@@ -1291,6 +1335,30 @@ struct GsThreadedRaster::Impl {
         const int64_t most = *std::max_element(load, load + rowLanes);
         return std::max((most + columns - 1) / columns, (sum + n - 1) / n);
     }
+    // The block of 32 rows that holds more than half of the stretch's work,
+    // if any (a far view's many small triangles crowd into a few rows and,
+    // within them, into one or two columns, which the count does not see,
+    // so that one lane would draw most of it): in finer bands, the rest of
+    // the stretch keeping page-high ones, its triangles set up once.
+    uint64_t Crowded() const {
+        int64_t load[GsBandLayout::kBlocks] = {}, sum = 0;
+        const int b0 = countLo / kBandRows, b1 = countHi / kBandRows;
+        for (int b = b0; b <= b1; b++) {
+            const int first = std::max(b * kBandRows, countLo),
+                      last = std::min(b * kBandRows + kBandRows - 1, countHi);
+            int64_t w =
+                int64_t{kRowUnit} * (firstRows[last] - (first > countLo ? lastRows[first - 1] : 0));
+            for (int y = first; y <= last; y++)
+                w += covered[y];
+            load[b] = w;
+            sum += w;
+        }
+        uint64_t crowded = 0;
+        for (int b = b0; b <= b1; b++)
+            if (load[b] * 2 > sum)
+                crowded |= uint64_t{1} << b;
+        return crowded;
+    }
     // At a stretch's end: the band rows it takes next time, fine bands when
     // they leave the most loaded worker clearly less work.
     void Learn() {
@@ -1305,15 +1373,19 @@ struct GsThreadedRaster::Impl {
             lastRows[y] += lastRows[y - 1];
         }
         const int64_t c = MostWork(kBandRows), f = MostWork(kFineRows), f4 = MostWork(kFinestRows);
+        const uint64_t crowded = Crowded();
         std::fill(covered + countLo, covered + countHi + 1, 0);
         std::fill(firstRows + countLo, firstRows + countHi + 1, 0);
         std::fill(lastRows + countLo, lastRows + countHi + 1, 0);
         if (key) {
             Layout *l = LayoutOf(key, true);
-            l->rows = l->pageRows                   ? kBandRows
-                      : 8 * f4 < 7 * std::min(c, f) ? kFinestRows
-                      : 8 * f < 7 * c               ? kFineRows
-                                                    : kBandRows;
+            l->bands.rows = l->pageRows                   ? kBandRows
+                            : 8 * f4 < 7 * std::min(c, f) ? kFinestRows
+                            : 8 * f < 7 * c               ? kFineRows
+                                                          : kBandRows;
+            l->bands.fine = 0;
+            if (l->bands.rows == kBandRows && !l->pageRows && crowded)
+                l->bands = {kCrowdedRows, crowded};
         }
         countLo = INT32_MAX;
         countHi = -1;
@@ -1372,7 +1444,7 @@ struct GsThreadedRaster::Impl {
                         return Queue(p);
                     if (stretchKey) {
                         Layout *l = LayoutOf(stretchKey, true);
-                        l->rows = kBandRows;
+                        l->bands = Bands{};
                         l->pageRows = true;
                     }
                 }
@@ -1434,7 +1506,8 @@ struct GsThreadedRaster::Impl {
             // Rows are at least 0 here and band rows a power of two: a shift
             // and a table, not two divisions, for every primitive queued.
             const int shift = __builtin_ctz(static_cast<unsigned>(rows));
-            const int b0 = y0 >> shift, b1 = y1 >> shift;
+            const int b0 = fine ? fedLayout.BandOf(y0) : y0 >> shift,
+                      b1 = fine ? fedLayout.BandOf(y1) : y1 >> shift;
             if (columns > 1) {
                 // The columns its pixels may reach (exactly for a
                 // triangle, as its rows; else a column to spare), in the
@@ -1770,6 +1843,7 @@ struct GsThreadedRaster::Impl {
 
     const int n, lanes;
     const int columns, rowLanes; // a band's lanes, by column, and the lanes of bands of rows
+    const int spins;             // checks before a wait sleeps
     // The calls' ring: slots written up to pushed, queued up to consumed.
     std::unique_ptr<Call[]> calls;
     std::unique_ptr<std::function<void(uint32_t, uint32_t)>[]> works; // a kOrder's, at its slot
@@ -1852,6 +1926,8 @@ struct GsThreadedRaster::Impl {
     KeptPlan plans[kPlans];
     uint32_t plansUsed = 0, planNext = 0, planAt = 0; // planAt: the one in use
     int rows = kBandRows;                             // the band rows of what is queued now
+    uint64_t fine = 0;                                // the blocks of rows in them (0 all)
+    GsBandLayout fedLayout{};                         // their bands where fine is not 0
     static constexpr uint32_t kLayouts = 256, kWays = 4;
     Layout layouts[kLayouts];
     uint32_t layoutsMade = 0;

@@ -852,9 +852,38 @@ inline void ForBandRows(int rows, int n, int index, int y0, int y1, Run run) {
     for (; band * rows < y1; band += n)
         run(std::max(band * rows, y0), std::min(band * rows + rows, y1));
 }
+// The same for the bands of a layout, rows [y0, y1) inside 0 to 2047: a
+// block of 32 rows at a time, the first band of the lane's found in each
+// as above.
+template <typename Run>
+inline void ForBandRows(const GsBandLayout &l, int n, int index, int y0, int y1, Run run) {
+    if (n == 1) {
+        run(y0, y1);
+        return;
+    }
+    const int last = (y1 - 1) >> 5;
+    for (int blk = y0 >> 5; blk <= last; blk++) {
+        const int sh = l.shift[blk], top = blk << 5, f = l.first[blk];
+        int band = f + ((std::max(y0, top) - top) >> sh);
+        const uint32_t ub = static_cast<uint32_t>(band), un = static_cast<uint32_t>(n);
+        const int left = static_cast<int>(
+            n < static_cast<int>(kBandMagicN) ? ub - BandQuot(ub, un) * un : ub % un);
+        const int ahead = index - left;
+        band += ahead < 0 ? ahead + n : ahead;
+        for (; band < l.first[blk + 1]; band += n) {
+            const int from = top + ((band - f) << sh);
+            if (from >= y1)
+                return;
+            run(std::max(from, y0), std::min(from + (1 << sh), y1));
+        }
+    }
+}
 // Those of the bands c draws.
 template <typename Run> inline void ForBandRows(const Ctx &c, int y0, int y1, Run run) {
-    ForBandRows(c.bandRows, c.bandN, c.bandIndex, y0, y1, run);
+    if (c.bandLayout)
+        ForBandRows(*c.bandLayout, c.bandN, c.bandIndex, y0, y1, run);
+    else
+        ForBandRows(c.bandRows, c.bandN, c.bandIndex, y0, y1, run);
 }
 
 } // namespace

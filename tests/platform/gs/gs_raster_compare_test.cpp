@@ -1143,15 +1143,29 @@ TEST_F(RasterCompare, PlainDepthTrianglesAcrossTheDepthRange) {
 // general pipeline with SetRows for each band alone.
 class Banded final : public GsRasterBackend {
   public:
-    void Init(GsMemory *mem, int rows, int n, bool byRows) {
-        rows_ = rows;
+    // fine: the blocks of 32 rows in bands of rows, the others one band
+    // each (0: every row in bands of rows).
+    void Init(GsMemory *mem, int rows, int n, bool byRows, uint64_t fine = 0) {
         n_ = n;
         byRows_ = byRows;
+        layout_.Set(fine, rows);
+        bands_.clear();
+        for (int y = 0; y < 2048;) {
+            const int h = fine ? 1 << layout_.shift[y / 32] : rows;
+            bands_.push_back(y);
+            y += h;
+        }
+        bands_.push_back(2048);
         for (int i = 0; i < n; i++) {
             r_[i].Init(mem);
             r_[i].SetQuiet(true);
             r_[i].SetReference(byRows);
-            r_[i].SetBands(byRows ? 1 : rows, byRows ? 1 : n, byRows ? 0 : i);
+            if (byRows)
+                r_[i].SetBands(1, 1, 0);
+            else if (fine)
+                r_[i].SetBands(&layout_, n, i);
+            else
+                r_[i].SetBands(rows, n, i);
         }
     }
     void Draw(const GsPrimitive &p) override {
@@ -1160,8 +1174,8 @@ class Banded final : public GsRasterBackend {
                 r_[i].Draw(p);
                 continue;
             }
-            for (int band = i; band * rows_ < 2048; band += n_) {
-                r_[i].SetRows(band * rows_, band * rows_ + rows_ - 1);
+            for (size_t band = i; band + 1 < bands_.size(); band += n_) {
+                r_[i].SetRows(bands_[band], bands_[band + 1] - 1);
                 r_[i].Draw(p);
             }
         }
@@ -1169,17 +1183,19 @@ class Banded final : public GsRasterBackend {
 
   private:
     GsRasterizer r_[9];
-    int rows_ = 32, n_ = 1;
+    int n_ = 1;
     bool byRows_ = false;
+    GsBandLayout layout_{};
+    std::vector<int> bands_; // the first row of each band, and 2048
 };
 
 // The machine's routines in bands against the general pipeline in the same
 // bands (texels the primitive itself draws are read in the bands' order).
 class BandedCompare : public RasterCompare {
   protected:
-    void UseBands(int rows, int n) {
-        banded.Init(&gs[1]->memory(), rows, n, false);
-        byRows.Init(&gs[2]->memory(), rows, n, true);
+    void UseBands(int rows, int n, uint64_t fine = 0) {
+        banded.Init(&gs[1]->memory(), rows, n, false, fine);
+        byRows.Init(&gs[2]->memory(), rows, n, true, fine);
         gs[1]->SetBackend(&banded);
         gs[2]->SetBackend(&byRows);
     }
@@ -1195,13 +1211,21 @@ class BandedCompare : public RasterCompare {
 
 // Every kind of primitive and state, and textured triangles tall enough to
 // cross many bands, drawn by up to nine workers of bands of 32, 8, 4, 3
-// and 1 rows (and of one band): a triangle set up once draws in each band
-// what the general pipeline draws there, its edges stepped across the
-// bands left out (a row at a time, or many at once).
+// and 1 rows (and of one band), or of bands of 4, 8 or 16 rows in some
+// blocks of 32 rows and page-high in the others: a triangle set up once
+// draws in each band what the general pipeline draws there, its edges
+// stepped across the bands left out (a row at a time, or many at once).
 TEST_F(BandedCompare, InterleavedBandsDrawWhatEachBandAloneDraws) {
-    constexpr int kBands[][2] = {{32, 3}, {8, 4}, {32, 1}, {1, 2}, {4, 9}, {32, 9}, {3, 5}};
-    for (const auto &bands : kBands) {
-        UseBands(bands[0], bands[1]);
+    struct Bands {
+        int rows, n;
+        uint64_t fine;
+    };
+    constexpr Bands kBands[] = {{32, 3, 0},      {8, 4, 0},    {32, 1, 0},
+                                {1, 2, 0},       {4, 9, 0},    {32, 9, 0},
+                                {3, 5, 0},       {8, 6, 0x40}, {4, 6, 0x1c1},
+                                {16, 3, 0xaaaa}, {4, 2, 0x2},  {8, 9, ~uint64_t{0} ^ 0x10}};
+    for (const Bands &bands : kBands) {
+        UseBands(bands.rows, bands.n, bands.fine);
         uint32_t x0 = 0, y0 = 0;
         for (int i = 1; i <= 1200; i++) {
             if (Rnd() % 16 == 0)
@@ -1227,7 +1251,8 @@ TEST_F(BandedCompare, InterleavedBandsDrawWhatEachBandAloneDraws) {
             }
             if (i % 200 == 0) {
                 ASSERT_EQ(BandsDifference(), -1)
-                    << "by primitive " << i << " in bands of " << bands[0];
+                    << "by primitive " << i << " in bands of " << bands.rows << " over blocks "
+                    << std::hex << bands.fine;
             }
         }
     }

@@ -680,6 +680,52 @@ TEST_P(ThreadedCompare, CrowdedRowsInFinerBandsMatchOneThread) {
         }
 }
 
+// Frames whose scene crowds many small triangles into a few rows and one
+// column amid larger ones over the whole screen: after the first, only the
+// crowded block of rows goes in fine bands (of the frame's and depth
+// buffer's formats), the rest in page-high ones, and every pixel is as one
+// thread draws it, the triangles crossing from one kind of band to the
+// other too.
+TEST_P(ThreadedCompare, CrowdedBlockInFinerBandsMatchesOneThread) {
+    for (const uint32_t fpsm : {psm::kCt32, psm::kCt16})
+        for (int frame = 0; frame < 3; frame++) {
+            W(gsreg::kFrame_1, Frame(0, 10, fpsm));
+            W(gsreg::kZbuf_1, Zbuf(210, fpsm == psm::kCt16 ? psm::kZ16 : psm::kZ32, false));
+            W(gsreg::kTest_1, TestReg(false, 0, 0, 0, true, 2));
+            W(gsreg::kScissor_1, Scissor(0, 639, 0, 447));
+            W(gsreg::kTex0_1, Tex0(350 * 32, 4, psm::kCt32, 8, 8, true, 0));
+            W(gsreg::kTex1_1, 0x60u);
+            W(gsreg::kPrim, 3 | (1 << 3) | (1 << 4));
+            for (int t = 0; t < 700; t++) {
+                const bool large = t % 20 == 0;
+                const int x = large ? static_cast<int>(Rnd() % 540)
+                                    : 130 + static_cast<int>(Rnd() % 110),
+                          y = large ? static_cast<int>(Rnd() % 380)
+                                    : 196 + static_cast<int>(Rnd() % 22);
+                for (int v = 0; v < 3; v++) {
+                    W(gsreg::kRgbaq, static_cast<uint64_t>(Rnd()) | 0x3F80000000000000ull);
+                    W(gsreg::kSt, St(static_cast<float>(Rnd() % 1000) / 1000.0f,
+                                     static_cast<float>(Rnd() % 1000) / 1000.0f));
+                    W(gsreg::kXyz2, Xyz(x * 16 + (large ? Coord(100) : Coord(12)),
+                                        y * 16 + (large ? Coord(68) : Coord(10)), Rnd()));
+                }
+            }
+            // What was drawn, sampled into another buffer (a barrier).
+            W(gsreg::kFrame_1, Frame(140, 10, psm::kCt32));
+            W(gsreg::kZbuf_1, Zbuf(280, psm::kZ32, true));
+            W(gsreg::kTest_1, TestReg(false, 0, 0, 0, false, 1));
+            W(gsreg::kTex0_1, Tex0(0, 10, fpsm, 10, 9, true, 1));
+            W(gsreg::kTex1_1, 0);
+            W(gsreg::kPrim, 6 | (1 << 4) | (1 << 8));
+            W(gsreg::kRgbaq, Rgbaq(128, 128, 128, 128));
+            W(gsreg::kUv, Uv(8, 0));
+            W(gsreg::kXyz2, Xyz(0, 0, 0));
+            W(gsreg::kUv, Uv(640 * 16 + 8, 448 * 16));
+            W(gsreg::kXyz2, Xyz(640 * 16, 448 * 16, 0));
+            ASSERT_EQ(FirstDifference(), -1) << "frame " << fpsm << ", frame " << frame;
+        }
+}
+
 // Sprites and triangles wider than a worker's columns, under scissors that
 // start inside a column: each pixel as one thread draws it, whichever
 // column it falls in. ST sprites whose Q differs at their ends (stepped
