@@ -109,13 +109,13 @@ void GsReportUnmodelled(const GsDrawEnv &env, GsUnmodelled &done);
 struct GsRasterState; // the decoded drawing state, kept between primitives
 
 // Bands of rows whose height is set for each 32 rows from row 0: a block of
-// 32 rows is one band, or split in bands of 8 or 4 rows (where drawing
+// 32 rows is one band, or split in bands of 16, 8 or 4 rows (where drawing
 // crowds into few rows), and the bands are numbered down the screen.
 struct GsBandLayout {
     static constexpr int kBlockRows = 32, kBlocks = 64;
     uint8_t shift[kBlocks];      // log2 of the rows of a band in each block (2 to 5)
     uint16_t first[kBlocks + 1]; // the number of each block's first band (and the count)
-    // Blocks with a bit set in fine take bands of fineRows (4, 8 or 32).
+    // Blocks with a bit set in fine take bands of fineRows (4, 8, 16 or 32).
     void Set(uint64_t fine, int fineRows) {
         const int f = fineRows <= 4 ? 2 : fineRows <= 8 ? 3 : fineRows <= 16 ? 4 : 5;
         first[0] = 0;
