@@ -49,6 +49,22 @@ class ThreadedCompare : public ::testing::TestWithParam<int> {
         for (auto &g : gs)
             g->WriteRegister(reg, v);
     }
+    // The whole screen drawn into the buffer at page to by one sprite
+    // sampling the buffer at page from (its pixels in format psm): a
+    // texture that reads what was drawn, so a barrier comes first.
+    void SampleScreen(uint32_t to, uint32_t from, uint32_t psm) {
+        W(gsreg::kFrame_1, Frame(to, 10, psm::kCt32));
+        W(gsreg::kZbuf_1, Zbuf(280, psm::kZ32, true));
+        W(gsreg::kTest_1, TestReg(false, 0, 0, 0, false, 1));
+        W(gsreg::kTex0_1, Tex0(from * 32, 10, psm, 10, 9, true, 1));
+        W(gsreg::kTex1_1, 0);
+        W(gsreg::kPrim, 6 | (1 << 4) | (1 << 8));
+        W(gsreg::kRgbaq, Rgbaq(128, 128, 128, 128));
+        W(gsreg::kUv, Uv(8, 0));
+        W(gsreg::kXyz2, Xyz(0, 0, 0));
+        W(gsreg::kUv, Uv(640 * 16 + 8, 448 * 16));
+        W(gsreg::kXyz2, Xyz(640 * 16, 448 * 16, 0));
+    }
     int64_t FirstDifference() const {
         const uint32_t *a = gs[0]->memory().Words(), *b = gs[1]->memory().Words();
         if (std::memcmp(a, b, kGsMemSize) == 0)
@@ -662,19 +678,8 @@ TEST_P(ThreadedCompare, CrowdedRowsInFinerBandsMatchOneThread) {
                 }
             }
             // What was drawn, sampled into another buffer and back over it.
-            for (const uint32_t to : {140u, 0u}) {
-                W(gsreg::kFrame_1, Frame(to, 10, psm::kCt32));
-                W(gsreg::kZbuf_1, Zbuf(280, psm::kZ32, true));
-                W(gsreg::kTest_1, TestReg(false, 0, 0, 0, false, 1));
-                W(gsreg::kTex0_1, Tex0((140 - to) * 32, 10, k.fpsm, 10, 9, true, 1));
-                W(gsreg::kTex1_1, 0);
-                W(gsreg::kPrim, 6 | (1 << 4) | (1 << 8));
-                W(gsreg::kRgbaq, Rgbaq(128, 128, 128, 128));
-                W(gsreg::kUv, Uv(8, 0));
-                W(gsreg::kXyz2, Xyz(0, 0, 0));
-                W(gsreg::kUv, Uv(640 * 16 + 8, 448 * 16));
-                W(gsreg::kXyz2, Xyz(640 * 16, 448 * 16, 0));
-            }
+            for (const uint32_t to : {140u, 0u})
+                SampleScreen(to, 140 - to, k.fpsm);
             ASSERT_EQ(FirstDifference(), -1) << "frame " << k.fpsm << " depth " << k.zpsm << " at "
                                              << k.zbp << ", frame " << frame;
         }
@@ -711,17 +716,7 @@ TEST_P(ThreadedCompare, CrowdedBlockInFinerBandsMatchesOneThread) {
                 }
             }
             // What was drawn, sampled into another buffer (a barrier).
-            W(gsreg::kFrame_1, Frame(140, 10, psm::kCt32));
-            W(gsreg::kZbuf_1, Zbuf(280, psm::kZ32, true));
-            W(gsreg::kTest_1, TestReg(false, 0, 0, 0, false, 1));
-            W(gsreg::kTex0_1, Tex0(0, 10, fpsm, 10, 9, true, 1));
-            W(gsreg::kTex1_1, 0);
-            W(gsreg::kPrim, 6 | (1 << 4) | (1 << 8));
-            W(gsreg::kRgbaq, Rgbaq(128, 128, 128, 128));
-            W(gsreg::kUv, Uv(8, 0));
-            W(gsreg::kXyz2, Xyz(0, 0, 0));
-            W(gsreg::kUv, Uv(640 * 16 + 8, 448 * 16));
-            W(gsreg::kXyz2, Xyz(640 * 16, 448 * 16, 0));
+            SampleScreen(140, 0, fpsm);
             ASSERT_EQ(FirstDifference(), -1) << "frame " << fpsm << ", frame " << frame;
         }
 }
