@@ -1313,21 +1313,26 @@ struct GsThreadedRaster::Impl {
         countLo = std::min(countLo, y0);
         countHi = std::max(countHi, y1);
     }
+    // The work of rows [first, last] (counted, summed up to each row): a
+    // setting up for every entry starting by the last row less those
+    // ending before the first, and each row's own.
+    int64_t WorkOf(int first, int last) const {
+        first = std::max(first, countLo);
+        last = std::min(last, countHi);
+        int64_t w =
+            int64_t{kRowUnit} * (firstRows[last] - (first > countLo ? lastRows[first - 1] : 0));
+        for (int y = first; y <= last; y++)
+            w += covered[y];
+        return w;
+    }
     // In bands of rows: the most work one worker gets, each entry costing a
     // setting up for every band it reaches and its rows in them (the set-ups
     // by first and by last row, and each row's work, summed up to each row
     // by then).
     int64_t MostWork(int rows) {
         int64_t load[kMaxLanes] = {};
-        for (int b = countLo / rows; b <= countHi / rows; b++) {
-            // Entries starting by the band's last row, less those ending
-            // before its first.
-            const int first = b * rows, last = std::min(first + rows - 1, countHi);
-            const int64_t run = firstRows[last] - (first > countLo ? lastRows[first - 1] : 0);
-            load[rowLaneOf[b]] += int64_t{kRowUnit} * run;
-        }
-        for (int y = countLo; y <= countHi; y++)
-            load[rowLaneOf[y / rows]] += covered[y];
+        for (int b = countLo / rows; b <= countHi / rows; b++)
+            load[rowLaneOf[b]] += WorkOf(b * rows, b * rows + rows - 1);
         // Lanes go to workers as they come free: no worker does less than
         // its share, nor less than the heaviest lane (a band's columns
         // taken as sharing its work).
@@ -1344,14 +1349,8 @@ struct GsThreadedRaster::Impl {
         int64_t load[GsBandLayout::kBlocks] = {}, sum = 0;
         const int b0 = countLo / kBandRows, b1 = countHi / kBandRows;
         for (int b = b0; b <= b1; b++) {
-            const int first = std::max(b * kBandRows, countLo),
-                      last = std::min(b * kBandRows + kBandRows - 1, countHi);
-            int64_t w =
-                int64_t{kRowUnit} * (firstRows[last] - (first > countLo ? lastRows[first - 1] : 0));
-            for (int y = first; y <= last; y++)
-                w += covered[y];
-            load[b] = w;
-            sum += w;
+            load[b] = WorkOf(b * kBandRows, b * kBandRows + kBandRows - 1);
+            sum += load[b];
         }
         uint64_t crowded = 0;
         for (int b = b0; b <= b1; b++)
