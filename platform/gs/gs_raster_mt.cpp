@@ -662,6 +662,7 @@ struct GsThreadedRaster::Impl {
         // handed to the rasteriser together (a screen pass's strips).
         static constexpr int kRun = 32;
         GsPrimitive run[kRun];
+        bool helps = false; // drawing for a thread that waits for the workers
     };
     // A lane walks every entry in order and draws its bands of each: the
     // bands index, index + lanes... A worker holds it while walking.
@@ -687,7 +688,13 @@ struct GsThreadedRaster::Impl {
           columns(lanes % kColumns == 0 ? kColumns : 1), rowLanes(lanes / columns),
           spins(LongSpins(n) ? kLongSpins : kSpins) {
         batches = std::make_unique<Batch[]>(kBatches);
-        workers = std::make_unique<Worker[]>(static_cast<size_t>(n));
+        // The workers, then the two that draw while the feeding thread or
+        // the register side waits for them.
+        workers = std::make_unique<Worker[]>(static_cast<size_t>(n) + 2);
+        for (int i = n; i < n + 2; i++) {
+            workers[i].raster.SetQuiet(true);
+            workers[i].helps = true;
+        }
         lane = std::make_unique<Lane[]>(static_cast<size_t>(lanes));
         for (size_t b = 0; b < std::size(rowLaneOf); b++)
             rowLaneOf[b] = static_cast<uint8_t>(b % static_cast<size_t>(rowLanes));
@@ -799,17 +806,53 @@ struct GsThreadedRaster::Impl {
         return false;
     }
 
+    // Walks a lane that has entries and no worker, until done() holds after
+    // a batch; false when there is none.
+    template <typename Done> bool WalkAny(Worker &w, int index, Done done) {
+        Lane *l = Claim(index);
+        if (!l)
+            return false;
+        if (workSleepers.load() != 0 && AnotherReady(l))
+            WakeWorker();
+        Walk(w, *l, static_cast<int>(l - lane.get()), done);
+        l->held.store(0, std::memory_order_release);
+        // Left with entries by a thread that goes back to its own wait: a
+        // worker that found it held may have gone to sleep since. The
+        // count changed before the sleepers are read, as in Await.
+        if (w.helps && Ready(*l)) {
+            events++;
+            WakeWorker();
+        }
+        return true;
+    }
+    // Waits as Await does, drawing meanwhile: a thread that waits for the
+    // workers (the feeding thread for a batch's slot, the register side for
+    // room or for all to be drawn) walks a lane they have not taken yet,
+    // looking after each batch whether its wait is over. Its processor then
+    // draws rather than spins, where a heavy lane holds everything up (and
+    // runs works too: no work waits for the register side).
+    template <typename Ready>
+    void Help(Worker &w, std::mutex &m, std::condition_variable &cv, std::atomic<int> &sleepers,
+              Ready ready) {
+        for (int spin = 0; !ready(); spin++) {
+            if (WalkAny(w, n, ready)) {
+                spin = 0;
+                continue;
+            }
+            if (spin >= spins) {
+                Await(m, cv, sleepers, ready);
+                return;
+            }
+            Pause();
+        }
+    }
+
     void Run(int index) {
         Worker &w = workers[index];
         for (;;) {
             const uint64_t seen = events.load();
-            if (Lane *l = Claim(index)) {
-                if (workSleepers.load() != 0 && AnotherReady(l))
-                    WakeWorker();
-                Walk(w, *l, static_cast<int>(l - lane.get()));
-                l->held.store(0, std::memory_order_release);
+            if (WalkAny(w, index, [] { return false; }))
                 continue;
-            }
             if (stop.load())
                 return;
             Await(mu, work, workSleepers, [&] { return stop.load() || events.load() != seen; });
@@ -817,8 +860,8 @@ struct GsThreadedRaster::Impl {
     }
 
     // Walks lane l until it meets a barrier not yet passed or the end of
-    // what is handed over.
-    void Walk(Worker &w, Lane &l, int index) {
+    // what is handed over, or done() holds after a batch.
+    template <typename Done> void Walk(Worker &w, Lane &l, int index, Done done) {
         for (;;) {
             const uint64_t seq = l.seq.load(std::memory_order_relaxed);
             if (seq >= published.load() || l.gate.load(std::memory_order_relaxed) > passed.load())
@@ -830,6 +873,8 @@ struct GsThreadedRaster::Impl {
             l.at = 0;
             l.seq.store(seq + 1);
             Wake(mu, idle, idleSleepers);
+            if (done())
+                return;
         }
     }
 
@@ -984,8 +1029,8 @@ struct GsThreadedRaster::Impl {
         // Batches every lane has walked, found again only when those seen
         // last do not free the slot: each lane's count is a line of its own.
         if (filling >= kBatches && doneSeen + kBatches <= filling)
-            Await(mu, idle, idleSleepers,
-                  [&] { return (doneSeen = MinDone()) + kBatches > filling; });
+            Help(workers[n], mu, idle, idleSleepers,
+                 [&] { return (doneSeen = MinDone()) + kBatches > filling; });
         Batch &next = batches[filling % kBatches];
         next.count = next.clutCount = next.envCount = 0;
         next.work.clear();
@@ -1002,7 +1047,7 @@ struct GsThreadedRaster::Impl {
         Learn();
         queuedWhole = written;
         Publish();
-        Await(mu, idle, idleSleepers, [&] { return MinDone() >= published.load(); });
+        Help(workers[n], mu, idle, idleSleepers, [&] { return MinDone() >= published.load(); });
         Forget();
         fenced = true;
         busy = false;
@@ -1550,8 +1595,8 @@ struct GsThreadedRaster::Impl {
             seenConsumed = consumed.load(std::memory_order_acquire);
             if (written + slots - seenConsumed > kCalls) {
                 WakeFeeder();
-                Await(mu, drained, drainSleepers,
-                      [&] { return written + slots - consumed.load() <= kCalls; });
+                Help(workers[n + 1], mu, drained, drainSleepers,
+                     [&] { return written + slots - consumed.load() <= kCalls; });
                 seenConsumed = consumed.load(std::memory_order_acquire);
             }
         }
@@ -1719,7 +1764,8 @@ struct GsThreadedRaster::Impl {
         if (CaughtUp())
             return;
         WakeFeeder();
-        Await(mu, drained, drainSleepers, [&] { return consumed.load() == written; });
+        Help(workers[n + 1], mu, drained, drainSleepers,
+             [&] { return consumed.load() == written; });
     }
     // The feeding thread: queues the calls in order.
     void Feed() {
@@ -1988,7 +2034,7 @@ void GsThreadedRaster::Init(GsMemory *mem) {
     impl_->Drain();
     impl_->Sync();
     impl_->mem = mem;
-    for (int i = 0; i < impl_->n; i++)
+    for (int i = 0; i < impl_->n + 2; i++)
         impl_->workers[i].raster.Init(mem);
 }
 

@@ -1111,7 +1111,9 @@ TEST(ThreadedRaster, IdleThreadsSleepUntilDrawingComes) {
 // Pages that a work still under way writes are not free to read, and the
 // register side hears so at once: it does not wait for the feeding thread
 // to queue what came after (held here behind a worker kept in the work, the
-// batches under way all filled).
+// batches under way all filled). The work is under way on a worker before
+// the calls fill the batches: a thread that waits for the workers would
+// run it itself.
 TEST(ThreadedRaster, PagesAWorkStillWritesAreNotFreeWithoutWaiting) {
     GsMemory mem;
     mem.Init();
@@ -1120,7 +1122,11 @@ TEST(ThreadedRaster, PagesAWorkStillWritesAreNotFreeWithoutWaiting) {
     constexpr uint32_t kWorkPage = 470;
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    many.Order(kWorkPage, kWorkPage, [released] { released.wait(); });
+    std::atomic<bool> started{false};
+    many.Order(kWorkPage, kWorkPage, [released, &started] {
+        started = true;
+        released.wait();
+    });
     GsPrimitive p{};
     p.type = GsPrimType::kSprite;
     p.count = 2;
@@ -1130,7 +1136,18 @@ TEST(ThreadedRaster, PagesAWorkStillWritesAreNotFreeWithoutWaiting) {
     p.env.serial = 1;
     p.v[1].x = 4 * 16;
     p.v[1].y = 4 * 16;
-    for (int k = 0; k < 10000; k++)
+    // A batch's worth, which hands the work's batch over.
+    constexpr int kFirst = 300;
+    for (int k = 0; k < kFirst; k++)
+        many.Draw(p);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!started && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    if (!started) {
+        release.set_value(); // the raster's end waits for the work
+        FAIL() << "the work did not start";
+    }
+    for (int k = kFirst; k < 10000; k++)
         many.Draw(p);
     auto asked =
         std::async(std::launch::async, [&] { return many.PagesFree(kWorkPage, kWorkPage, false); });
