@@ -751,6 +751,12 @@ struct GsThreadedRaster::Impl {
                 return;
             Pause();
         }
+        Sleep(m, cv, sleepers, ready);
+    }
+    // Await's sleep, once its checks are over.
+    template <typename Ready>
+    static void Sleep(std::mutex &m, std::condition_variable &cv, std::atomic<int> &sleepers,
+                      Ready ready) {
         std::unique_lock<std::mutex> lock(m);
         sleepers.fetch_add(1);
         cv.wait(lock, ready);
@@ -840,7 +846,7 @@ struct GsThreadedRaster::Impl {
                 continue;
             }
             if (spin >= spins) {
-                Await(m, cv, sleepers, ready);
+                Sleep(m, cv, sleepers, ready);
                 return;
             }
             Pause();
